@@ -1,0 +1,30 @@
+// Checks of the arguments GIMP hands to run, as a pure function over the
+// argument array, so that every refusal can be tested without GIMP.
+#pragma once
+
+#include <libgimp/gimp.h>
+
+#include "core/settings.h"
+
+// Position of each argument in the registered argument table.
+enum ArgumentIndex {
+  ARG_RUN_MODE = 0,
+  ARG_IMAGE = 1,
+  ARG_DRAWABLE = 2,
+  ARG_TEMPERATURE = 3,
+  ARG_ANGLE = 4,
+  ARG_EXPOSURE = 5,
+  ARGUMENT_COUNT = 6
+};
+
+struct RunRequest {
+  GimpRunMode run_mode;
+  gint32 drawable_id;
+  TemperatureVals settings;  // the arguments of a non-interactive call; unset otherwise
+};
+
+// GIMP_PDB_SUCCESS and a filled request, or GIMP_PDB_CALLING_ERROR when the
+// call cannot be run: fewer than three arguments (never reading past the
+// array), an unknown run mode, or a non-interactive call without exactly six
+// arguments or with a setting outside its range (NaN included).
+GimpPDBStatusType check_arguments(gint nparams, const GimpParam* params, RunRequest* request);

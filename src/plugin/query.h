@@ -1,0 +1,4 @@
+// Registration of the procedure and its menu entry.
+#pragma once
+
+void query();

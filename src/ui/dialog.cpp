@@ -1,0 +1,77 @@
+#include "ui/dialog.h"
+
+#include <libgimp/gimp.h>
+#include <libgimp/gimpui.h>
+
+#include "core/settings.h"
+#include "ui/preview.h"
+
+namespace {
+
+struct SliderSpec {
+  const char* label;
+  double value;
+  double lower;
+  double upper;
+  double step;
+  double page;
+  guint digits;
+  GCallback update;
+  gpointer field;
+};
+
+// One row of label, slider and spin button. The record is written first and
+// the preview invalidated second, so the redraw sees the new value.
+void add_slider(GtkTable* table, int row, const SliderSpec& spec, GtkWidget* preview) {
+  GtkObject* adjustment =
+      gimp_scale_entry_new(table, 0, row, spec.label, 120, 5, spec.value, spec.lower, spec.upper,
+                           spec.step, spec.page, spec.digits, TRUE, 0, 0, nullptr, nullptr);
+  g_signal_connect(adjustment, "value-changed", spec.update, spec.field);
+  g_signal_connect_swapped(adjustment, "value-changed", G_CALLBACK(gimp_preview_invalidate),
+                           preview);
+}
+
+}  // namespace
+
+bool temperature_dialog(GimpDrawable* drawable) {
+  gimp_ui_init(PLUG_IN_PROC, TRUE);
+
+  GtkWidget* dialog = gimp_dialog_new("Temperature", PLUG_IN_PROC, nullptr,
+                                      static_cast<GtkDialogFlags>(0), gimp_standard_help_func,
+                                      PLUG_IN_PROC, GTK_STOCK_CANCEL, GTK_RESPONSE_CANCEL,
+                                      GTK_STOCK_OK, GTK_RESPONSE_OK, nullptr);
+  gtk_dialog_set_alternative_button_order(GTK_DIALOG(dialog), GTK_RESPONSE_OK,
+                                          GTK_RESPONSE_CANCEL, -1);
+  gimp_window_set_transient(GTK_WINDOW(dialog));
+
+  GtkWidget* main_vbox = gtk_vbox_new(FALSE, 12);
+  gtk_container_set_border_width(GTK_CONTAINER(main_vbox), 12);
+  gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), main_vbox);
+  gtk_widget_show(main_vbox);
+
+  GtkWidget* preview = gimp_drawable_preview_new(drawable, nullptr);
+  gtk_box_pack_start(GTK_BOX(main_vbox), preview, TRUE, TRUE, 0);
+  gtk_widget_show(preview);
+  g_signal_connect(preview, "invalidated", G_CALLBACK(preview_update), nullptr);
+
+  GtkWidget* table = gtk_table_new(3, 3, FALSE);
+  gtk_table_set_col_spacings(GTK_TABLE(table), 6);
+  gtk_table_set_row_spacings(GTK_TABLE(table), 6);
+  gtk_box_pack_start(GTK_BOX(main_vbox), table, FALSE, FALSE, 0);
+  gtk_widget_show(table);
+
+  const SliderSpec sliders[] = {
+      {"_Temperature:", vals.temperature, TEMPERATURE_MIN, TEMPERATURE_MAX, 0.01, 0.1, 2,
+       G_CALLBACK(gimp_double_adjustment_update), &vals.temperature},
+      {"_Angle:", static_cast<double>(vals.angle), ANGLE_MIN, ANGLE_MAX, 1, 5, 0,
+       G_CALLBACK(gimp_int_adjustment_update), &vals.angle},
+      {"_Exposure Compensation:", static_cast<double>(vals.exposure), EXPOSURE_MIN, EXPOSURE_MAX, 1,
+       10, 0, G_CALLBACK(gimp_int_adjustment_update), &vals.exposure},
+  };
+  for (int row = 0; row < 3; ++row) add_slider(GTK_TABLE(table), row, sliders[row], preview);
+
+  gtk_widget_show(dialog);
+  const bool confirmed = gimp_dialog_run(GIMP_DIALOG(dialog)) == GTK_RESPONSE_OK;
+  gtk_widget_destroy(dialog);
+  return confirmed;
+}

@@ -1,0 +1,9 @@
+// The dialog's live preview.
+#pragma once
+
+#include <libgimp/gimp.h>
+#include <libgimp/gimpui.h>
+
+// Handler of the preview's "invalidated" signal: adjusts the visible
+// rectangle with the settings as they stand and draws it.
+void preview_update(GimpPreview* preview);

@@ -1,0 +1,296 @@
+// Scripted runs inside a real GIMP 2.10: registration, non-interactive and
+// last-values runs, refusals, selection bounds, trace and remembered settings.
+// Every case runs in one GIMP session, started once for the suite.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "fixtures.h"
+#include "gimp_session.h"
+
+namespace {
+
+// Status numbers as the test-call plug-in hands them back.
+constexpr int EXECUTION_ERROR = 0;
+constexpr int CALLING_ERROR = 1;
+constexpr int SUCCESS = 3;
+
+const Fixture RGB_FIXTURE = make_fixture(23, 17, 3, 1);
+const Fixture RGBA_FIXTURE = make_fixture(19, 13, 4, 2);
+const Fixture SMALL_RGB = make_fixture(5, 4, 3, 3);
+
+const TemperatureVals RGB_SETTINGS = {0.73, 52, -12};
+const TemperatureVals RGBA_SETTINGS = {-0.61, 17, 9};
+const TemperatureVals SELECTION_SETTINGS = {0.5, 40, 5};
+const TemperatureVals SEEDED = {-0.35, 70, 8};
+const TemperatureVals OUT_OF_RANGE_BLOCK = {0.2, 0, 0};
+
+std::string settings_args(const TemperatureVals& s) {
+  std::ostringstream out;
+  out.precision(17);
+  out << s.temperature << " " << s.angle << " " << s.exposure;
+  return out.str();
+}
+
+std::string make_layer(const Fixture& f) {
+  return "(make-layer " + std::to_string(f.width) + " " + std::to_string(f.height) + " " +
+         (f.bpp == 4 ? "RGBA-IMAGE " : "RGB-IMAGE ") + scheme_bytes(f.bytes) + ")";
+}
+
+// A case is one image made from a fixture, some calls on it and the pixels
+// emitted afterwards; each is caught on its own so one failure loses nothing
+// else.
+std::string run_case(const std::string& name, const Fixture& f, const std::string& calls) {
+  return "(catch (emit \"case-error\" \"" + name + "\")\n (let* ((made " + make_layer(f) +
+         ") (image (car made)) (layer (cadr made)))\n  " + calls + "\n  (emit-pixels \"" + name +
+         "\" layer)\n  (gimp-image-delete image)))\n";
+}
+
+std::string noninteractive(const TemperatureVals& s) {
+  return "(quorvant-temperature RUN-NONINTERACTIVE image layer " + settings_args(s) + ")";
+}
+
+std::string set_block(const std::vector<unsigned char>& block) {
+  return "(gimp-procedural-db-set-data \"quorvant-temperature\" " + std::to_string(block.size()) +
+         " " + scheme_bytes(block) + ")\n";
+}
+
+struct Refusal {
+  std::string name;
+  int argument_count;
+  int run_mode;
+  std::string target;  // which drawable: a Scheme expression over image and layer
+  std::string settings;
+  int nan;
+  int expected_status;
+};
+
+const std::vector<Refusal>& refusals() {
+  static const std::vector<Refusal> list = {
+      {"temperature-above", 6, 1, "layer", "1.000001 30 0", 0, CALLING_ERROR},
+      {"temperature-below", 6, 1, "layer", "-1.5 30 0", 0, CALLING_ERROR},
+      {"temperature-nan", 6, 1, "layer", "0.5 30 0", 1, CALLING_ERROR},
+      {"angle-0", 6, 1, "layer", "0.5 0 0", 0, CALLING_ERROR},
+      {"angle-90", 6, 1, "layer", "0.5 90 0", 0, CALLING_ERROR},
+      {"exposure-above", 6, 1, "layer", "0.5 30 51", 0, CALLING_ERROR},
+      {"exposure-below", 6, 1, "layer", "0.5 30 -51", 0, CALLING_ERROR},
+      {"five-arguments", 5, 1, "layer", "0.5 30 0", 0, CALLING_ERROR},
+      {"seven-arguments", 7, 1, "layer", "0.5 30 0", 0, CALLING_ERROR},
+      {"two-arguments-interactive", 2, 0, "layer", "0.5 30 0", 0, CALLING_ERROR},
+      {"two-arguments-last-values", 2, 2, "layer", "0.5 30 0", 0, CALLING_ERROR},
+      {"no-arguments", 0, 1, "layer", "0.5 30 0", 0, CALLING_ERROR},
+      {"unknown-run-mode", 6, 3, "layer", "0.5 30 0", 0, CALLING_ERROR},
+      {"missing-drawable", 6, 1, "99999", "0.5 30 0", 0, CALLING_ERROR},
+      {"gray-layer", 6, 1, "(gray-layer image)", "0.5 30 0", 0, EXECUTION_ERROR},
+      {"indexed-layer", 6, 1, "(indexed-layer image layer)", "0.5 30 0", 0, EXECUTION_ERROR},
+      {"channel", 6, 1, "(new-channel image)", "0.5 30 0", 0, EXECUTION_ERROR},
+      {"layer-mask", 6, 1, "(new-mask layer)", "0.5 30 0", 0, EXECUTION_ERROR},
+      {"layer-group", 6, 1, "(group-around image layer)", "0.5 30 0", 0, EXECUTION_ERROR},
+      {"gray-last-values", 6, 2, "(gray-layer image)", "0.5 30 0", 0, EXECUTION_ERROR},
+  };
+  return list;
+}
+
+// Builders of drawables the procedure must refuse. Each returns the target.
+const char DRAWABLE_BUILDERS[] = R"SCHEME(
+(define (gray-layer image)
+  (let* ((gray (car (gimp-image-new 5 4 GRAY)))
+         (l (car (gimp-layer-new gray 5 4 GRAY-IMAGE "gray" 100 LAYER-MODE-NORMAL))))
+    (gimp-image-insert-layer gray l 0 0)
+    (gimp-drawable-fill l FILL-WHITE)
+    (gimp-image-clean-all gray)
+    l))
+(define (indexed-layer image layer)
+  (gimp-image-convert-indexed image CONVERT-DITHER-NONE CONVERT-PALETTE-GENERATE 16 FALSE FALSE "")
+  (gimp-image-clean-all image)
+  layer)
+(define (new-channel image)
+  (let ((c (car (gimp-channel-new image 5 4 "channel" 50 '(10 20 30)))))
+    (gimp-image-insert-channel image c 0 0)
+    (gimp-image-clean-all image)
+    c))
+(define (new-mask layer)
+  (let ((m (car (gimp-layer-create-mask layer ADD-MASK-WHITE))))
+    (gimp-layer-add-mask layer m)
+    (gimp-image-clean-all (car (gimp-item-get-image layer)))
+    m))
+(define (group-around image layer)
+  (let ((g (car (gimp-layer-group-new image))))
+    (gimp-image-insert-layer image g 0 0)
+    (gimp-image-reorder-item image layer g 0)
+    (gimp-image-clean-all image)
+    g))
+)SCHEME";
+
+std::string refusal_case(const Refusal& r) {
+  // The drawable whose pixels are compared: the target itself, or the fixture
+  // layer when the target names no drawable at all.
+  const std::string watched = r.target == "99999" ? "layer" : "target";
+  std::ostringstream c;
+  c << "(catch (emit \"case-error\" \"" << r.name << "\")\n (let* ((made " << make_layer(SMALL_RGB)
+    << ") (image (car made)) (layer (cadr made)) (target " << r.target << ") (watched " << watched
+    << "))\n  (emit-pixels \"before-" << r.name << "\" watched)\n  (emit \"status-" << r.name
+    << "\" (car (quorvant-test-call RUN-NONINTERACTIVE " << r.argument_count << " " << r.run_mode
+    << " image target " << r.settings << " " << r.nan << ")))\n  (emit-pixels \"after-" << r.name
+    << "\" watched)\n  (emit-pixels \"layer-" << r.name << "\" layer)\n  (emit \"dirty-" << r.name
+    << "\" (car (gimp-image-is-dirty (car (gimp-item-get-image watched)))))))\n";
+  return c.str();
+}
+
+std::string build_script() {
+  std::string s = DRAWABLE_BUILDERS;
+  s += R"SCHEME(
+(emit "info" (gimp-procedural-db-proc-info "quorvant-temperature"))
+(let loop ((i 0))
+  (if (< i 6)
+      (begin (emit "arg" (gimp-procedural-db-proc-arg "quorvant-temperature" i)) (loop (+ i 1)))))
+(emit "plugin" (gimp-plugins-query "Color temperature"))
+)SCHEME";
+  // Last values before any block exists: the built-in defaults.
+  s += run_case("last-values-without-block", RGB_FIXTURE,
+                "(quorvant-temperature RUN-WITH-LAST-VALS image layer 0.9 80 40)");
+  s += run_case("rgb", RGB_FIXTURE, noninteractive(RGB_SETTINGS));
+  s += run_case("rgba", RGBA_FIXTURE, noninteractive(RGBA_SETTINGS));
+  s += run_case("upper-bound", SMALL_RGB,
+                "(emit \"status-upper-bound\" (car (quorvant-test-call RUN-NONINTERACTIVE 6 1 image "
+                "layer 1.0 30 0 0)))");
+  s += run_case("lower-bound", SMALL_RGB,
+                "(emit \"status-lower-bound\" (car (quorvant-test-call RUN-NONINTERACTIVE 6 1 image "
+                "layer -1.0 30 0 0)))");
+  s += run_case("selection", RGB_FIXTURE,
+                "(gimp-image-select-rectangle image CHANNEL-OP-REPLACE 5 7 10 10)\n  " +
+                    noninteractive(SELECTION_SETTINGS));
+  for (const Refusal& r : refusals()) s += refusal_case(r);
+
+  // Remembered settings: blocks of the wrong size or with settings out of
+  // range are ignored, a proper one is used, non-interactive runs store nothing.
+  s += set_block({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+  s += run_case("last-values-short-block", SMALL_RGB,
+                "(quorvant-temperature RUN-WITH-LAST-VALS image layer 0.9 80 40)");
+  std::vector<unsigned char> long_block = stored_block(SEEDED);
+  long_block.resize(24, 0);
+  s += set_block(long_block);
+  s += run_case("last-values-long-block", SMALL_RGB,
+                "(quorvant-temperature RUN-WITH-LAST-VALS image layer 0.9 80 40)");
+  s += set_block(stored_block(OUT_OF_RANGE_BLOCK));
+  s += run_case("last-values-out-of-range-block", SMALL_RGB,
+                "(quorvant-temperature RUN-WITH-LAST-VALS image layer 0.9 80 40)");
+  s += set_block(stored_block(SEEDED));
+  s += run_case("last-values-seeded", RGB_FIXTURE,
+                "(quorvant-temperature RUN-WITH-LAST-VALS image layer 0.9 80 40)");
+  s += run_case("noninteractive-after-seed", SMALL_RGB, noninteractive(RGB_SETTINGS));
+  s += run_case("last-values-after-noninteractive", RGB_FIXTURE,
+                "(quorvant-temperature RUN-WITH-LAST-VALS image layer 0.9 80 40)");
+  s += "(emit \"stored\" (cadr (gimp-procedural-db-get-data \"quorvant-temperature\")))\n";
+  return s;
+}
+
+class ScriptedRuns : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { session = new GimpBatchResult(run_gimp_batch(build_script())); }
+  static void TearDownTestSuite() { delete session; }
+
+  void SetUp() override {
+    ASSERT_TRUE(session->finished) << "GIMP exit " << session->exit_status << "\n"
+                                   << session->errors;
+    EXPECT_EQ(session->emitted.count("case-error"), 0u)
+        << "cases that failed in Script-Fu: " << session->emitted["case-error"][0] << "\n"
+        << session->errors;
+  }
+
+  static std::string one(const std::string& key) {
+    const auto found = session->emitted.find(key);
+    return found == session->emitted.end() || found->second.empty() ? "<missing>" : found->second[0];
+  }
+  static std::vector<unsigned char> pixels(const std::string& key) { return parse_bytes(one(key)); }
+
+  static GimpBatchResult* session;
+};
+
+GimpBatchResult* ScriptedRuns::session = nullptr;
+
+TEST_F(ScriptedRuns, RegistersTheProcedureAsDocumented) {
+  EXPECT_EQ(one("info"),
+            "(Color temperature Color temperature. Quorvant Temperature developers (contact: the "
+            "project's issue tracker) Quorvant Temperature developers 2011 1 6 0)");
+  const std::vector<std::string> expected_args = {
+      "(0 run-mode The run mode { RUN-INTERACTIVE (0), RUN-NONINTERACTIVE (1) })",
+      "(13 image (unused))",
+      "(16 drawable Drawable to draw on)",
+      "(3 temperature Color temperature [-1 ..1])",
+      "(0 angle YUV angle [1 .. 89])",
+      "(0 exposure Exposure compensation [-50 .. 50])",
+  };
+  EXPECT_EQ(session->emitted["arg"], expected_args);
+  const std::string plugin = one("plugin");
+  EXPECT_NE(plugin.find("(<Image>/Colors/Color temperature...)"), std::string::npos) << plugin;
+  EXPECT_NE(plugin.find("(RGB*)"), std::string::npos) << plugin;
+}
+
+TEST_F(ScriptedRuns, NonInteractiveRunAdjustsEveryPixel) {
+  EXPECT_EQ(pixels("rgb"), expected_bytes(RGB_FIXTURE, RGB_SETTINGS));
+  // RGBA: alpha untouched, transparent pixels' colours adjusted like the rest.
+  EXPECT_EQ(pixels("rgba"), expected_bytes(RGBA_FIXTURE, RGBA_SETTINGS));
+}
+
+TEST_F(ScriptedRuns, TemperatureBoundsAreAccepted) {
+  EXPECT_EQ(one("status-upper-bound"), std::to_string(SUCCESS));
+  EXPECT_EQ(pixels("upper-bound"), expected_bytes(SMALL_RGB, {1.0, 30, 0}));
+  EXPECT_EQ(one("status-lower-bound"), std::to_string(SUCCESS));
+  EXPECT_EQ(pixels("lower-bound"), expected_bytes(SMALL_RGB, {-1.0, 30, 0}));
+}
+
+TEST_F(ScriptedRuns, RefusalsLeaveTheImageUntouched) {
+  for (const Refusal& r : refusals()) {
+    EXPECT_EQ(one("status-" + r.name), std::to_string(r.expected_status)) << r.name;
+    EXPECT_EQ(one("after-" + r.name), one("before-" + r.name)) << r.name;
+    EXPECT_NE(one("before-" + r.name), "<missing>") << r.name;
+    EXPECT_EQ(one("dirty-" + r.name), "0") << r.name << ": an undo step was added";
+    if (r.target == "layer") {
+      EXPECT_EQ(pixels("layer-" + r.name), SMALL_RGB.bytes) << r.name;
+    }
+  }
+}
+
+TEST_F(ScriptedRuns, SelectionBoundsAloneAreProcessed) {
+  EXPECT_EQ(pixels("selection"), expected_bytes(RGB_FIXTURE, SELECTION_SETTINGS, 5, 7, 10, 10));
+  const std::string block =
+      "\nL315: **** Begin of temperature: **** \nL326: Channels: 3\nL327: x:5, y:7\n"
+      "L328: w:10, h:10\nL368: **** End of temperature **** \n";
+  EXPECT_NE(session->output.find(block), std::string::npos) << session->output;
+}
+
+TEST_F(ScriptedRuns, WithoutSelectionTheWholeDrawableIsTraced) {
+  EXPECT_NE(session->output.find("L326: Channels: 4\nL327: x:0, y:0\nL328: w:19, h:13\n"),
+            std::string::npos);
+  EXPECT_NE(session->output.find("L326: Channels: 3\nL327: x:0, y:0\nL328: w:23, h:17\n"),
+            std::string::npos);
+}
+
+TEST_F(ScriptedRuns, EveryRenderTracesOneBlockAndRefusalsNone) {
+  size_t blocks = 0;
+  for (size_t at = 0; (at = session->output.find("\nL315: ", at)) != std::string::npos; ++at)
+    ++blocks;
+  // 12 renders: six last-values runs, rgb, rgba, the two bounds, the
+  // selection and one more non-interactive run; none for the refusals.
+  EXPECT_EQ(blocks, 12u) << session->output;
+}
+
+TEST_F(ScriptedRuns, LastValuesUseTheRememberedBlockOrTheDefaults) {
+  EXPECT_EQ(pixels("last-values-without-block"), expected_bytes(RGB_FIXTURE, DEFAULT_VALS));
+  EXPECT_EQ(pixels("last-values-short-block"), expected_bytes(SMALL_RGB, DEFAULT_VALS));
+  EXPECT_EQ(pixels("last-values-long-block"), expected_bytes(SMALL_RGB, DEFAULT_VALS));
+  EXPECT_EQ(pixels("last-values-out-of-range-block"), expected_bytes(SMALL_RGB, DEFAULT_VALS));
+  EXPECT_EQ(pixels("last-values-seeded"), expected_bytes(RGB_FIXTURE, SEEDED));
+}
+
+TEST_F(ScriptedRuns, NonInteractiveRunStoresNothing) {
+  EXPECT_EQ(pixels("noninteractive-after-seed"), expected_bytes(SMALL_RGB, RGB_SETTINGS));
+  EXPECT_EQ(pixels("last-values-after-noninteractive"), expected_bytes(RGB_FIXTURE, SEEDED));
+  std::string stored = one("stored");
+  stored.erase(0, stored.find('(') + 1);  // "#(b0 b1 ...)"
+  EXPECT_EQ(parse_bytes(stored), stored_block(SEEDED));
+}
+
+}  // namespace

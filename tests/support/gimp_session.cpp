@@ -1,0 +1,120 @@
+#include "gimp_session.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+const char SCHEME_HELPERS[] = R"SCHEME(
+(define (emit key . items)
+  (display key qt-out)
+  (for-each (lambda (x) (display " " qt-out) (display x qt-out)) items)
+  (newline qt-out))
+
+(define (make-layer width height type bytes)
+  (let* ((base (if (or (= type GRAY-IMAGE) (= type GRAYA-IMAGE)) GRAY RGB))
+         (image (car (gimp-image-new width height base)))
+         (layer (car (gimp-layer-new image width height type "fixture" 100 LAYER-MODE-NORMAL)))
+         (bpp (car (gimp-drawable-bpp layer))))
+    (gimp-image-insert-layer image layer 0 0)
+    (let loop ((i 0))
+      (if (< i (* width height))
+          (let ((pixel (make-vector bpp 0)))
+            (let fill ((c 0))
+              (if (< c bpp)
+                  (begin (vector-set! pixel c (vector-ref bytes (+ (* i bpp) c))) (fill (+ c 1)))))
+            (gimp-drawable-set-pixel layer (modulo i width) (quotient i width) bpp pixel)
+            (loop (+ i 1)))))
+    (gimp-image-clean-all image)
+    (list image layer)))
+
+(define (emit-pixels key drawable)
+  (let ((width (car (gimp-drawable-width drawable)))
+        (height (car (gimp-drawable-height drawable))))
+    (display key qt-out)
+    (let loop ((i 0))
+      (if (< i (* width height))
+          (let* ((answer (gimp-drawable-get-pixel drawable (modulo i width) (quotient i width)))
+                 (pixel (cadr answer)))
+            (let each ((c 0))
+              (if (< c (car answer))
+                  (begin (display " " qt-out) (display (vector-ref pixel c) qt-out) (each (+ c 1)))))
+            (loop (+ i 1)))))
+    (newline qt-out)))
+)SCHEME";
+
+namespace {
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+void copy_executable(const std::string& from, const std::string& folder) {
+  mkdir(folder.c_str(), 0755);
+  const std::string to = folder + "/" + from.substr(from.find_last_of('/') + 1);
+  std::ofstream(to, std::ios::binary) << read_file(from);
+  chmod(to.c_str(), 0755);
+}
+
+}  // namespace
+
+std::vector<std::string> words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> result;
+  for (std::string word; in >> word;) result.push_back(word);
+  return result;
+}
+
+std::string scheme_bytes(const std::vector<unsigned char>& bytes) {
+  std::string text = "(vector";
+  for (unsigned char b : bytes) text += " " + std::to_string(b);
+  return text + ")";
+}
+
+GimpBatchResult run_gimp_batch(const std::string& body, std::string profile_dir) {
+  if (profile_dir.empty()) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorvant-gimp-XXXXXX";
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary profile");
+    profile_dir = pattern;
+  } else {
+    mkdir(profile_dir.c_str(), 0755);
+  }
+  // Folders GIMP writes into when it quits; without them it complains.
+  for (const char* folder : {"/plug-ins", "/gradients", "/brushes", "/patterns", "/palettes"})
+    mkdir((profile_dir + folder).c_str(), 0755);
+  copy_executable(QUORVANT_PLUGIN_PATH, profile_dir + "/plug-ins/quorvant-temperature");
+  copy_executable(QUORVANT_CALL_PLUGIN_PATH, profile_dir + "/plug-ins/quorvant-test-call");
+
+  const std::string results = profile_dir + "/results.txt";
+  const std::string script = profile_dir + "/script.scm";
+  std::ofstream(script) << "(define qt-out (open-output-file \"" << results << "\"))\n"
+                        << SCHEME_HELPERS << "\n(catch (emit \"script-error\")\n"
+                        << body << "\n(emit \"finished\"))\n(close-output-port qt-out)\n";
+
+  // Paths here are our own temporary folders: no quoting beyond '...' needed.
+  const std::string command = "cd '" + profile_dir + "' && GIMP2_DIRECTORY='" + profile_dir +
+                              "' timeout 600 gimp-console-2.10 -i -d -f -n -b '(load \"" + script +
+                              "\")' -b '(gimp-quit 0)' >'" + profile_dir + "/stdout.txt' 2>'" +
+                              profile_dir + "/stderr.txt' </dev/null";
+  GimpBatchResult result;
+  const int raw = std::system(command.c_str());
+  result.exit_status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  result.output = read_file(profile_dir + "/stdout.txt");
+  result.errors = read_file(profile_dir + "/stderr.txt");
+  std::istringstream lines(read_file(results));
+  for (std::string line; std::getline(lines, line);) {
+    const size_t space = line.find(' ');
+    const std::string key = line.substr(0, space);
+    result.emitted[key].push_back(space == std::string::npos ? "" : line.substr(space + 1));
+  }
+  result.finished = result.emitted.count("finished") > 0;
+  return result;
+}

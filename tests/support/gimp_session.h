@@ -1,0 +1,33 @@
+// Runs Script-Fu in one headless GIMP 2.10 with an isolated profile that
+// holds the freshly built plug-in (and the test-only caller plug-in).
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+struct GimpBatchResult {
+  int exit_status = -1;
+  std::string output;  // GIMP's standard output: where the plug-in's trace lands
+  std::string errors;  // GIMP's standard error: Script-Fu and GIMP messages
+  // Lines the script wrote with (emit key value ...), by key.
+  std::map<std::string, std::vector<std::string>> emitted;
+  bool finished = false;  // the script ran to its end
+};
+
+// Scheme helpers every script can use: (emit key value ...) writes a line of
+// results; (make-layer width height type bytes) builds an image with one layer
+// from a vector of channel bytes and returns (image layer); (emit-pixels key
+// drawable) writes every channel byte of a drawable.
+extern const char SCHEME_HELPERS[];
+
+// Runs `body` as one (begin ...) batch command in a fresh profile, then quits.
+// The profile lives under `profile_dir` when given (kept for inspection),
+// else in a new temporary folder.
+GimpBatchResult run_gimp_batch(const std::string& body, std::string profile_dir = "");
+
+// Splits an emitted line into its words.
+std::vector<std::string> words(const std::string& line);
+
+// Scheme literal of a vector of bytes: #(1 2 3) is written (vector 1 2 3).
+std::string scheme_bytes(const std::vector<unsigned char>& bytes);

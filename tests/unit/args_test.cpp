@@ -1,0 +1,98 @@
+// The run handler's pure decisions: which calls are refused, and the tile
+// cache size.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "plugin/args.h"
+#include "plugin/tile_cache.h"
+
+namespace {
+
+std::vector<GimpParam> make_params(int count, gint32 run_mode, double temperature, gint32 angle,
+                                   gint32 exposure) {
+  // Always build all seven slots, then cut to the count: a vector of exactly
+  // `count` elements lets a sanitizer or valgrind see any read past it.
+  std::vector<GimpParam> all(7);
+  all[0].type = GIMP_PDB_INT32;
+  all[0].data.d_int32 = run_mode;
+  all[1].type = GIMP_PDB_IMAGE;
+  all[1].data.d_image = 1;
+  all[2].type = GIMP_PDB_DRAWABLE;
+  all[2].data.d_drawable = 2;
+  all[3].type = GIMP_PDB_FLOAT;
+  all[3].data.d_float = temperature;
+  all[4].type = GIMP_PDB_INT32;
+  all[4].data.d_int32 = angle;
+  all[5].type = GIMP_PDB_INT32;
+  all[5].data.d_int32 = exposure;
+  all[6].type = GIMP_PDB_INT32;
+  all[6].data.d_int32 = 0;
+  all.resize(count);
+  return all;
+}
+
+struct Case {
+  const char* what;
+  int count;
+  gint32 run_mode;
+  double temperature;
+  gint32 angle;
+  gint32 exposure;
+  GimpPDBStatusType expected;
+};
+
+TEST(CheckArguments, RefusesWhatCannotRun) {
+  const GimpPDBStatusType ok = GIMP_PDB_SUCCESS, bad = GIMP_PDB_CALLING_ERROR;
+  const Case cases[] = {
+      {"defaults", 6, GIMP_RUN_NONINTERACTIVE, 0.0, 30, 0, ok},
+      {"upper bounds", 6, GIMP_RUN_NONINTERACTIVE, 1.0, 89, 50, ok},
+      {"lower bounds", 6, GIMP_RUN_NONINTERACTIVE, -1.0, 1, -50, ok},
+      {"temperature just above", 6, GIMP_RUN_NONINTERACTIVE, 1.000001, 30, 0, bad},
+      {"temperature below", 6, GIMP_RUN_NONINTERACTIVE, -1.5, 30, 0, bad},
+      {"temperature NaN", 6, GIMP_RUN_NONINTERACTIVE, NAN, 30, 0, bad},
+      {"temperature infinite", 6, GIMP_RUN_NONINTERACTIVE, INFINITY, 30, 0, bad},
+      {"angle 0", 6, GIMP_RUN_NONINTERACTIVE, 0.5, 0, 0, bad},
+      {"angle 90", 6, GIMP_RUN_NONINTERACTIVE, 0.5, 90, 0, bad},
+      {"exposure -51", 6, GIMP_RUN_NONINTERACTIVE, 0.5, 30, -51, bad},
+      {"exposure 51", 6, GIMP_RUN_NONINTERACTIVE, 0.5, 30, 51, bad},
+      {"five arguments", 5, GIMP_RUN_NONINTERACTIVE, 0.5, 30, 0, bad},
+      {"seven arguments", 7, GIMP_RUN_NONINTERACTIVE, 0.5, 30, 0, bad},
+      {"two arguments", 2, GIMP_RUN_NONINTERACTIVE, 0.5, 30, 0, bad},
+      {"two arguments, interactive", 2, GIMP_RUN_INTERACTIVE, 0.5, 30, 0, bad},
+      {"two arguments, last values", 2, GIMP_RUN_WITH_LAST_VALS, 0.5, 30, 0, bad},
+      {"no arguments", 0, GIMP_RUN_INTERACTIVE, 0.0, 30, 0, bad},
+      {"unknown run mode", 6, 3, 0.5, 30, 0, bad},
+      {"negative run mode", 6, -1, 0.5, 30, 0, bad},
+      {"interactive ignores the rest", 3, GIMP_RUN_INTERACTIVE, NAN, 0, 99, ok},
+      {"last values ignores the rest", 3, GIMP_RUN_WITH_LAST_VALS, 5.0, 0, 99, ok},
+  };
+  for (const Case& c : cases) {
+    const std::vector<GimpParam> params =
+        make_params(c.count, c.run_mode, c.temperature, c.angle, c.exposure);
+    RunRequest request{};
+    EXPECT_EQ(check_arguments(c.count, c.count ? params.data() : nullptr, &request), c.expected)
+        << c.what;
+  }
+}
+
+TEST(CheckArguments, NonInteractiveCallTakesAllThreeSettings) {
+  const std::vector<GimpParam> params = make_params(6, GIMP_RUN_NONINTERACTIVE, -0.25, 61, -13);
+  RunRequest request{};
+  ASSERT_EQ(check_arguments(6, params.data(), &request), GIMP_PDB_SUCCESS);
+  EXPECT_EQ(request.run_mode, GIMP_RUN_NONINTERACTIVE);
+  EXPECT_EQ(request.drawable_id, 2);
+  EXPECT_EQ(request.settings.temperature, -0.25);
+  EXPECT_EQ(request.settings.angle, 61);
+  EXPECT_EQ(request.settings.exposure, -13);
+}
+
+TEST(TileCache, TwoTileRowsOrColumnsEachWayPlusSlack) {
+  EXPECT_EQ(tile_cache_tiles(1000, 300, 64, 64), 32u);
+  EXPECT_EQ(tile_cache_tiles(100, 50, 64, 64), 4u);
+  EXPECT_EQ(tile_cache_tiles(64, 64, 64, 64), 4u);
+  EXPECT_EQ(tile_cache_tiles(30000, 30000, 64, 64), 2u * 468 + 2);
+}
+
+}  // namespace
