@@ -47,8 +47,6 @@ const char SCHEME_HELPERS[] = R"SCHEME(
     (newline qt-out)))
 )SCHEME";
 
-namespace {
-
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream buffer;
@@ -56,11 +54,59 @@ std::string read_file(const std::string& path) {
   return buffer.str();
 }
 
+std::string make_temp_dir(const std::string& prefix) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+  return pattern;
+}
+
+namespace {
+
 void copy_executable(const std::string& from, const std::string& folder) {
   mkdir(folder.c_str(), 0755);
   const std::string to = folder + "/" + from.substr(from.find_last_of('/') + 1);
   std::ofstream(to, std::ios::binary) << read_file(from);
   chmod(to.c_str(), 0755);
+}
+
+// A profile holding the plug-ins under test, and the script in it. Returns
+// the shell command that runs `gimp_program` on the script with stdout and
+// stderr captured in the profile.
+std::string prepare(const std::string& profile_dir, const std::string& body,
+                    const std::string& gimp_program, int quit_force) {
+  // Folders GIMP writes into when it quits; without them it complains.
+  for (const char* folder : {"/plug-ins", "/gradients", "/brushes", "/patterns", "/palettes"})
+    mkdir((profile_dir + folder).c_str(), 0755);
+  copy_executable(QUORVANT_PLUGIN_PATH, profile_dir + "/plug-ins/quorvant-temperature");
+  copy_executable(QUORVANT_CALL_PLUGIN_PATH, profile_dir + "/plug-ins/quorvant-test-call");
+
+  const std::string results = profile_dir + "/results.txt";
+  const std::string script = profile_dir + "/script.scm";
+  std::ofstream(script) << "(define qt-out (open-output-file \"" << results << "\"))\n"
+                        << "(define qt-dir \"" << profile_dir << "\")\n"
+                        << SCHEME_HELPERS << "\n(catch (emit \"script-error\")\n"
+                        << body << "\n(emit \"finished\"))\n(close-output-port qt-out)\n";
+  // Paths here are our own temporary folders: no quoting beyond '...' needed.
+  return "cd '" + profile_dir + "' && GIMP2_DIRECTORY='" + profile_dir + "' exec timeout 600 " +
+         gimp_program + " -b '(load \"" + script + "\")' -b '(gimp-quit " +
+         std::to_string(quit_force) + ")' >'" + profile_dir + "/stdout.txt' 2>'" + profile_dir +
+         "/stderr.txt' </dev/null";
+}
+
+GimpBatchResult collect(const std::string& profile_dir, int raw_status) {
+  GimpBatchResult result;
+  result.exit_status = WIFEXITED(raw_status) ? WEXITSTATUS(raw_status) : -1;
+  result.output = read_file(profile_dir + "/stdout.txt");
+  result.errors = read_file(profile_dir + "/stderr.txt");
+  std::istringstream lines(read_file(profile_dir + "/results.txt"));
+  for (std::string line; std::getline(lines, line);) {
+    const size_t space = line.find(' ');
+    const std::string key = line.substr(0, space);
+    result.emitted[key].push_back(space == std::string::npos ? "" : line.substr(space + 1));
+  }
+  result.finished = result.emitted.count("finished") > 0;
+  return result;
 }
 
 }  // namespace
@@ -78,43 +124,28 @@ std::string scheme_bytes(const std::vector<unsigned char>& bytes) {
   return text + ")";
 }
 
-GimpBatchResult run_gimp_batch(const std::string& body, std::string profile_dir) {
-  if (profile_dir.empty()) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorvant-gimp-XXXXXX";
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary profile");
-    profile_dir = pattern;
-  } else {
-    mkdir(profile_dir.c_str(), 0755);
-  }
-  // Folders GIMP writes into when it quits; without them it complains.
-  for (const char* folder : {"/plug-ins", "/gradients", "/brushes", "/patterns", "/palettes"})
-    mkdir((profile_dir + folder).c_str(), 0755);
-  copy_executable(QUORVANT_PLUGIN_PATH, profile_dir + "/plug-ins/quorvant-temperature");
-  copy_executable(QUORVANT_CALL_PLUGIN_PATH, profile_dir + "/plug-ins/quorvant-test-call");
+GimpBatchResult run_gimp_batch(const std::string& body) {
+  const std::string profile_dir = make_temp_dir("quorvant-gimp");
+  const std::string command = prepare(profile_dir, body, "gimp-console-2.10 -i -d -f -n", 0);
+  return collect(profile_dir, std::system(command.c_str()));
+}
 
-  const std::string results = profile_dir + "/results.txt";
-  const std::string script = profile_dir + "/script.scm";
-  std::ofstream(script) << "(define qt-out (open-output-file \"" << results << "\"))\n"
-                        << SCHEME_HELPERS << "\n(catch (emit \"script-error\")\n"
-                        << body << "\n(emit \"finished\"))\n(close-output-port qt-out)\n";
-
-  // Paths here are our own temporary folders: no quoting beyond '...' needed.
-  const std::string command = "cd '" + profile_dir + "' && GIMP2_DIRECTORY='" + profile_dir +
-                              "' timeout 600 gimp-console-2.10 -i -d -f -n -b '(load \"" + script +
-                              "\")' -b '(gimp-quit 0)' >'" + profile_dir + "/stdout.txt' 2>'" +
-                              profile_dir + "/stderr.txt' </dev/null";
-  GimpBatchResult result;
-  const int raw = std::system(command.c_str());
-  result.exit_status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  result.output = read_file(profile_dir + "/stdout.txt");
-  result.errors = read_file(profile_dir + "/stderr.txt");
-  std::istringstream lines(read_file(results));
-  for (std::string line; std::getline(lines, line);) {
-    const size_t space = line.find(' ');
-    const std::string key = line.substr(0, space);
-    result.emitted[key].push_back(space == std::string::npos ? "" : line.substr(space + 1));
+GimpProcess start_gimp_gui(const std::string& body, const std::string& display) {
+  GimpProcess process;
+  process.profile_dir = make_temp_dir("quorvant-gui");
+  // Force the quit: images left dirty would otherwise ask to be saved.
+  const std::string command =
+      "export DISPLAY='" + display + "'; " + prepare(process.profile_dir, body, "gimp -n -f -d -s", 1);
+  process.pid = fork();
+  if (process.pid == 0) {
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
   }
-  result.finished = result.emitted.count("finished") > 0;
-  return result;
+  return process;
+}
+
+GimpBatchResult finish_gimp(const GimpProcess& process) {
+  int raw = 0;
+  waitpid(process.pid, &raw, 0);
+  return collect(process.profile_dir, raw);
 }

@@ -21,10 +21,23 @@ struct GimpBatchResult {
 // drawable) writes every channel byte of a drawable.
 extern const char SCHEME_HELPERS[];
 
-// Runs `body` as one (begin ...) batch command in a fresh profile, then quits.
-// The profile lives under `profile_dir` when given (kept for inspection),
-// else in a new temporary folder.
-GimpBatchResult run_gimp_batch(const std::string& body, std::string profile_dir = "");
+// Runs `body` as one batch command in a fresh profile of headless
+// gimp-console, then quits. The profile is a new temporary folder.
+GimpBatchResult run_gimp_batch(const std::string& body);
+
+// The same with the full GIMP in a window on `display`, started in the
+// background so that a test can drive its dialogs; finish_gimp waits for it.
+struct GimpProcess {
+  int pid = -1;
+  std::string profile_dir;
+};
+GimpProcess start_gimp_gui(const std::string& body, const std::string& display);
+GimpBatchResult finish_gimp(const GimpProcess& process);
+
+// A new temporary folder.
+std::string make_temp_dir(const std::string& prefix);
+
+std::string read_file(const std::string& path);
 
 // Splits an emitted line into its words.
 std::vector<std::string> words(const std::string& line);

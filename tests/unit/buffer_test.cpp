@@ -45,7 +45,9 @@ TEST_P(ProcessPixels, EveryPixelIsTransformedAndAlphaKept) {
     changed += dst[i * bpp] != src[i * bpp];
   }
   EXPECT_GT(changed, pixels / 2);
-  if (bpp == 4) EXPECT_NE(dst[0], src[0]) << "transparent pixel's colour was not adjusted";
+  if (bpp == 4) {
+    EXPECT_NE(dst[0], src[0]) << "transparent pixel colour was not adjusted";
+  }
   for (size_t i = src.size(); i < dst.size(); ++i) EXPECT_EQ(dst[i], 0xA5) << "wrote past the end";
 }
 
