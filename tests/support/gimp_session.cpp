@@ -124,8 +124,8 @@ std::string scheme_bytes(const std::vector<unsigned char>& bytes) {
   return text + ")";
 }
 
-GimpBatchResult run_gimp_batch(const std::string& body) {
-  const std::string profile_dir = make_temp_dir("quorvant-gimp");
+GimpBatchResult run_gimp_batch(const std::string& body, const std::string& given_dir) {
+  const std::string profile_dir = given_dir.empty() ? make_temp_dir("quorvant-gimp") : given_dir;
   const std::string command = prepare(profile_dir, body, "gimp-console-2.10 -i -d -f -n", 0);
   return collect(profile_dir, std::system(command.c_str()));
 }

@@ -21,9 +21,10 @@ struct GimpBatchResult {
 // drawable) writes every channel byte of a drawable.
 extern const char SCHEME_HELPERS[];
 
-// Runs `body` as one batch command in a fresh profile of headless
-// gimp-console, then quits. The profile is a new temporary folder.
-GimpBatchResult run_gimp_batch(const std::string& body);
+// Runs `body` as one batch command in headless gimp-console, then quits.
+// The profile is a new temporary folder, or `profile_dir` when given (so
+// that several sessions, or the batch command, can share it).
+GimpBatchResult run_gimp_batch(const std::string& body, const std::string& profile_dir = "");
 
 // The same with the full GIMP in a window on `display`, started in the
 // background so that a test can drive its dialogs; finish_gimp waits for it.

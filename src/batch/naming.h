@@ -1,0 +1,24 @@
+// File formats, output names and printable names for the batch command.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "batch/options.h"
+
+enum class ImageFormat { PNG, JPEG, GIF, TIFF, BMP, WEBP, XCF, UNKNOWN };
+
+// Recognises the format from the first bytes of a file.
+ImageFormat detect_format(const unsigned char* head, size_t size);
+
+// The extension GIMP picks its loader and saver by, without the dot; for an
+// unknown format the input's own extension (letters and digits only) or "".
+std::string format_extension(ImageFormat format, const std::string& input_path);
+
+// Where the result of `input` goes: next to it or in the output folder, with
+// the suffix before the extension; the input itself for --in-place.
+std::string output_path(const std::string& input, const BatchOptions& options);
+
+// The name as a terminal can show it safely: control characters and bytes
+// that are not UTF-8 become \xNN escapes.
+std::string printable(const std::string& name);

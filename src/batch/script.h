@@ -1,0 +1,27 @@
+// The Script-Fu program one GIMP session runs for a whole batch.
+//
+// File names never appear in it: every input is reached through a numbered
+// link in a private work folder, so no name can change what the script does.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "batch/naming.h"
+#include "core/settings.h"
+
+struct BatchJob {
+  std::string work_input;   // link to the input, in the work folder
+  std::string work_output;  // where GIMP writes the result, in the work folder
+  ImageFormat format;
+};
+
+// True for paths made only of letters, digits and / . _ - (what the work
+// folder's paths are built from), the only text the script ever quotes.
+bool safe_for_script(const std::string& path);
+
+// The script: for job i it writes work_dir/status-i holding
+// "ok WIDTH HEIGHT TYPE" (TYPE: rgb, gray or indexed, as loaded) or
+// "fail STAGE" (open, convert, adjust or save), and work_dir/ready first.
+std::string batch_script(const std::string& work_dir, const std::vector<BatchJob>& jobs,
+                         const TemperatureVals& settings, int jpeg_quality);

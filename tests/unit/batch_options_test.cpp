@@ -1,0 +1,110 @@
+// The batch command's pure parts: option checks, output names, formats,
+// printable names and the script's independence from file names.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "batch/naming.h"
+#include "batch/options.h"
+#include "batch/script.h"
+
+namespace {
+
+struct Parsed {
+  bool ok;
+  BatchOptions options;
+  std::string error;
+};
+
+Parsed parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "quorvant-temperature-batch");
+  Parsed p;
+  p.ok = parse_batch_options(int(args.size()), args.data(), &p.options, &p.error);
+  return p;
+}
+
+TEST(BatchOptions, AcceptsSettingsInTheirRanges) {
+  const Parsed p = parse({"-t", "-1", "--angle=89", "-e", "-50", "a.png", "--", "-b.png"});
+  ASSERT_TRUE(p.ok) << p.error;
+  EXPECT_EQ(p.options.settings.temperature, -1.0);
+  EXPECT_EQ(p.options.settings.angle, 89);
+  EXPECT_EQ(p.options.settings.exposure, -50);
+  EXPECT_EQ(p.options.suffix, DEFAULT_SUFFIX);
+  EXPECT_EQ(p.options.inputs, (std::vector<std::string>{"a.png", "-b.png"}));
+}
+
+TEST(BatchOptions, RefusesBadValuesNamingTheAllowedRange) {
+  const struct {
+    std::vector<const char*> args;
+    const char* message_part;
+  } cases[] = {
+      {{"-t", "1.01", "a.png"}, "from -1 to 1"},
+      {{"-t", "nan", "a.png"}, "from -1 to 1"},
+      {{"-t", "warm", "a.png"}, "not 'warm'"},
+      {{"-t", "0.2", "-a", "0", "a.png"}, "from 1 to 89 degrees"},
+      {{"-t", "0.2", "-a", "30.5", "a.png"}, "from 1 to 89 degrees"},
+      {{"-t", "0.2", "-e", "51", "a.png"}, "from -50 to 50 levels"},
+      {{"-t", "0.2", "-q", "0", "a.jpg"}, "from 1 to 100"},
+      {{"a.png"}, "--temperature is required"},
+      {{"-t", "0.2"}, "no image files"},
+      {{"-t"}, "needs a value"},
+      {{"-t", "0.2", "--in-place", "-o", "x", "a.png"}, "cannot be combined"},
+      {{"-t", "0.2", "--bogus", "a.png"}, "unknown option '--bogus'"},
+      {{"-t", "0.2", "-s", "a/b", "a.png"}, "cannot contain '/'"},
+  };
+  for (const auto& c : cases) {
+    const Parsed p = parse(c.args);
+    EXPECT_FALSE(p.ok) << c.message_part;
+    EXPECT_NE(p.error.find(c.message_part), std::string::npos) << p.error;
+  }
+}
+
+TEST(BatchNaming, OutputNames) {
+  BatchOptions suffix;
+  suffix.suffix = "-warm";
+  BatchOptions folder;
+  folder.output_dir = "out";
+  BatchOptions in_place;
+  in_place.in_place = true;
+  EXPECT_EQ(output_path("dir/photo.jpg", suffix), "dir/photo-warm.jpg");
+  EXPECT_EQ(output_path("photo", suffix), "photo-warm");
+  EXPECT_EQ(output_path(".hidden", suffix), ".hidden-warm");
+  EXPECT_EQ(output_path("a.b/c.tar.png", suffix), "a.b/c.tar-warm.png");
+  EXPECT_EQ(output_path("dir/photo.jpg", folder), "out/photo.jpg");
+  EXPECT_EQ(output_path("dir/photo.jpg", in_place), "dir/photo.jpg");
+}
+
+TEST(BatchNaming, FormatsFromMagicBytes) {
+  const auto format = [](const std::string& head) {
+    return detect_format(reinterpret_cast<const unsigned char*>(head.data()), head.size());
+  };
+  EXPECT_EQ(format(std::string("\x89PNG\r\n\x1a\n....", 12)), ImageFormat::PNG);
+  EXPECT_EQ(format("\xff\xd8\xff\xe0"), ImageFormat::JPEG);
+  EXPECT_EQ(format("GIF89a.."), ImageFormat::GIF);
+  EXPECT_EQ(format(std::string("II*\0", 4)), ImageFormat::TIFF);
+  EXPECT_EQ(format("RIFF\x10\x20\x30\x40WEBPVP8 "), ImageFormat::WEBP);
+  EXPECT_EQ(format("not an image"), ImageFormat::UNKNOWN);
+  EXPECT_EQ(format(""), ImageFormat::UNKNOWN);
+  EXPECT_EQ(format_extension(ImageFormat::JPEG, "photo.jpeg"), "jpg");
+  EXPECT_EQ(format_extension(ImageFormat::UNKNOWN, "scan.P\"N;M"), "pnm");
+}
+
+TEST(BatchNaming, PrintableEscapesControlsAndBrokenUtf8) {
+  EXPECT_EQ(printable("é日本 \"q\" \\"), "é日本 \"q\" \\");
+  EXPECT_EQ(printable("new\nline\x1b[2J"), "new\\x0Aline\\x1B[2J");
+  EXPECT_EQ(printable("bad\xff\xc3"), "bad\\xFF\\xC3");
+}
+
+TEST(BatchScript, QuotesOnlyWorkFolderPaths) {
+  const std::vector<BatchJob> jobs = {{"/tmp/w/in-0.png", "/tmp/w/out-0.png", ImageFormat::PNG}};
+  const std::string script = batch_script("/tmp/w", jobs, {0.5, 30, 0}, 90);
+  EXPECT_NE(script.find("(qt-job \"/tmp/w/status-0\" \"/tmp/w/in-0.png\" \"/tmp/w/out-0.png\" \"png\")"),
+            std::string::npos);
+  const std::vector<BatchJob> hostile = {{"/tmp/w/x\"))(gimp-quit 0)((\".png", "/tmp/w/o.png",
+                                          ImageFormat::PNG}};
+  EXPECT_THROW(batch_script("/tmp/w", hostile, {0.5, 30, 0}, 90), std::logic_error);
+  EXPECT_FALSE(safe_for_script("/tmp/a b"));
+  EXPECT_TRUE(safe_for_script("/tmp/quorvant-batch-AbC123/in-7.jpg"));
+}
+
+}  // namespace
