@@ -1,21 +1,38 @@
 #include "color/transform.h"
 
+#include <cfloat>
 #include <cmath>
 #include <limits>
 
-// The model needs a 64-bit significand for every intermediate. On x86 this is
-// the 80-bit long double; elsewhere the build has no way to get it yet.
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "quorvant-temperature needs long double with a 64-bit significand "
-              "(x86 extended precision); this compiler or processor does not provide it");
-
-using Extended = long double;
+#include "color/engine/portable.h"
 
 int clamp_byte(int v) {
   if (v < 0) return 0;
   if (v > 255) return 255;
   return v;
 }
+
+// The model needs a 64-bit significand for every intermediate. Where long
+// double is the x87 format it is used directly; elsewhere the software
+// arithmetic gives the same bytes.
+#if LDBL_MANT_DIG != 64
+
+double angle_radians(int angle) { return angle_radians_portable(angle); }
+ChromaShift make_chroma_shift(int angle) { return make_chroma_shift_portable(angle); }
+void rgb_to_yuv(const uint8_t* rgb, YuvPixel* out) { rgb_to_yuv_portable(rgb, out); }
+void adjust_pixel(YuvPixel* pixel, const ChromaShift& shift, double temperature, int exposure) {
+  adjust_pixel_portable(pixel, shift, temperature, exposure);
+}
+void yuv_to_rgb(const YuvPixel& pixel, uint8_t* rgb) { yuv_to_rgb_portable(pixel, rgb); }
+void transform_pixel(const uint8_t* rgb_in, uint8_t* rgb_out, const ChromaShift& shift,
+                     double temperature, int exposure) {
+  transform_pixel_portable(rgb_in, rgb_out, shift, temperature, exposure);
+}
+
+#else
+
+static_assert(std::numeric_limits<long double>::digits == 64, "x87 extended long double");
+using Extended = long double;
 
 // Truncation toward zero that is defined for every input. Within the
 // documented settings the sums stay between -400 and 700; anything beyond
@@ -80,3 +97,5 @@ void transform_pixel(const uint8_t* rgb_in, uint8_t* rgb_out, const ChromaShift&
   adjust_pixel(&pixel, shift, temperature, exposure);
   yuv_to_rgb(pixel, rgb_out);
 }
+
+#endif

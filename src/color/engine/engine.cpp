@@ -1,0 +1,160 @@
+#include "color/engine/engine.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "color/engine/kernels.h"
+#include "color/engine/portable.h"
+#include "color/engine/soft_extended.h"
+
+namespace {
+
+EnginePath forced_path = EnginePath::Automatic;
+
+bool has_avx2() {
+#if defined(__x86_64__) || defined(__i386__)
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+// Distance of K = high + low to the nearest integer: high - round(high) is
+// exact (Sterbenz), adding low errs by 2^-53 of a value below 1.
+double distance_to_integer(double high, double low) {
+  return std::fabs((high - std::nearbyint(high)) + low);
+}
+
+// How far each rounding may move a channel's value, as the kernels' comments
+// derive: below 2.5 * 2^-16 for red and blue, below 2.6 * 2^-16 for green.
+// Offsets farther than this (plus slack for evaluating them in double) from
+// an integer decide the channel for every pixel.
+constexpr double KNIFE_EDGE = 0x1p-14;
+constexpr double SLACK = 1e-12;
+
+void build_tables(PreparedSettings* p) {
+  const int e = p->settings.exposure;
+  // Red: v1 + y1 = R + Kv + e + (rounding below 2.5 * 2^-16), and Kv is not
+  // within KNIFE_EDGE of an integer, so floor gives R + e + floor(Kv).
+  const int red_offset = e + static_cast<int>(std::floor(p->k.kv_high));
+  const int blue_offset = e + static_cast<int>(std::floor(-p->k.ku_high));
+  for (int v = 0; v < 256; ++v) {
+    const int red = v + red_offset, blue = v + blue_offset;
+    p->red[v] = static_cast<uint8_t>(red < 0 ? 0 : red > 255 ? 255 : red);
+    p->blue[v] = static_cast<uint8_t>(blue < 0 ? 0 : blue > 255 ? 255 : blue);
+  }
+  // Green: with Y = R*KR + G*KG + B*KB exactly, the model's quotient is
+  // G + h + (rounding of y, below 1.5 * 2^-16, over KG), where
+  // h = ((R - Ro) KR + (B - Bo) KB + e) / KG depends on red and blue only.
+  for (int r = 0; r < 256; ++r) {
+    const double red_part = static_cast<double>(r - p->red[r]) * KR + e;
+    for (int b = 0; b < 256; ++b) {
+      const double h = (red_part + static_cast<double>(b - p->blue[b]) * KB) / KG;
+      const double below = std::floor(h);
+      const bool decided = h - below > KNIFE_EDGE + SLACK && below + 1 - h > KNIFE_EDGE + SLACK;
+      p->green[(r << 8) | b] = decided ? static_cast<int16_t>(below) : GREEN_UNDECIDED;
+    }
+  }
+}
+
+void reference_loop(const PreparedSettings& p, const uint8_t* src, uint8_t* dst, size_t n, int bpp,
+                    bool portable) {
+  const size_t stride = static_cast<size_t>(bpp);
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t* in = src + i * stride;
+    uint8_t* out = dst + i * stride;
+    const uint8_t alpha = bpp == 4 ? in[3] : 0;
+    if (portable)
+      transform_pixel_portable(in, out, p.shift, p.settings.temperature, p.settings.exposure);
+    else
+      transform_pixel(in, out, p.shift, p.settings.temperature, p.settings.exposure);
+    if (bpp == 4) out[3] = alpha;
+  }
+}
+
+}  // namespace
+
+ShiftConstants shift_constants(const ChromaShift& shift, double temperature) {
+  ShiftConstants k;
+#if LDBL_MANT_DIG == 64
+  using Extended = long double;
+  const Extended kv = (static_cast<Extended>(shift.s) * SHIFT_SCALE) * temperature;
+  const Extended ku = (static_cast<Extended>(shift.c) * SHIFT_SCALE) * temperature;
+  k.kv_high = static_cast<double>(kv);
+  k.kv_low = static_cast<double>(kv - k.kv_high);  // exact: at most 11 bits remain
+  k.ku_high = static_cast<double>(ku);
+  k.ku_low = static_cast<double>(ku - k.ku_high);
+#else
+  const SoftExtended t = soft_from_double(temperature);
+  const SoftExtended scale = soft_from_double(SHIFT_SCALE);
+  const SoftExtended kv = soft_mul(soft_mul(soft_from_double(shift.s), scale), t);
+  const SoftExtended ku = soft_mul(soft_mul(soft_from_double(shift.c), scale), t);
+  k.kv_high = soft_to_double(kv);
+  k.kv_low = soft_to_double(soft_sub(kv, soft_from_double(k.kv_high)));
+  k.ku_high = soft_to_double(ku);
+  k.ku_low = soft_to_double(soft_sub(ku, soft_from_double(k.ku_high)));
+#endif
+  return k;
+}
+
+PreparedSettings prepare_settings(const TemperatureVals& settings) {
+  PreparedSettings p;
+  p.settings = settings;
+  p.shift = make_chroma_shift(settings.angle);
+  p.k = shift_constants(p.shift, settings.temperature);
+  const double t = std::fabs(settings.temperature);
+  // The kernels' bounds assume the documented ranges; and a temperature so
+  // small that its constants leave the normal double range is left to the
+  // reference rather than argued about.
+  if (!settings_in_range(settings) || (t != 0 && t < 0x1p-900)) {
+    p.mode = EngineMode::ReferenceOnly;
+  } else if (distance_to_integer(p.k.kv_high, p.k.kv_low) > KNIFE_EDGE + SLACK &&
+             distance_to_integer(p.k.ku_high, p.k.ku_low) > KNIFE_EDGE + SLACK) {
+    p.mode = EngineMode::Tables;
+    build_tables(&p);
+  } else {
+    p.mode = EngineMode::Certified;
+  }
+  return p;
+}
+
+void force_engine_path(EnginePath path) {
+  forced_path = engine_path_available(path) ? path : EnginePath::Automatic;
+}
+
+bool engine_path_available(EnginePath path) { return path != EnginePath::Avx2 || has_avx2(); }
+
+EnginePath resolved_engine_path() {
+  if (forced_path != EnginePath::Automatic) return forced_path;
+  return has_avx2() ? EnginePath::Avx2 : EnginePath::Baseline;
+}
+
+const char* engine_path_name(EnginePath path) {
+  switch (path) {
+    case EnginePath::Automatic: return "automatic";
+    case EnginePath::Reference: return "reference";
+    case EnginePath::Portable: return "portable";
+    case EnginePath::Baseline: return "baseline";
+    case EnginePath::Avx2: return "avx2";
+  }
+  return "?";
+}
+
+void process_prepared(const PreparedSettings& p, const uint8_t* src, uint8_t* dst,
+                      size_t pixel_count, int bpp) {
+  if (bpp != 3 && bpp != 4) return;
+  const EnginePath path = resolved_engine_path();
+  if (path == EnginePath::Reference || path == EnginePath::Portable ||
+      p.mode == EngineMode::ReferenceOnly) {
+    reference_loop(p, src, dst, pixel_count, bpp, path == EnginePath::Portable);
+    return;
+  }
+  const bool avx2 = path == EnginePath::Avx2;
+  if (p.mode == EngineMode::Tables) {
+    if (avx2) kernels_avx2::tables(p, src, dst, pixel_count, bpp);
+    else kernels_baseline::tables(p, src, dst, pixel_count, bpp);
+  } else {
+    if (avx2) kernels_avx2::certified(p, src, dst, pixel_count, bpp);
+    else kernels_baseline::certified(p, src, dst, pixel_count, bpp);
+  }
+}

@@ -1,0 +1,61 @@
+// The fast pixel engine: the same bytes as the reference transform for every
+// input and setting, at a fraction of its cost.
+//
+// Per call, the settings are prepared once. For most settings each output
+// channel follows from its input channel alone (tables); near the few
+// settings where rounding decides (a knife edge), every pixel is evaluated
+// in float and double arithmetic whose result is certified against an error
+// bound, and the reference decides what the bound cannot.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "color/transform.h"
+#include "core/settings.h"
+
+enum class EnginePath {
+  Automatic,  // the fastest path this processor offers
+  Reference,  // the straightforward model, pixel by pixel
+  Portable,   // the model in software arithmetic (what non-x87 builds use)
+  Baseline,   // fast engine built for the baseline x86-64 instruction set
+  Avx2,       // fast engine built for AVX2
+};
+
+// For tests and benchmarks: which path process_prepared takes. Falls back to
+// Automatic when the path is not available here. Not thread-safe; call it
+// before processing.
+void force_engine_path(EnginePath path);
+bool engine_path_available(EnginePath path);
+EnginePath resolved_engine_path();  // what Automatic (or the forced path) means here
+const char* engine_path_name(EnginePath path);
+
+enum class EngineMode { Tables, Certified, ReferenceOnly };
+
+// Shift constants of the model: Kv = (s * 50) * t and Ku = (c * 50) * t with
+// a 64-bit significand, each held exactly as the sum of two doubles.
+struct ShiftConstants {
+  double kv_high, kv_low;
+  double ku_high, ku_low;
+};
+
+struct PreparedSettings {
+  TemperatureVals settings;
+  ChromaShift shift;
+  ShiftConstants k;
+  EngineMode mode;
+  uint8_t red[256];    // Tables: output red by input red
+  uint8_t blue[256];   // Tables: output blue by input blue
+  int16_t green[65536];  // Tables: green offset by (red << 8 | blue), or GREEN_UNDECIDED
+};
+
+constexpr int16_t GREEN_UNDECIDED = INT16_MIN;
+
+PreparedSettings prepare_settings(const TemperatureVals& settings);
+
+// Adjusts pixel_count pixels of bpp (3 or 4) bytes; alpha copied. src and dst
+// may be the same buffer.
+void process_prepared(const PreparedSettings& prepared, const uint8_t* src, uint8_t* dst,
+                      size_t pixel_count, int bpp);
+
+ShiftConstants shift_constants(const ChromaShift& shift, double temperature);
