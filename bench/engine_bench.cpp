@@ -1,0 +1,178 @@
+// Speed of the pixel engine against the straightforward reference, over
+// random bytes, a real photo decoded by GIMP and a flat grey, RGB and RGBA,
+// for a grid of settings. Prints Google Benchmark's table, then Mpx/s and the
+// ratio to the reference measured in the same run, cell by cell.
+//
+// The photo comes from QUORVANT_BENCH_PHOTO=path:width:height:bpp (raw bytes
+// as GIMP's raw export writes them); bench/run.sh makes it.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "color/engine/engine.h"
+
+namespace {
+
+struct Image {
+  std::string name;
+  int bpp;
+  std::vector<uint8_t> bytes;
+  size_t pixels() const { return bytes.size() / bpp; }
+};
+
+constexpr size_t SIDE = 512;
+
+std::vector<uint8_t> to_bpp(const std::vector<uint8_t>& rgba, int bpp) {
+  std::vector<uint8_t> out;
+  for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+    for (int c = 0; c < bpp; ++c) out.push_back(rgba[i + c]);
+  return out;
+}
+
+std::vector<Image> make_images() {
+  std::vector<uint8_t> random(SIDE * SIDE * 4), grey(SIDE * SIDE * 4, 128);
+  std::mt19937 generator(1);
+  for (auto& b : random) b = uint8_t(generator());
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> sources = {{"random", random},
+                                                                        {"grey", grey}};
+  if (const char* spec = std::getenv("QUORVANT_BENCH_PHOTO")) {
+    std::string path, field;
+    int width = 0, height = 0, bpp = 0;
+    std::istringstream in(spec);
+    std::getline(in, path, ':');
+    std::getline(in, field, ':'), width = std::atoi(field.c_str());
+    std::getline(in, field, ':'), height = std::atoi(field.c_str());
+    std::getline(in, field, ':'), bpp = std::atoi(field.c_str());
+    std::ifstream file(path, std::ios::binary);
+    std::vector<uint8_t> raw((std::istreambuf_iterator<char>(file)), {});
+    if (width > 0 && height > 0 && (bpp == 3 || bpp == 4) && raw.size() == size_t(width) * height * bpp) {
+      std::vector<uint8_t> rgba;
+      for (size_t i = 0; i < raw.size(); i += bpp) {
+        rgba.insert(rgba.end(), raw.begin() + i, raw.begin() + i + 3);
+        rgba.push_back(bpp == 4 ? raw[i + 3] : 255);
+      }
+      sources.push_back({"photo", rgba});
+    } else {
+      std::fprintf(stderr, "QUORVANT_BENCH_PHOTO does not describe a raw image; no photo cells\n");
+    }
+  }
+  std::vector<Image> images;
+  for (const auto& [name, rgba] : sources)
+    for (int bpp : {3, 4}) images.push_back({name, bpp, to_bpp(rgba, bpp)});
+  return images;
+}
+
+const std::vector<Image>& images() {
+  static const std::vector<Image> all = make_images();
+  return all;
+}
+
+void run(benchmark::State& state, const Image& image, TemperatureVals settings, EnginePath path) {
+  force_engine_path(path);
+  std::vector<uint8_t> out(image.bytes.size());
+  for (auto _ : state) {
+    // Preparing belongs to the cost: the plug-in does it for every rectangle.
+    const auto prepared = std::make_unique<PreparedSettings>(prepare_settings(settings));
+    process_prepared(*prepared, image.bytes.data(), out.data(), image.pixels(), image.bpp);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(image.pixels()));
+  force_engine_path(EnginePath::Automatic);
+}
+
+struct Cell {
+  std::map<std::string, double> mpx;  // by path
+};
+
+// Collects items per second by cell and path to print the ratio table.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  RatioReporter() : ConsoleReporter(OO_None) {}
+  std::map<std::string, Cell> cells;
+  std::vector<std::string> order;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      std::string name = run.benchmark_name();
+      const size_t option = name.find("/min_time:");
+      if (option != std::string::npos) name.erase(option);
+      const size_t slash = name.rfind('/');
+      const std::string cell = name.substr(0, slash), path = name.substr(slash + 1);
+      if (!cells.count(cell)) order.push_back(cell);
+      const auto items = run.counters.find("items_per_second");
+      if (items != run.counters.end()) cells[cell].mpx[path] = items->second / 1e6;
+    }
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  const std::vector<EnginePath> paths = {EnginePath::Reference, EnginePath::Baseline,
+                                         EnginePath::Avx2, EnginePath::Portable};
+  for (const Image& image : images())
+    for (double t : {0.0, 0.04, 0.23, -0.58, 1.0})
+      for (int a : {30, 64})
+        for (int e : {0, 7})
+          for (EnginePath path : paths) {
+            if (!engine_path_available(path)) continue;
+            char name[128];
+            std::snprintf(name, sizeof name, "%s%d/t=%g/a=%d/e=%d/%s", image.name.c_str(),
+                          image.bpp == 3 ? 3 : 4, t, a, e, engine_path_name(path));
+            benchmark::RegisterBenchmark(name, [&image, t, a, e, path](benchmark::State& s) {
+              run(s, image, {t, a, e}, path);
+            })->MinTime(0.05)->Unit(benchmark::kMillisecond);
+          }
+  // The preview: a 600 x 400 redraw of the photo (or random bytes), preparing
+  // included, on the slowest settings of the grid.
+  static Image preview;
+  {
+    const Image& source = images().size() > 4 ? images()[4] : images()[0];
+    preview = {"preview", source.bpp,
+               std::vector<uint8_t>(source.bytes.begin(), source.bytes.begin() + 600 * 400 * source.bpp)};
+  }
+  for (double t : {0.0, 0.04, 0.23})
+    benchmark::RegisterBenchmark(("preview600x400/t=" + std::to_string(t)).c_str(),
+                                 [t](benchmark::State& s) { run(s, preview, {t, 30, 0}, EnginePath::Automatic); })
+        ->Unit(benchmark::kMillisecond);
+
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+
+  std::printf("\n%-28s %10s", "cell (Mpx/s)", "reference");
+  for (size_t p = 1; p < paths.size(); ++p)
+    if (engine_path_available(paths[p])) std::printf(" %10s %7s", engine_path_name(paths[p]), "ratio");
+  std::printf("\n");
+  std::map<std::string, std::vector<double>> ratios;
+  for (const std::string& cell : reporter.order) {
+    const Cell& c = reporter.cells[cell];
+    const auto ref = c.mpx.find("reference");
+    if (ref == c.mpx.end()) continue;
+    std::printf("%-28s %10.1f", cell.c_str(), ref->second);
+    for (size_t p = 1; p < paths.size(); ++p) {
+      const std::string name = engine_path_name(paths[p]);
+      const auto found = c.mpx.find(name);
+      if (found == c.mpx.end()) continue;
+      const double ratio = found->second / ref->second;
+      ratios[name].push_back(ratio);
+      std::printf(" %10.1f %6.1fx", found->second, ratio);
+    }
+    std::printf("\n");
+  }
+  for (auto& [name, list] : ratios) {
+    std::sort(list.begin(), list.end());
+    std::printf("%-10s ratio to reference: median %.1fx, worst %.1fx, best %.1fx over %zu cells\n",
+                name.c_str(), list[list.size() / 2], list.front(), list.back(), list.size());
+  }
+  benchmark::Shutdown();
+}
