@@ -25,6 +25,7 @@ const TemperatureVals RGBA_SETTINGS = {-0.61, 17, 9};
 const TemperatureVals SELECTION_SETTINGS = {0.5, 40, 5};
 const TemperatureVals SEEDED = {-0.35, 70, 8};
 const TemperatureVals OUT_OF_RANGE_BLOCK = {0.2, 0, 0};
+const TemperatureVals TALL_SETTINGS = {-0.44, 33, 6};
 
 std::string settings_args(const TemperatureVals& s) {
   std::ostringstream out;
@@ -163,6 +164,20 @@ std::string build_script() {
                     noninteractive(SELECTION_SETTINGS));
   for (const Refusal& r : refusals()) s += refusal_case(r);
 
+  // Taller than several tile rows, with a selection that starts and ends
+  // inside a tile row: the render works in bands of whole tile rows.
+  s += "(let* ((image (car (gimp-image-new 37 150 RGB)))\n"
+       "       (layer (car (gimp-layer-new image 37 150 RGB-IMAGE \"tall\" 100 LAYER-MODE-NORMAL)))\n"
+       "       (before (string-append qt-dir \"/tall-before.raw\"))\n"
+       "       (after (string-append qt-dir \"/tall-after.raw\")))\n"
+       "  (gimp-image-insert-layer image layer 0 0)\n"
+       "  (plug-in-plasma RUN-NONINTERACTIVE image layer 11 4.0)\n"
+       "  (file-raw-save RUN-NONINTERACTIVE image layer before before)\n"
+       "  (gimp-image-select-rectangle image CHANNEL-OP-REPLACE 3 50 30 90)\n"
+       "  " + noninteractive(TALL_SETTINGS) + "\n"
+       "  (file-raw-save RUN-NONINTERACTIVE image layer after after)\n"
+       "  (gimp-image-delete image))\n";
+
   // Remembered settings: blocks of the wrong size or with settings out of
   // range are ignored, a proper one is used, non-interactive runs store nothing.
   s += set_block({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
@@ -188,7 +203,10 @@ std::string build_script() {
 
 class ScriptedRuns : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { session = new GimpBatchResult(run_gimp_batch(build_script())); }
+  static void SetUpTestSuite() {
+    profile = make_temp_dir("quorvant-gimp");
+    session = new GimpBatchResult(run_gimp_batch(build_script(), profile));
+  }
   static void TearDownTestSuite() { delete session; }
 
   void SetUp() override {
@@ -206,9 +224,11 @@ class ScriptedRuns : public ::testing::Test {
   static std::vector<unsigned char> pixels(const std::string& key) { return parse_bytes(one(key)); }
 
   static GimpBatchResult* session;
+  static std::string profile;
 };
 
 GimpBatchResult* ScriptedRuns::session = nullptr;
+std::string ScriptedRuns::profile;
 
 TEST_F(ScriptedRuns, RegistersTheProcedureAsDocumented) {
   EXPECT_EQ(one("info"),
@@ -261,6 +281,19 @@ TEST_F(ScriptedRuns, SelectionBoundsAloneAreProcessed) {
   EXPECT_NE(session->output.find(block), std::string::npos) << session->output;
 }
 
+TEST_F(ScriptedRuns, TallSelectionIsProcessedInBandsWithOneTrace) {
+  const std::string before = read_file(profile + "/tall-before.raw");
+  ASSERT_EQ(before.size(), 37u * 150 * 3);
+  const Fixture fixture{37, 150, 3, std::vector<unsigned char>(before.begin(), before.end())};
+  const std::string after = read_file(profile + "/tall-after.raw");
+  EXPECT_EQ(std::vector<unsigned char>(after.begin(), after.end()),
+            expected_bytes(fixture, TALL_SETTINGS, 3, 50, 30, 90));
+  const std::string block =
+      "\nL315: **** Begin of temperature: **** \nL326: Channels: 3\nL327: x:3, y:50\n"
+      "L328: w:30, h:90\nL368: **** End of temperature **** \n";
+  EXPECT_NE(session->output.find(block), std::string::npos) << session->output;
+}
+
 TEST_F(ScriptedRuns, WithoutSelectionTheWholeDrawableIsTraced) {
   EXPECT_NE(session->output.find("L326: Channels: 4\nL327: x:0, y:0\nL328: w:19, h:13\n"),
             std::string::npos);
@@ -272,9 +305,10 @@ TEST_F(ScriptedRuns, EveryRenderTracesOneBlockAndRefusalsNone) {
   size_t blocks = 0;
   for (size_t at = 0; (at = session->output.find("\nL315: ", at)) != std::string::npos; ++at)
     ++blocks;
-  // 12 renders: six last-values runs, rgb, rgba, the two bounds, the
-  // selection and one more non-interactive run; none for the refusals.
-  EXPECT_EQ(blocks, 12u) << session->output;
+  // 13 renders: six last-values runs, rgb, rgba, the two bounds, the
+  // selection, the tall selection and one more non-interactive run; none
+  // for the refusals.
+  EXPECT_EQ(blocks, 13u) << session->output;
 }
 
 TEST_F(ScriptedRuns, LastValuesUseTheRememberedBlockOrTheDefaults) {
