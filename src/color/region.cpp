@@ -52,11 +52,15 @@ void process_region(GimpPixelRgn* src, GimpPixelRgn* dst, int bpp, const Tempera
   process_in_bands(src, dst, bpp, settings, x, y, w, h, false);
 }
 
+void init_regions(GimpDrawable* drawable, GimpPixelRgn* src, GimpPixelRgn* dst) {
+  gimp_pixel_rgn_init(src, drawable, 0, 0, drawable->width, drawable->height, FALSE, FALSE);
+  gimp_pixel_rgn_init(dst, drawable, 0, 0, drawable->width, drawable->height, TRUE, TRUE);
+}
+
 void render_drawable(GimpDrawable* drawable, const TemperatureVals& settings) {
   GimpPixelRgn src;
   GimpPixelRgn dst;
-  gimp_pixel_rgn_init(&src, drawable, 0, 0, drawable->width, drawable->height, FALSE, FALSE);
-  gimp_pixel_rgn_init(&dst, drawable, 0, 0, drawable->width, drawable->height, TRUE, TRUE);
+  init_regions(drawable, &src, &dst);
   gint x1 = 0;
   gint y1 = 0;
   gint x2 = 0;

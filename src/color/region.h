@@ -6,6 +6,10 @@
 
 #include "core/settings.h"
 
+// A source region reading the whole drawable and a destination region
+// writing its shadow tiles.
+void init_regions(GimpDrawable* drawable, GimpPixelRgn* src, GimpPixelRgn* dst);
+
 // Reads the rectangle from src, adjusts it and writes it to dst, printing the
 // five trace lines of the rectangle.
 void process_region(GimpPixelRgn* src, GimpPixelRgn* dst, int bpp, const TemperatureVals& settings,

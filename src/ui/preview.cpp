@@ -7,8 +7,7 @@ void preview_update(GimpPreview* preview) {
   GimpDrawable* drawable = gimp_drawable_preview_get_drawable(GIMP_DRAWABLE_PREVIEW(preview));
   GimpPixelRgn src;
   GimpPixelRgn dst;
-  gimp_pixel_rgn_init(&src, drawable, 0, 0, drawable->width, drawable->height, FALSE, FALSE);
-  gimp_pixel_rgn_init(&dst, drawable, 0, 0, drawable->width, drawable->height, TRUE, TRUE);
+  init_regions(drawable, &src, &dst);
   gint x = 0;
   gint y = 0;
   gint width = 0;

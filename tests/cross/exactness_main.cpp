@@ -17,6 +17,7 @@
 
 #include "color/engine/engine.h"
 #include "color/transform.h"
+#include "parallel.h"
 
 namespace {
 
@@ -36,15 +37,6 @@ const TemperatureVals SETTINGS[] = {
     {0.29, 48, 3},  {-0.55, 21, -9}, {0.8611802181550765, 3, 0},     {(1 + 2e-5) / 25, 30, 0},
     {-0.7321, 77, -41},
 };
-
-template <typename Body>
-void in_parallel(size_t count, Body body) {
-  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-  std::vector<std::thread> workers;
-  for (unsigned w = 0; w < threads; ++w)
-    workers.emplace_back([=] { body(count * w / threads, count * (w + 1) / threads); });
-  for (auto& worker : workers) worker.join();
-}
 
 // Colours i * stride for i < 2^24 / stride, as RGB bytes.
 std::vector<uint8_t> colours(size_t stride) {

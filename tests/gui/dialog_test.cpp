@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <regex>
 #include <set>
@@ -205,13 +206,17 @@ class Dialog_ : public ::testing::Test {
 };
 
 Observations* Dialog_::seen = nullptr;
+
+void expect_shown(const Dialog& dialog, const std::array<std::string, 3>& values) {
+  ASSERT_TRUE(dialog.appeared);
+  EXPECT_EQ(dialog.temperature, values[0]);
+  EXPECT_EQ(dialog.angle, values[1]);
+  EXPECT_EQ(dialog.exposure, values[2]);
+}
 std::string Dialog_::profile;
 
 TEST_F(Dialog_, OpensWithTheDefaultsWhenNothingIsStored) {
-  ASSERT_TRUE(seen->confirmed.appeared);
-  EXPECT_EQ(seen->confirmed.temperature, "0.00");
-  EXPECT_EQ(seen->confirmed.angle, "30");
-  EXPECT_EQ(seen->confirmed.exposure, "0");
+  expect_shown(seen->confirmed, {"0.00", "30", "0"});
   std::cout << "dialog screenshot: " << seen->screenshot << "\n";
 }
 
@@ -220,20 +225,15 @@ TEST_F(Dialog_, ConfirmedValuesAreRenderedAndRemembered) {
   ASSERT_EQ(before.bytes.size(), size_t(PHOTO_WIDTH) * PHOTO_HEIGHT * PHOTO_BPP);
   EXPECT_EQ(raw("confirmed").bytes, expected_bytes(before, TYPED));
   EXPECT_EQ(stored("stored-confirmed"), stored_block(TYPED));
-  ASSERT_TRUE(seen->cancelled.appeared);
-  EXPECT_EQ(seen->cancelled.temperature, "0.35");
-  EXPECT_EQ(seen->cancelled.angle, "60");
-  EXPECT_EQ(seen->cancelled.exposure, "-10");
+  expect_shown(seen->cancelled, {"0.35", "60", "-10"});
 }
 
 TEST_F(Dialog_, CancelChangesNothingAndStoresNothing) {
   EXPECT_EQ(raw("cancelled").bytes, raw("before").bytes);
   EXPECT_EQ(one("dirty-cancelled"), "0");
   EXPECT_EQ(stored("stored-cancelled"), stored_block(TYPED));
-  ASSERT_TRUE(seen->clamped.appeared);
-  EXPECT_EQ(seen->clamped.temperature, "0.35");
-  EXPECT_EQ(seen->clamped.angle, "60");
-  EXPECT_EQ(seen->clamped.exposure, "-10");
+  // The cancelled run stored nothing: the next one opens as confirmed before.
+  expect_shown(seen->clamped, {"0.35", "60", "-10"});
 }
 
 TEST_F(Dialog_, TypingIsHeldToTheSliderRanges) {

@@ -14,20 +14,11 @@
 #include "color/engine/portable.h"
 #include "color/engine/soft_extended.h"
 #include "color/transform.h"
+#include "parallel.h"
 
 namespace {
 
 constexpr size_t ALL_COLOURS = size_t(1) << 24;
-
-// Runs body(begin, end) over [0, count) on all cores.
-template <typename Body>
-void in_parallel(size_t count, Body body) {
-  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-  std::vector<std::thread> workers;
-  for (unsigned w = 0; w < threads; ++w)
-    workers.emplace_back([=] { body(count * w / threads, count * (w + 1) / threads); });
-  for (auto& worker : workers) worker.join();
-}
 
 std::vector<uint8_t> every_colour() {
   std::vector<uint8_t> rgb(ALL_COLOURS * 3);

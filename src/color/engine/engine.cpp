@@ -32,17 +32,19 @@ double distance_to_integer(double high, double low) {
 constexpr double KNIFE_EDGE = 0x1p-14;
 constexpr double SLACK = 1e-12;
 
+// Red: v1 + y1 = R + Kv + e + (rounding below 2.5 * 2^-16), so where Kv is
+// not within KNIFE_EDGE of an integer, floor gives R + e + floor(Kv) for
+// every pixel; blue likewise with -Ku. Each table stands on its own constant.
+void build_channel_table(uint8_t* table, double constant_high, int exposure) {
+  const int offset = exposure + static_cast<int>(std::floor(constant_high));
+  for (int v = 0; v < 256; ++v) {
+    const int out = v + offset;
+    table[v] = static_cast<uint8_t>(out < 0 ? 0 : out > 255 ? 255 : out);
+  }
+}
+
 void build_tables(PreparedSettings* p) {
   const int e = p->settings.exposure;
-  // Red: v1 + y1 = R + Kv + e + (rounding below 2.5 * 2^-16), and Kv is not
-  // within KNIFE_EDGE of an integer, so floor gives R + e + floor(Kv).
-  const int red_offset = e + static_cast<int>(std::floor(p->k.kv_high));
-  const int blue_offset = e + static_cast<int>(std::floor(-p->k.ku_high));
-  for (int v = 0; v < 256; ++v) {
-    const int red = v + red_offset, blue = v + blue_offset;
-    p->red[v] = static_cast<uint8_t>(red < 0 ? 0 : red > 255 ? 255 : red);
-    p->blue[v] = static_cast<uint8_t>(blue < 0 ? 0 : blue > 255 ? 255 : blue);
-  }
   // Green: with Y = R*KR + G*KG + B*KB exactly, the model's quotient is
   // G + h + (rounding of y, below 1.5 * 2^-16, over KG), where
   // h = ((R - Ro) KR + (B - Bo) KB + e) / KG depends on red and blue only.
@@ -106,10 +108,16 @@ PreparedSettings prepare_settings(const TemperatureVals& settings) {
   // The kernels' bounds assume the documented ranges; and a temperature so
   // small that its constants leave the normal double range is left to the
   // reference rather than argued about.
+  p.red_table = p.blue_table = false;
   if (!settings_in_range(settings) || (t != 0 && t < 0x1p-900)) {
     p.mode = EngineMode::ReferenceOnly;
-  } else if (distance_to_integer(p.k.kv_high, p.k.kv_low) > KNIFE_EDGE + SLACK &&
-             distance_to_integer(p.k.ku_high, p.k.ku_low) > KNIFE_EDGE + SLACK) {
+    return p;
+  }
+  p.red_table = distance_to_integer(p.k.kv_high, p.k.kv_low) > KNIFE_EDGE + SLACK;
+  p.blue_table = distance_to_integer(p.k.ku_high, p.k.ku_low) > KNIFE_EDGE + SLACK;
+  if (p.red_table) build_channel_table(p.red, p.k.kv_high, settings.exposure);
+  if (p.blue_table) build_channel_table(p.blue, -p.k.ku_high, settings.exposure);
+  if (p.red_table && p.blue_table) {
     p.mode = EngineMode::Tables;
     build_tables(&p);
   } else {

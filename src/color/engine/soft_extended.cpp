@@ -124,21 +124,25 @@ SoftExtended soft_div(SoftExtended a, SoftExtended b) {
   return round_to_64(a.negative != b.negative, m, a.exponent - 64 - 62 - b.exponent);
 }
 
-float soft_to_float(SoftExtended x) {
-  if (x.significand == 0) return x.negative ? -0.0f : 0.0f;
+namespace {
+
+// Rounds to a binary format with `bits` significant bits whose smallest
+// subnormal is 2^min_exponent. The rounded integer fits bits + 1 bits, so
+// scaling it is exact.
+template <typename Real>
+Real soft_to(SoftExtended x, int bits, int min_exponent) {
+  if (x.significand == 0) return x.negative ? -Real(0) : Real(0);
   int e = 0;
-  const uint64_t k = round_bits(x, 24, -149, &e);
-  const float magnitude = std::ldexp(static_cast<float>(k), e);  // exact: k fits 25 bits
+  const uint64_t k = round_bits(x, bits, min_exponent, &e);
+  const Real magnitude = std::ldexp(static_cast<Real>(k), e);
   return x.negative ? -magnitude : magnitude;
 }
 
-double soft_to_double(SoftExtended x) {
-  if (x.significand == 0) return x.negative ? -0.0 : 0.0;
-  int e = 0;
-  const uint64_t k = round_bits(x, 53, -1074, &e);
-  const double magnitude = std::ldexp(static_cast<double>(k), e);  // exact: k fits 54 bits
-  return x.negative ? -magnitude : magnitude;
-}
+}  // namespace
+
+float soft_to_float(SoftExtended x) { return soft_to<float>(x, 24, -149); }
+
+double soft_to_double(SoftExtended x) { return soft_to<double>(x, 53, -1074); }
 
 int soft_truncate(SoftExtended x) {
   if (x.significand == 0) return 0;
