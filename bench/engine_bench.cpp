@@ -43,7 +43,7 @@ std::vector<Image> make_images() {
   std::mt19937 generator(1);
   for (auto& b : random) b = uint8_t(generator());
   std::vector<std::pair<std::string, std::vector<uint8_t>>> sources = {{"random", random},
-                                                                        {"grey", grey}};
+                                                                       {"grey", grey}};
   if (const char* spec = std::getenv("QUORVANT_BENCH_PHOTO")) {
     std::string path, field;
     int width = 0, height = 0, bpp = 0;
@@ -54,7 +54,8 @@ std::vector<Image> make_images() {
     std::getline(in, field, ':'), bpp = std::atoi(field.c_str());
     std::ifstream file(path, std::ios::binary);
     std::vector<uint8_t> raw((std::istreambuf_iterator<char>(file)), {});
-    if (width > 0 && height > 0 && (bpp == 3 || bpp == 4) && raw.size() == size_t(width) * height * bpp) {
+    if (width > 0 && height > 0 && (bpp == 3 || bpp == 4) &&
+        raw.size() == size_t(width) * height * bpp) {
       std::vector<uint8_t> rgba;
       for (size_t i = 0; i < raw.size(); i += bpp) {
         rgba.insert(rgba.end(), raw.begin() + i, raw.begin() + i + 3);
@@ -129,21 +130,27 @@ int main(int argc, char** argv) {
             char name[128];
             std::snprintf(name, sizeof name, "%s%d/t=%g/a=%d/e=%d/%s", image.name.c_str(),
                           image.bpp == 3 ? 3 : 4, t, a, e, engine_path_name(path));
-            benchmark::RegisterBenchmark(name, [&image, t, a, e, path](benchmark::State& s) {
-              run(s, image, {t, a, e}, path);
-            })->MinTime(0.05)->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(name,
+                                         [&image, t, a, e, path](benchmark::State& s) {
+                                           run(s, image, {t, a, e}, path);
+                                         })
+                ->MinTime(0.05)
+                ->Unit(benchmark::kMillisecond);
           }
   // The preview: a 600 x 400 redraw of the photo (or random bytes), preparing
   // included, on the slowest settings of the grid.
   static Image preview;
   {
     const Image& source = images().size() > 4 ? images()[4] : images()[0];
-    preview = {"preview", source.bpp,
-               std::vector<uint8_t>(source.bytes.begin(), source.bytes.begin() + 600 * 400 * source.bpp)};
+    preview = {
+        "preview", source.bpp,
+        std::vector<uint8_t>(source.bytes.begin(), source.bytes.begin() + 600 * 400 * source.bpp)};
   }
   for (double t : {0.0, 0.04, 0.23})
     benchmark::RegisterBenchmark(("preview600x400/t=" + std::to_string(t)).c_str(),
-                                 [t](benchmark::State& s) { run(s, preview, {t, 30, 0}, EnginePath::Automatic); })
+                                 [t](benchmark::State& s) {
+                                   run(s, preview, {t, 30, 0}, EnginePath::Automatic);
+                                 })
         ->Unit(benchmark::kMillisecond);
 
   RatioReporter reporter;
@@ -151,7 +158,8 @@ int main(int argc, char** argv) {
 
   std::printf("\n%-28s %10s", "cell (Mpx/s)", "reference");
   for (size_t p = 1; p < paths.size(); ++p)
-    if (engine_path_available(paths[p])) std::printf(" %10s %7s", engine_path_name(paths[p]), "ratio");
+    if (engine_path_available(paths[p]))
+      std::printf(" %10s %7s", engine_path_name(paths[p]), "ratio");
   std::printf("\n");
   std::map<std::string, std::vector<double>> ratios;
   for (const std::string& cell : reporter.order) {

@@ -52,8 +52,10 @@ bool copy_contents(const std::string& from, const std::string& to, std::string* 
     }
     for (ssize_t written = 0; ok && written < n;) {
       const ssize_t w = write(out, buffer + written, size_t(n - written));
-      if (w < 0) ok = errno == EINTR;
-      else written += w;
+      if (w < 0)
+        ok = errno == EINTR;
+      else
+        written += w;
     }
   }
   if (!ok) *why = std::strerror(errno);

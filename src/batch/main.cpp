@@ -66,8 +66,8 @@ void prepare_entries(const BatchOptions& options, const std::string& work_dir,
         entry.failure = "its result " + printable(entry.output) +
                         " would overwrite an input (use --suffix, --output-dir or --in-place)";
       } else if (!output_keys.insert(out_key).second) {
-        entry.failure = "its result " + printable(entry.output) +
-                        " would overwrite the result of another file";
+        entry.failure =
+            "its result " + printable(entry.output) + " would overwrite the result of another file";
       }
     }
     entry.job.format = detect_format(head, head_size);
@@ -81,7 +81,8 @@ void prepare_entries(const BatchOptions& options, const std::string& work_dir,
 }
 
 std::string failure_reason(const std::string& stage) {
-  if (stage == "open") return "GIMP could not open it (not an image, damaged, or an unknown format)";
+  if (stage == "open")
+    return "GIMP could not open it (not an image, damaged, or an unknown format)";
   if (stage == "convert") return "GIMP could not convert it to RGB";
   if (stage == "adjust") return "the colour adjustment failed on it";
   if (stage == "save") return "GIMP could not save the result in the input's format";
@@ -93,8 +94,8 @@ int spawn_gimp(const std::string& work_dir, const std::string& script_path) {
   const std::string program = override && *override ? override : "gimp-console-2.10";
   const std::string load = "(load \"" + script_path + "\")";
   const std::string log = work_dir + "/gimp.log";
-  std::vector<const char*> argv = {program.c_str(), "-i", "-d", "-f", "-n", "-b", load.c_str(),
-                                   "-b", "(gimp-quit 0)", nullptr};
+  std::vector<const char*> argv = {
+      program.c_str(), "-i", "-d", "-f", "-n", "-b", load.c_str(), "-b", "(gimp-quit 0)", nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);

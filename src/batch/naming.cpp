@@ -40,14 +40,22 @@ void split(const std::string& path, std::string* dir, std::string* stem, std::st
 
 std::string format_extension(ImageFormat format, const std::string& input_path) {
   switch (format) {
-    case ImageFormat::PNG: return "png";
-    case ImageFormat::JPEG: return "jpg";
-    case ImageFormat::GIF: return "gif";
-    case ImageFormat::TIFF: return "tif";
-    case ImageFormat::BMP: return "bmp";
-    case ImageFormat::WEBP: return "webp";
-    case ImageFormat::XCF: return "xcf";
-    case ImageFormat::UNKNOWN: break;
+    case ImageFormat::PNG:
+      return "png";
+    case ImageFormat::JPEG:
+      return "jpg";
+    case ImageFormat::GIF:
+      return "gif";
+    case ImageFormat::TIFF:
+      return "tif";
+    case ImageFormat::BMP:
+      return "bmp";
+    case ImageFormat::WEBP:
+      return "webp";
+    case ImageFormat::XCF:
+      return "xcf";
+    case ImageFormat::UNKNOWN:
+      break;
   }
   std::string dir, stem, ext;
   split(input_path, &dir, &stem, &ext);
@@ -89,7 +97,10 @@ std::string printable(const std::string& name) {
       continue;
     }
     // Accept well-formed UTF-8 sequences whole; escape anything else.
-    const size_t length = c >= 0xf0 && c < 0xf5 ? 4 : c >= 0xe0 && c < 0xf0 ? 3 : c >= 0xc2 && c < 0xe0 ? 2 : 0;
+    const size_t length = c >= 0xf0 && c < 0xf5   ? 4
+                          : c >= 0xe0 && c < 0xf0 ? 3
+                          : c >= 0xc2 && c < 0xe0 ? 2
+                                                  : 0;
     bool valid = length > 0 && i + length <= name.size();
     for (size_t k = 1; valid && k < length; ++k)
       valid = (static_cast<unsigned char>(name[i + k]) & 0xc0) == 0x80;

@@ -77,7 +77,8 @@ bool parse_batch_options(int argc, const char* const* argv, BatchOptions* option
       double t = 0;
       if (!take_value(&value)) return false;
       if (!parse_double(value, &t) || t < TEMPERATURE_MIN || t > TEMPERATURE_MAX) {
-        *error = "--temperature must be a number " + range_text(TEMPERATURE_MIN, TEMPERATURE_MAX, "") +
+        *error = "--temperature must be a number " +
+                 range_text(TEMPERATURE_MIN, TEMPERATURE_MAX, "") +
                  " (positive warms, negative cools), not '" + value + "'";
         return false;
       }
@@ -158,9 +159,11 @@ bool parse_batch_options(int argc, const char* const* argv, BatchOptions* option
 }
 
 std::string batch_usage(const std::string& program) {
-  return "Usage: " + program + " --temperature T [OPTION]... FILE...\n"
+  return "Usage: " + program +
+         " --temperature T [OPTION]... FILE...\n"
          "Warm or cool image files with GIMP's quorvant-temperature procedure, all in one\n"
-         "headless GIMP session. Writes NAME" + std::string(DEFAULT_SUFFIX) +
+         "headless GIMP session. Writes NAME" +
+         std::string(DEFAULT_SUFFIX) +
          ".EXT next to each FILE unless told otherwise;\n"
          "an input is never overwritten unless --in-place is given.\n"
          "\n"
@@ -169,7 +172,8 @@ std::string batch_usage(const std::string& program) {
          "  -e, --exposure E       -50 .. 50 luma levels added (default 0)\n"
          "  -o, --output-dir DIR   write the results into DIR (created if missing)\n"
          "  -s, --suffix SUFFIX    add SUFFIX before the extension (default '" +
-         std::string(DEFAULT_SUFFIX) + "'\n"
+         std::string(DEFAULT_SUFFIX) +
+         "'\n"
          "                         when there is no --output-dir; '' for none)\n"
          "      --in-place         replace each input with its result\n"
          "  -q, --jpeg-quality Q   1 .. 100, quality of JPEG results (default 90)\n"
@@ -183,7 +187,12 @@ std::string batch_usage(const std::string& program) {
          "mistake.\n"
          "\n"
          "Examples:\n"
-         "  " + program + " -t 0.3 holiday/*.jpg\n"
-         "  " + program + " -t -0.2 -e 5 -o cooled/ scans/*.png\n"
-         "  " + program + " -t 0.15 --in-place -- -strange-name-.tif\n";
+         "  " +
+         program +
+         " -t 0.3 holiday/*.jpg\n"
+         "  " +
+         program +
+         " -t -0.2 -e 5 -o cooled/ scans/*.png\n"
+         "  " +
+         program + " -t 0.15 --in-place -- -strange-name-.tif\n";
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-
 #include <memory>
 
 #include "color/engine/engine.h"
@@ -21,8 +20,8 @@ void process_in_bands(GimpPixelRgn* src, GimpPixelRgn* dst, int bpp,
   // The first band ends on a tile boundary; later ones span one tile row.
   const gint first_band = empty ? 0 : std::min(h, tile_height - y % tile_height);
   const gint band_rows = empty ? 0 : std::min(h, tile_height);
-  const gsize band_bytes = static_cast<gsize>(empty ? 0 : w) * static_cast<gsize>(band_rows) *
-                           static_cast<gsize>(bpp);
+  const gsize band_bytes =
+      static_cast<gsize>(empty ? 0 : w) * static_cast<gsize>(band_rows) * static_cast<gsize>(bpp);
   auto* source = static_cast<guchar*>(g_malloc_n(band_bytes, 1));
   auto* destination = static_cast<guchar*>(g_malloc_n(band_bytes, 1));
   std::printf("L%i: Channels: %i\n", 326, bpp);
@@ -68,8 +67,8 @@ void render_drawable(GimpDrawable* drawable, const TemperatureVals& settings) {
   // Without a selection GIMP reports the whole drawable, so the result is not
   // needed: the rectangle is processed either way.
   gimp_drawable_mask_bounds(drawable->drawable_id, &x1, &y1, &x2, &y2);
-  process_in_bands(&src, &dst, static_cast<int>(drawable->bpp), settings, x1, y1, x2 - x1,
-                   y2 - y1, true);
+  process_in_bands(&src, &dst, static_cast<int>(drawable->bpp), settings, x1, y1, x2 - x1, y2 - y1,
+                   true);
   gimp_drawable_flush(drawable);
   gimp_drawable_merge_shadow(drawable->drawable_id, TRUE);
   gimp_drawable_update(drawable->drawable_id, x1, y1, x2 - x1, y2 - y1);

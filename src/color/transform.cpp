@@ -46,8 +46,9 @@ static int truncate_to_int(Extended value) {
 }
 
 double angle_radians(int angle) {
-  const Extended theta = (static_cast<Extended>(angle) / static_cast<Extended>(DEGREES_PER_HALF_TURN)) *
-                         static_cast<Extended>(PI);
+  const Extended theta =
+      (static_cast<Extended>(angle) / static_cast<Extended>(DEGREES_PER_HALF_TURN)) *
+      static_cast<Extended>(PI);
   return static_cast<double>(theta);
 }
 

@@ -15,8 +15,7 @@ GimpPDBStatusType check_arguments(gint nparams, const GimpParam* params, RunRequ
 
   if (nparams != ARGUMENT_COUNT) return GIMP_PDB_CALLING_ERROR;
   const TemperatureVals given = {params[ARG_TEMPERATURE].data.d_float,
-                                 params[ARG_ANGLE].data.d_int32,
-                                 params[ARG_EXPOSURE].data.d_int32};
+                                 params[ARG_ANGLE].data.d_int32, params[ARG_EXPOSURE].data.d_int32};
   if (!settings_in_range(given)) return GIMP_PDB_CALLING_ERROR;
   request->settings = given;
   return GIMP_PDB_SUCCESS;

@@ -2,8 +2,8 @@
 // its shadow never thrashes: two tile rows or columns each way, plus slack.
 #pragma once
 
-inline unsigned long tile_cache_tiles(unsigned int width, unsigned int height, unsigned int tile_width,
-                                      unsigned int tile_height) {
+inline unsigned long tile_cache_tiles(unsigned int width, unsigned int height,
+                                      unsigned int tile_width, unsigned int tile_height) {
   const unsigned long rows = tile_height ? height / tile_height : 0;
   const unsigned long cols = tile_width ? width / tile_width : 0;
   const unsigned long by_rows = 2 * rows + 2;

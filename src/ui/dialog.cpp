@@ -36,12 +36,11 @@ void add_slider(GtkTable* table, int row, const SliderSpec& spec, GtkWidget* pre
 bool temperature_dialog(GimpDrawable* drawable) {
   gimp_ui_init(PLUG_IN_PROC, TRUE);
 
-  GtkWidget* dialog = gimp_dialog_new("Temperature", PLUG_IN_PROC, nullptr,
-                                      static_cast<GtkDialogFlags>(0), gimp_standard_help_func,
-                                      PLUG_IN_PROC, GTK_STOCK_CANCEL, GTK_RESPONSE_CANCEL,
-                                      GTK_STOCK_OK, GTK_RESPONSE_OK, nullptr);
-  gtk_dialog_set_alternative_button_order(GTK_DIALOG(dialog), GTK_RESPONSE_OK,
-                                          GTK_RESPONSE_CANCEL, -1);
+  GtkWidget* dialog = gimp_dialog_new(
+      "Temperature", PLUG_IN_PROC, nullptr, static_cast<GtkDialogFlags>(0), gimp_standard_help_func,
+      PLUG_IN_PROC, GTK_STOCK_CANCEL, GTK_RESPONSE_CANCEL, GTK_STOCK_OK, GTK_RESPONSE_OK, nullptr);
+  gtk_dialog_set_alternative_button_order(GTK_DIALOG(dialog), GTK_RESPONSE_OK, GTK_RESPONSE_CANCEL,
+                                          -1);
   gimp_window_set_transient(GTK_WINDOW(dialog));
 
   GtkWidget* main_vbox = gtk_vbox_new(FALSE, 12);

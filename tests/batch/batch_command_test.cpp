@@ -3,9 +3,8 @@
 // decoded by GIMP again and compared with the pure transform of the decoded
 // input. GIMP itself makes and decodes the fixtures, so the comparison sees
 // exactly what GIMP sees.
-#include <gtest/gtest.h>
-
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,8 +39,8 @@ Fixture smooth_fixture(int width, int height) {
 }
 
 Fixture few_colours(int width, int height) {
-  static const unsigned char palette[6][3] = {{200, 40, 40},  {40, 200, 40},  {40, 40, 200},
-                                              {230, 220, 90}, {90, 90, 90},   {10, 130, 160}};
+  static const unsigned char palette[6][3] = {{200, 40, 40},  {40, 200, 40}, {40, 40, 200},
+                                              {230, 220, 90}, {90, 90, 90},  {10, 130, 160}};
   Fixture f{width, height, 3, {}};
   for (int i = 0; i < width * height; ++i)
     for (int c = 0; c < 3; ++c) f.bytes.push_back(palette[(i * 7 + i / width) % 6][c]);
@@ -71,9 +70,9 @@ const char DECODE[] = R"SCHEME(
 // rgb.png made afterwards.
 const std::vector<std::string> FIXTURES = {"rgb.png", "rgba.png", "photo.jpg", "gray.png",
                                            "indexed.gif"};
-const std::vector<std::string> HOSTILE = {
-    "x\"))(gimp-quit 0)((\".png", "sp ace 'q' \\ back\\\\slash \xc3\xa9\xe6\x97\xa5.png",
-    "-dash.png", "new\nline.png", "$(touch pwned).png"};
+const std::vector<std::string> HOSTILE = {"x\"))(gimp-quit 0)((\".png",
+                                          "sp ace 'q' \\ back\\\\slash \xc3\xa9\xe6\x97\xa5.png",
+                                          "-dash.png", "new\nline.png", "$(touch pwned).png"};
 
 std::string result_name(const std::string& input) {
   const size_t dot = input.find_last_of('.');
@@ -123,7 +122,8 @@ Session* run_everything() {
   make += "(save-fixture " + layer_of(gray, "GRAY-IMAGE") + " \"" + F + "/gray.png\")\n";
   make += "(let ((made " + layer_of(few_colours(12, 10), "RGB-IMAGE") +
           ")) (gimp-image-convert-indexed (car made) CONVERT-DITHER-NONE CONVERT-PALETTE-GENERATE "
-          "16 FALSE FALSE \"\") (save-fixture made \"" + F + "/indexed.gif\"))\n";
+          "16 FALSE FALSE \"\") (save-fixture made \"" +
+          F + "/indexed.gif\"))\n";
   for (const std::string& name : FIXTURES)
     make += "(decode \"" + F + "/" + name + "\" \"" + s->profile + "/in-" + name + ".raw\" \"in-" +
             name + "\")\n";
@@ -142,13 +142,13 @@ Session* run_everything() {
   s->batch = run_program(args, env, s->profile);
   s->entries_after = folder_entries(F);
 
-  s->to_folder = run_program({batch, "--temperature=0.45", "--angle=40", "--exposure=3",
-                              "--output-dir", s->out_dir, "--suffix", "", F + "/rgb.png",
-                              F + "/rgba.png"},
-                             env, s->profile);
-  s->in_place = run_program(
-      {batch, "-t", "0.45", "-a", "40", "-e", "3", "--in-place", F + "/in-place.png"}, env,
-      s->profile);
+  s->to_folder =
+      run_program({batch, "--temperature=0.45", "--angle=40", "--exposure=3", "--output-dir",
+                   s->out_dir, "--suffix", "", F + "/rgb.png", F + "/rgba.png"},
+                  env, s->profile);
+  s->in_place =
+      run_program({batch, "-t", "0.45", "-a", "40", "-e", "3", "--in-place", F + "/in-place.png"},
+                  env, s->profile);
   s->refused = run_program({batch, "-t", "2", F + "/rgb.png"}, env, s->profile);
 
   // Decode every result through plain links, since the names are hostile.
@@ -166,8 +166,8 @@ Session* run_everything() {
     const std::string link = s->profile + "/check-" + std::to_string(n) + ext;
     raw_of[key] = s->profile + "/check-" + std::to_string(n) + ".raw";
     symlink(path.c_str(), link.c_str());
-    check += "(decode \"" + link + "\" \"" + raw_of[key] + "\" \"check-" + std::to_string(n++) +
-             "\")\n";
+    check +=
+        "(decode \"" + link + "\" \"" + raw_of[key] + "\" \"check-" + std::to_string(n++) + "\")\n";
   }
   s->checked = run_gimp_batch(check, s->profile);
 
@@ -284,7 +284,8 @@ TEST_F(BatchCommand, OutputFolderAndInPlace) {
 
 TEST_F(BatchCommand, BadValuesAreRefusedBeforeGimpStarts) {
   EXPECT_EQ(s->refused.exit_status, 2);
-  EXPECT_NE(s->refused.errors.find("--temperature must be a number from -1 to 1"), std::string::npos)
+  EXPECT_NE(s->refused.errors.find("--temperature must be a number from -1 to 1"),
+            std::string::npos)
       << s->refused.errors;
   EXPECT_EQ(s->refused.output, "");
 }

@@ -153,12 +153,14 @@ std::string build_script() {
                 "(quorvant-temperature RUN-WITH-LAST-VALS image layer 0.9 80 40)");
   s += run_case("rgb", RGB_FIXTURE, noninteractive(RGB_SETTINGS));
   s += run_case("rgba", RGBA_FIXTURE, noninteractive(RGBA_SETTINGS));
-  s += run_case("upper-bound", SMALL_RGB,
-                "(emit \"status-upper-bound\" (car (quorvant-test-call RUN-NONINTERACTIVE 6 1 image "
-                "layer 1.0 30 0 0)))");
-  s += run_case("lower-bound", SMALL_RGB,
-                "(emit \"status-lower-bound\" (car (quorvant-test-call RUN-NONINTERACTIVE 6 1 image "
-                "layer -1.0 30 0 0)))");
+  s +=
+      run_case("upper-bound", SMALL_RGB,
+               "(emit \"status-upper-bound\" (car (quorvant-test-call RUN-NONINTERACTIVE 6 1 image "
+               "layer 1.0 30 0 0)))");
+  s +=
+      run_case("lower-bound", SMALL_RGB,
+               "(emit \"status-lower-bound\" (car (quorvant-test-call RUN-NONINTERACTIVE 6 1 image "
+               "layer -1.0 30 0 0)))");
   s += run_case("selection", RGB_FIXTURE,
                 "(gimp-image-select-rectangle image CHANNEL-OP-REPLACE 5 7 10 10)\n  " +
                     noninteractive(SELECTION_SETTINGS));
@@ -167,14 +169,17 @@ std::string build_script() {
   // Taller than several tile rows, with a selection that starts and ends
   // inside a tile row: the render works in bands of whole tile rows.
   s += "(let* ((image (car (gimp-image-new 37 150 RGB)))\n"
-       "       (layer (car (gimp-layer-new image 37 150 RGB-IMAGE \"tall\" 100 LAYER-MODE-NORMAL)))\n"
+       "       (layer (car (gimp-layer-new image 37 150 RGB-IMAGE \"tall\" 100 "
+       "LAYER-MODE-NORMAL)))\n"
        "       (before (string-append qt-dir \"/tall-before.raw\"))\n"
        "       (after (string-append qt-dir \"/tall-after.raw\")))\n"
        "  (gimp-image-insert-layer image layer 0 0)\n"
        "  (plug-in-plasma RUN-NONINTERACTIVE image layer 11 4.0)\n"
        "  (file-raw-save RUN-NONINTERACTIVE image layer before before)\n"
        "  (gimp-image-select-rectangle image CHANNEL-OP-REPLACE 3 50 30 90)\n"
-       "  " + noninteractive(TALL_SETTINGS) + "\n"
+       "  " +
+       noninteractive(TALL_SETTINGS) +
+       "\n"
        "  (file-raw-save RUN-NONINTERACTIVE image layer after after)\n"
        "  (gimp-image-delete image))\n";
 
@@ -219,7 +224,8 @@ class ScriptedRuns : public ::testing::Test {
 
   static std::string one(const std::string& key) {
     const auto found = session->emitted.find(key);
-    return found == session->emitted.end() || found->second.empty() ? "<missing>" : found->second[0];
+    return found == session->emitted.end() || found->second.empty() ? "<missing>"
+                                                                    : found->second[0];
   }
   static std::vector<unsigned char> pixels(const std::string& key) { return parse_bytes(one(key)); }
 

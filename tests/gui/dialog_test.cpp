@@ -3,7 +3,6 @@
 // nothing, out-of-range typing held to the slider ranges, the preview's trace
 // and scrolling, and one undo step restoring the image. One GIMP session.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <array>
@@ -189,7 +188,8 @@ class Dialog_ : public ::testing::Test {
 
   static Fixture raw(const std::string& name) {
     const std::string bytes = read_file(profile + "/" + name + ".raw");
-    return {PHOTO_WIDTH, PHOTO_HEIGHT, PHOTO_BPP, std::vector<unsigned char>(bytes.begin(), bytes.end())};
+    return {PHOTO_WIDTH, PHOTO_HEIGHT, PHOTO_BPP,
+            std::vector<unsigned char>(bytes.begin(), bytes.end())};
   }
   static std::string one(const std::string& key) {
     const auto found = seen->gimp.emitted.find(key);

@@ -10,9 +10,9 @@ Fixture make_fixture(int width, int height, int bpp, unsigned seed) {
   Fixture fixture{width, height, bpp, std::vector<unsigned char>(size_t(width) * height * bpp)};
   std::mt19937 generator(seed);
   for (auto& b : fixture.bytes) b = static_cast<unsigned char>(generator());
-  const unsigned char chosen[][3] = {{68, 32, 130}, {241, 194, 107}, {139, 2, 172}, {128, 128, 128},
-                                     {200, 100, 50}, {10, 200, 30},  {255, 255, 255}, {0, 0, 0},
-                                     {3, 3, 3}};
+  const unsigned char chosen[][3] = {{68, 32, 130},   {241, 194, 107}, {139, 2, 172},
+                                     {128, 128, 128}, {200, 100, 50},  {10, 200, 30},
+                                     {255, 255, 255}, {0, 0, 0},       {3, 3, 3}};
   const size_t count = std::min<size_t>(sizeof chosen / sizeof chosen[0], size_t(width) * height);
   for (size_t i = 0; i < count; ++i) std::memcpy(&fixture.bytes[i * bpp], chosen[i], 3);
   if (bpp == 4) {

@@ -134,8 +134,8 @@ GimpProcess start_gimp_gui(const std::string& body, const std::string& display) 
   GimpProcess process;
   process.profile_dir = make_temp_dir("quorvant-gui");
   // Force the quit: images left dirty would otherwise ask to be saved.
-  const std::string command =
-      "export DISPLAY='" + display + "'; " + prepare(process.profile_dir, body, "gimp -n -f -d -s", 1);
+  const std::string command = "export DISPLAY='" + display + "'; " +
+                              prepare(process.profile_dir, body, "gimp -n -f -d -s", 1);
   process.pid = fork();
   if (process.pid == 0) {
     execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));

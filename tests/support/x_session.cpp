@@ -55,9 +55,9 @@ std::string run_on_display(const XServer& server, const std::string& command) {
 }
 
 std::string wait_for_window(const XServer& server, const std::string& name_regex, int seconds) {
-  const std::string found =
-      run_on_display(server, "timeout " + std::to_string(seconds) +
-                                 " xdotool search --sync --onlyvisible --name '" + name_regex + "'");
+  const std::string found = run_on_display(
+      server, "timeout " + std::to_string(seconds) +
+                  " xdotool search --sync --onlyvisible --name '" + name_regex + "'");
   return found.substr(0, found.find('\n'));
 }
 

@@ -1,11 +1,12 @@
 // The run handler's pure decisions: which calls are refused, and the tile
 // cache size.
+#include "plugin/args.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "plugin/args.h"
 #include "plugin/tile_cache.h"
 
 namespace {

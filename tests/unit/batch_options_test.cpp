@@ -98,10 +98,11 @@ TEST(BatchNaming, PrintableEscapesControlsAndBrokenUtf8) {
 TEST(BatchScript, QuotesOnlyWorkFolderPaths) {
   const std::vector<BatchJob> jobs = {{"/tmp/w/in-0.png", "/tmp/w/out-0.png", ImageFormat::PNG}};
   const std::string script = batch_script("/tmp/w", jobs, {0.5, 30, 0}, 90);
-  EXPECT_NE(script.find("(qt-job \"/tmp/w/status-0\" \"/tmp/w/in-0.png\" \"/tmp/w/out-0.png\" \"png\")"),
-            std::string::npos);
-  const std::vector<BatchJob> hostile = {{"/tmp/w/x\"))(gimp-quit 0)((\".png", "/tmp/w/o.png",
-                                          ImageFormat::PNG}};
+  EXPECT_NE(
+      script.find("(qt-job \"/tmp/w/status-0\" \"/tmp/w/in-0.png\" \"/tmp/w/out-0.png\" \"png\")"),
+      std::string::npos);
+  const std::vector<BatchJob> hostile = {
+      {"/tmp/w/x\"))(gimp-quit 0)((\".png", "/tmp/w/o.png", ImageFormat::PNG}};
   EXPECT_THROW(batch_script("/tmp/w", hostile, {0.5, 30, 0}, 90), std::logic_error);
   EXPECT_FALSE(safe_for_script("/tmp/a b"));
   EXPECT_TRUE(safe_for_script("/tmp/quorvant-batch-AbC123/in-7.jpg"));

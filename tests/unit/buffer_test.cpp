@@ -1,11 +1,12 @@
 // A rectangle of plain memory through the transform: every pixel as the
 // single-pixel transform says, alpha kept, nothing outside the buffers touched.
+#include "color/buffer.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
-#include "color/buffer.h"
 #include "color/transform.h"
 
 namespace {

@@ -2,6 +2,8 @@
 // one of the 16,777,216 colours for a grid of settings (knife edges,
 // extremes, random), on every path this processor has, plus many random
 // settings on sampled colours.
+#include "color/engine/engine.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "color/engine/engine.h"
 #include "color/engine/portable.h"
 #include "color/engine/soft_extended.h"
 #include "color/transform.h"
@@ -48,7 +49,8 @@ std::vector<uint8_t> engine_of(const std::vector<uint8_t>& rgb, const Temperatur
   const size_t pixels = rgb.size() / 3, chunk = 4096;
   in_parallel((pixels + chunk - 1) / chunk, [&](size_t begin, size_t end) {
     const size_t first = begin * chunk, last = std::min(pixels, end * chunk);
-    if (first < last) process_prepared(*prepared, &rgb[first * 3], &out[first * 3], last - first, 3);
+    if (first < last)
+      process_prepared(*prepared, &rgb[first * 3], &out[first * 3], last - first, 3);
   });
   force_engine_path(EnginePath::Automatic);
   return out;
@@ -69,12 +71,27 @@ std::vector<EnginePath> fast_paths() {
 
 std::vector<TemperatureVals> settings_grid() {
   std::vector<TemperatureVals> grid = {
-      {0.0, 30, 0},    {0.0, 64, 7},    {0.0, 1, -50},  {-0.0, 89, 50},  // t = 0: all knife edges
-      {0.04, 30, 0},   {0.04, 60, 0},   {0.02, 30, 0},  // Kv or Ku within 1e-15 of an integer
+      {0.0, 30, 0},
+      {0.0, 64, 7},
+      {0.0, 1, -50},
+      {-0.0, 89, 50},  // t = 0: all knife edges
+      {0.04, 30, 0},
+      {0.04, 60, 0},
+      {0.02, 30, 0},  // Kv or Ku within 1e-15 of an integer
       // Kv or Ku within the rounding noise (a few 2^-16) of an integer.
-      {(1 + 2e-5) / 25, 30, 0}, {(3 - 3e-5) / 25, 60, 5}, {-(2 + 1e-5) / 25, 30, -3},
-      {1.0, 30, 0},    {-1.0, 30, 0},   {1.0, 89, 50},  {-1.0, 1, -50},  {1.0, 45, -50},
-      {0.29, 48, 3},   {-0.55, 21, -9}, {0.23, 64, 0},  {-0.58, 30, 7},  {1e-300, 30, 0},
+      {(1 + 2e-5) / 25, 30, 0},
+      {(3 - 3e-5) / 25, 60, 5},
+      {-(2 + 1e-5) / 25, 30, -3},
+      {1.0, 30, 0},
+      {-1.0, 30, 0},
+      {1.0, 89, 50},
+      {-1.0, 1, -50},
+      {1.0, 45, -50},
+      {0.29, 48, 3},
+      {-0.55, 21, -9},
+      {0.23, 64, 0},
+      {-0.58, 30, 7},
+      {1e-300, 30, 0},
   };
   std::mt19937 generator(2026);
   std::uniform_real_distribution<double> t(-1.0, 1.0);
@@ -139,7 +156,8 @@ TEST(Engine, ModesFollowTheKnifeEdges) {
 }
 
 TEST(Engine, PortableAngleMatchesExtendedPrecision) {
-  for (int angle = 1; angle <= 89; ++angle) EXPECT_EQ(angle_radians_portable(angle), angle_radians(angle));
+  for (int angle = 1; angle <= 89; ++angle)
+    EXPECT_EQ(angle_radians_portable(angle), angle_radians(angle));
 }
 
 #if LDBL_MANT_DIG == 64
@@ -175,9 +193,10 @@ TEST(SoftExtended, EveryOperationRoundsLikeTheX87) {
   // Float rounding ties, both ways, and a tie broken by the last bit.
   for (const long double x : {1.0L + 0x1p-24L, 1.0L + 3 * 0x1p-24L, 1.0L + 0x1p-24L + 0x1p-63L,
                               -(1.0L + 0x1p-24L), 0x1p-149L * 1.5L})
-    EXPECT_EQ(soft_to_float(soft_add(soft_from_double(static_cast<double>(x)),
-                                     soft_from_double(static_cast<double>(x - static_cast<double>(x))))),
-              static_cast<float>(x));
+    EXPECT_EQ(
+        soft_to_float(soft_add(soft_from_double(static_cast<double>(x)),
+                               soft_from_double(static_cast<double>(x - static_cast<double>(x))))),
+        static_cast<float>(x));
 }
 #endif
 

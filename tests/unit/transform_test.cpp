@@ -1,11 +1,11 @@
 // The colour model against its worked examples and whole-cube properties.
+#include "color/transform.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <set>
-
-#include "color/transform.h"
 
 namespace {
 
@@ -40,8 +40,8 @@ TEST(Transform, WorkedExamples) {
   };
   for (const Example& e : examples) {
     EXPECT_EQ(transform(e.in, e.temperature, e.angle, e.exposure), e.expected)
-        << "input " << int(e.in[0]) << "," << int(e.in[1]) << "," << int(e.in[2]) << " t="
-        << e.temperature << " a=" << e.angle << " e=" << e.exposure;
+        << "input " << int(e.in[0]) << "," << int(e.in[1]) << "," << int(e.in[2])
+        << " t=" << e.temperature << " a=" << e.angle << " e=" << e.exposure;
   }
 }
 
@@ -66,12 +66,18 @@ TEST(Transform, WholeCubeAtDefaultsChangesOnlyByOneLevelDown) {
         const int dr = r - out[0], dg = g - out[1], db = b - out[2];
         const bool lr = dr == 1, lg = dg == 1, lb = db == 1;
         const bool same_r = dr == 0, same_g = dg == 0, same_b = db == 0;
-        if (same_r && same_g && same_b) ++unchanged;
-        else if (same_r && lg && same_b) ++green_only;
-        else if (same_r && same_g && lb) ++blue_only;
-        else if (lr && same_g && same_b) ++red_only;
-        else if (lr && same_g && lb) ++red_and_blue;
-        else ++other;
+        if (same_r && same_g && same_b)
+          ++unchanged;
+        else if (same_r && lg && same_b)
+          ++green_only;
+        else if (same_r && same_g && lb)
+          ++blue_only;
+        else if (lr && same_g && same_b)
+          ++red_only;
+        else if (lr && same_g && lb)
+          ++red_and_blue;
+        else
+          ++other;
       }
   EXPECT_EQ(unchanged, 8189377);
   EXPECT_EQ(green_only, 7991444);
@@ -107,7 +113,8 @@ TEST(Transform, ChromaShiftIsCorrectlyRounded) {
 }
 
 TEST(Transform, ClampByte) {
-  const std::pair<int, int> cases[] = {{-400, 0}, {-1, 0}, {0, 0}, {17, 17}, {255, 255}, {256, 255}, {700, 255}};
+  const std::pair<int, int> cases[] = {{-400, 0},  {-1, 0},    {0, 0},    {17, 17},
+                                       {255, 255}, {256, 255}, {700, 255}};
   for (auto [in, out] : cases) EXPECT_EQ(clamp_byte(in), out) << in;
 }
 

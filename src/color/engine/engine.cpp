@@ -139,11 +139,16 @@ EnginePath resolved_engine_path() {
 
 const char* engine_path_name(EnginePath path) {
   switch (path) {
-    case EnginePath::Automatic: return "automatic";
-    case EnginePath::Reference: return "reference";
-    case EnginePath::Portable: return "portable";
-    case EnginePath::Baseline: return "baseline";
-    case EnginePath::Avx2: return "avx2";
+    case EnginePath::Automatic:
+      return "automatic";
+    case EnginePath::Reference:
+      return "reference";
+    case EnginePath::Portable:
+      return "portable";
+    case EnginePath::Baseline:
+      return "baseline";
+    case EnginePath::Avx2:
+      return "avx2";
   }
   return "?";
 }
@@ -159,10 +164,14 @@ void process_prepared(const PreparedSettings& p, const uint8_t* src, uint8_t* ds
   }
   const bool avx2 = path == EnginePath::Avx2;
   if (p.mode == EngineMode::Tables) {
-    if (avx2) kernels_avx2::tables(p, src, dst, pixel_count, bpp);
-    else kernels_baseline::tables(p, src, dst, pixel_count, bpp);
+    if (avx2)
+      kernels_avx2::tables(p, src, dst, pixel_count, bpp);
+    else
+      kernels_baseline::tables(p, src, dst, pixel_count, bpp);
   } else {
-    if (avx2) kernels_avx2::certified(p, src, dst, pixel_count, bpp);
-    else kernels_baseline::certified(p, src, dst, pixel_count, bpp);
+    if (avx2)
+      kernels_avx2::certified(p, src, dst, pixel_count, bpp);
+    else
+      kernels_baseline::certified(p, src, dst, pixel_count, bpp);
   }
 }

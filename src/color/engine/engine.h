@@ -44,10 +44,10 @@ struct PreparedSettings {
   ChromaShift shift;
   ShiftConstants k;
   EngineMode mode;
-  bool red_table;      // red[] holds every red output (Tables, or Certified with a safe Kv)
-  bool blue_table;     // blue[] likewise
-  uint8_t red[256];    // output red by input red
-  uint8_t blue[256];   // output blue by input blue
+  bool red_table;        // red[] holds every red output (Tables, or Certified with a safe Kv)
+  bool blue_table;       // blue[] likewise
+  uint8_t red[256];      // output red by input red
+  uint8_t blue[256];     // output blue by input blue
   int16_t green[65536];  // Tables: green offset by (red << 8 | blue), or GREEN_UNDECIDED
 };
 

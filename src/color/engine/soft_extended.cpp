@@ -148,7 +148,7 @@ int soft_truncate(SoftExtended x) {
   if (x.significand == 0) return 0;
   const int top = 63 + x.exponent;
   if (top >= 10) return x.negative ? -1024 : 1024;  // |x| >= 1024
-  if (top < 0) return 0;                           // |x| < 1
+  if (top < 0) return 0;                            // |x| < 1
   const int whole = static_cast<int>(x.significand >> (63 - top));
   return x.negative ? -whole : whole;
 }

@@ -10,7 +10,7 @@
 
 struct SoftExtended {
   bool negative = false;
-  int32_t exponent = 0;   // value = significand * 2^exponent
+  int32_t exponent = 0;      // value = significand * 2^exponent
   uint64_t significand = 0;  // top bit set, or 0 for zero
 };
 
