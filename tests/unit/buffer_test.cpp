@@ -54,12 +54,17 @@ TEST_P(ProcessPixels, EveryPixelIsTransformedAndAlphaKept) {
 
 TEST_P(ProcessPixels, InPlaceGivesTheSameBytes) {
   const int bpp = GetParam();
-  const TemperatureVals settings = {-0.8, 12, 20};
-  std::vector<uint8_t> src = random_bytes(999 * bpp, 11);
-  std::vector<uint8_t> separate(src.size());
-  ASSERT_TRUE(process_pixels(src.data(), separate.data(), 999, bpp, settings));
-  ASSERT_TRUE(process_pixels(src.data(), src.data(), 999, bpp, settings));
-  EXPECT_EQ(src, separate);
+  // Tables, and the knife edges at temperature 0 and at a whole-level shift.
+  for (const TemperatureVals& settings :
+       {TemperatureVals{-0.8, 12, 20}, {0.0, 30, 0}, {0.04, 30, -5}}) {
+    std::vector<uint8_t> src = random_bytes(999 * bpp, 11);
+    src.insert(src.end(), 99 * bpp, 128);  // a flat grey run
+    const size_t pixels = src.size() / bpp;
+    std::vector<uint8_t> separate(src.size());
+    ASSERT_TRUE(process_pixels(src.data(), separate.data(), pixels, bpp, settings));
+    ASSERT_TRUE(process_pixels(src.data(), src.data(), pixels, bpp, settings));
+    EXPECT_EQ(src, separate) << settings.temperature;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(RgbAndRgba, ProcessPixels, ::testing::Values(3, 4));
