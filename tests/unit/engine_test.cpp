@@ -1,6 +1,6 @@
 // The fast engine and the software arithmetic against the reference: every
 // one of the 16,777,216 colours for a grid of settings (knife edges,
-// extremes, random), on every path this processor has, plus many random
+// extremes, random), on every path this processor has, plus a thousand random
 // settings on sampled colours.
 #include "color/engine/engine.h"
 
@@ -128,7 +128,7 @@ TEST(Engine, ManyRandomSettingsOnSampledColours) {
   std::uniform_real_distribution<double> t(-1.0, 1.0);
   std::uniform_int_distribution<int> angle(1, 89), exposure(-50, 50), byte(0, 255);
   std::vector<uint8_t> colours(30000 * 3);
-  for (int setting = 0; setting < 300; ++setting) {
+  for (int setting = 0; setting < 1000; ++setting) {
     TemperatureVals s = {t(generator), angle(generator), exposure(generator)};
     if (setting % 3 == 0) {
       // Aim at a knife edge: Kv or Ku exactly at a whole number of levels.
@@ -136,7 +136,16 @@ TEST(Engine, ManyRandomSettingsOnSampledColours) {
       const double per_unit = 50 * (setting % 2 ? shift.s : shift.c);
       s.temperature = std::clamp(std::round(s.temperature * per_unit) / per_unit, -1.0, 1.0);
     }
-    for (auto& b : colours) b = uint8_t(byte(generator));
+    // Every other setting sees flat runs of 150 pixels (flat areas take
+    // shortcuts), the rest independent random colours.
+    for (size_t i = 0; i < colours.size(); i += 3) {
+      const bool runs = setting % 2 == 0;
+      if (runs && i % 450 != 0) {
+        std::copy_n(&colours[i - 3], 3, &colours[i]);
+      } else {
+        for (int c = 0; c < 3; ++c) colours[i + c] = uint8_t(byte(generator));
+      }
+    }
     const std::vector<uint8_t> expected = reference_of(colours, s);
     for (EnginePath path : {EnginePath::Baseline, EnginePath::Avx2, EnginePath::Portable}) {
       if (!engine_path_available(path)) continue;
