@@ -44,10 +44,10 @@ std::vector<Image> make_images() {
   for (auto& b : random) b = uint8_t(generator());
   std::vector<std::pair<std::string, std::vector<uint8_t>>> sources = {{"random", random},
                                                                        {"grey", grey}};
-  if (const char* spec = std::getenv("QUORVANT_BENCH_PHOTO")) {
+  if (const char* photo = std::getenv("QUORVANT_BENCH_PHOTO")) {
     std::string path, field;
     int width = 0, height = 0, bpp = 0;
-    std::istringstream in(spec);
+    std::istringstream in(photo);
     std::getline(in, path, ':');
     std::getline(in, field, ':'), width = std::atoi(field.c_str());
     std::getline(in, field, ':'), height = std::atoi(field.c_str());

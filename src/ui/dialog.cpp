@@ -8,7 +8,7 @@
 
 namespace {
 
-struct SliderSpec {
+struct Slider {
   const char* label;
   double value;
   double lower;
@@ -22,11 +22,11 @@ struct SliderSpec {
 
 // One row of label, slider and spin button. The record is written first and
 // the preview invalidated second, so the redraw sees the new value.
-void add_slider(GtkTable* table, int row, const SliderSpec& spec, GtkWidget* preview) {
+void add_slider(GtkTable* table, int row, const Slider& slider, GtkWidget* preview) {
   GtkObject* adjustment =
-      gimp_scale_entry_new(table, 0, row, spec.label, 120, 5, spec.value, spec.lower, spec.upper,
-                           spec.step, spec.page, spec.digits, TRUE, 0, 0, nullptr, nullptr);
-  g_signal_connect(adjustment, "value-changed", spec.update, spec.field);
+      gimp_scale_entry_new(table, 0, row, slider.label, 120, 5, slider.value, slider.lower, slider.upper,
+                           slider.step, slider.page, slider.digits, TRUE, 0, 0, nullptr, nullptr);
+  g_signal_connect(adjustment, "value-changed", slider.update, slider.field);
   g_signal_connect_swapped(adjustment, "value-changed", G_CALLBACK(gimp_preview_invalidate),
                            preview);
 }
@@ -59,7 +59,7 @@ bool temperature_dialog(GimpDrawable* drawable) {
   gtk_box_pack_start(GTK_BOX(main_vbox), table, FALSE, FALSE, 0);
   gtk_widget_show(table);
 
-  const SliderSpec sliders[] = {
+  const Slider sliders[] = {
       {"_Temperature:", vals.temperature, TEMPERATURE_MIN, TEMPERATURE_MAX, 0.01, 0.1, 2,
        G_CALLBACK(gimp_double_adjustment_update), &vals.temperature},
       {"_Angle:", static_cast<double>(vals.angle), ANGLE_MIN, ANGLE_MAX, 1, 5, 0,
