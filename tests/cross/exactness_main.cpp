@@ -17,6 +17,7 @@
 
 #include "color/engine/engine.h"
 #include "color/transform.h"
+#include "colour_cube.h"
 #include "parallel.h"
 
 namespace {
@@ -45,31 +46,10 @@ const TemperatureVals SETTINGS[] = {
     {-0.7321, 77, -41},
 };
 
-// Colours i * stride for i < 2^24 / stride, as RGB bytes.
-std::vector<uint8_t> colours(size_t stride) {
-  std::vector<uint8_t> rgb;
-  for (size_t c = 0; c < (size_t(1) << 24); c += stride) {
-    rgb.push_back(uint8_t(c >> 16));
-    rgb.push_back(uint8_t(c >> 8));
-    rgb.push_back(uint8_t(c));
-  }
-  return rgb;
-}
-
 uint64_t fnv1a(const std::vector<uint8_t>& bytes) {
   uint64_t h = 1469598103934665603ull;
   for (uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
   return h;
-}
-
-std::vector<uint8_t> reference(const std::vector<uint8_t>& in, const TemperatureVals& s) {
-  std::vector<uint8_t> out(in.size());
-  const ChromaShift shift = make_chroma_shift(s.angle);
-  in_parallel(in.size() / 3, [&](size_t b, size_t e) {
-    for (size_t i = b; i < e; ++i)
-      transform_pixel(&in[i * 3], &out[i * 3], shift, s.temperature, s.exposure);
-  });
-  return out;
 }
 
 std::vector<uint8_t> engine(const std::vector<uint8_t>& in, const TemperatureVals& s) {
@@ -107,7 +87,7 @@ void documented_examples() {
   }
   check(angle_radians(78) == 0x1.5c81e15d4af9dp+0, "angle 78 in radians");
   // At the defaults: how many colours keep their value or lose one level.
-  const std::vector<uint8_t> all = colours(1);
+  const std::vector<uint8_t> all = cube_colours(1);
   const std::vector<uint8_t> out = engine(all, {0.0, 30, 0});
   long unchanged = 0, green_only = 0, blue_only = 0, red_only = 0, red_blue = 0;
   for (size_t i = 0; i < all.size(); i += 3) {
@@ -129,11 +109,11 @@ void documented_examples() {
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--hashes") == 0) {
-    const std::vector<uint8_t> all = colours(1), sampled = colours(REFERENCE_STRIDE);
+    const std::vector<uint8_t> all = cube_colours(1), sampled = cube_colours(REFERENCE_STRIDE);
     for (const TemperatureVals& s : SETTINGS)
       std::printf("%.17g %d %d %llu %llu\n", s.temperature, s.angle, s.exposure,
-                  static_cast<unsigned long long>(fnv1a(reference(all, s))),
-                  static_cast<unsigned long long>(fnv1a(reference(sampled, s))));
+                  static_cast<unsigned long long>(fnv1a(reference_of(all, s))),
+                  static_cast<unsigned long long>(fnv1a(reference_of(sampled, s))));
     return 0;
   }
   if (argc != 3 || std::strcmp(argv[1], "--check") != 0) {
@@ -144,7 +124,7 @@ int main(int argc, char** argv) {
               LDBL_MANT_DIG == 64 ? "it" : "the software arithmetic");
   documented_examples();
   std::ifstream in(argv[2]);
-  const std::vector<uint8_t> all = colours(1), sampled = colours(REFERENCE_STRIDE);
+  const std::vector<uint8_t> all = cube_colours(1), sampled = cube_colours(REFERENCE_STRIDE);
   TemperatureVals s;
   unsigned long long all_hash = 0, sampled_hash = 0;
   int lines = 0;
@@ -152,7 +132,7 @@ int main(int argc, char** argv) {
     ++lines;
     check(fnv1a(engine(all, s)) == all_hash, "fast engine, every colour", s.temperature, s.angle,
           s.exposure);
-    check(fnv1a(reference(sampled, s)) == sampled_hash, "reference, every fifth colour",
+    check(fnv1a(reference_of(sampled, s)) == sampled_hash, "reference, every fifth colour",
           s.temperature, s.angle, s.exposure);
   }
   check(lines == int(sizeof SETTINGS / sizeof SETTINGS[0]), "hash file complete");

@@ -15,31 +15,10 @@
 #include "color/engine/portable.h"
 #include "color/engine/soft_extended.h"
 #include "color/transform.h"
+#include "colour_cube.h"
 #include "parallel.h"
 
 namespace {
-
-constexpr size_t ALL_COLOURS = size_t(1) << 24;
-
-std::vector<uint8_t> every_colour() {
-  std::vector<uint8_t> rgb(ALL_COLOURS * 3);
-  for (size_t i = 0; i < ALL_COLOURS; ++i) {
-    rgb[i * 3] = uint8_t(i >> 16);
-    rgb[i * 3 + 1] = uint8_t(i >> 8);
-    rgb[i * 3 + 2] = uint8_t(i);
-  }
-  return rgb;
-}
-
-std::vector<uint8_t> reference_of(const std::vector<uint8_t>& rgb, const TemperatureVals& s) {
-  std::vector<uint8_t> out(rgb.size());
-  const ChromaShift shift = make_chroma_shift(s.angle);
-  in_parallel(rgb.size() / 3, [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i)
-      transform_pixel(&rgb[i * 3], &out[i * 3], shift, s.temperature, s.exposure);
-  });
-  return out;
-}
 
 std::vector<uint8_t> engine_of(const std::vector<uint8_t>& rgb, const TemperatureVals& s,
                                EnginePath path) {
@@ -101,7 +80,7 @@ std::vector<TemperatureVals> settings_grid() {
 }
 
 TEST(Engine, EveryColourMatchesTheReferenceOnEveryPath) {
-  const std::vector<uint8_t> colours = every_colour();
+  const std::vector<uint8_t> colours = cube_colours();
   for (const TemperatureVals& s : settings_grid()) {
     const std::vector<uint8_t> expected = reference_of(colours, s);
     for (EnginePath path : fast_paths()) {
@@ -115,7 +94,7 @@ TEST(Engine, EveryColourMatchesTheReferenceOnEveryPath) {
 // The software arithmetic is slow, so it meets every colour for a few
 // settings and sampled colours for many.
 TEST(Engine, PortableArithmeticMatchesTheReferenceOnEveryColour) {
-  const std::vector<uint8_t> colours = every_colour();
+  const std::vector<uint8_t> colours = cube_colours();
   for (const TemperatureVals& s :
        {TemperatureVals{0.0, 30, 0}, {0.04, 30, 0}, {1.0, 30, 0}, {-0.55, 21, -9}}) {
     EXPECT_EQ(mismatches(engine_of(colours, s, EnginePath::Portable), reference_of(colours, s)), 0u)
