@@ -1,13 +1,13 @@
 // The run handler's pure decisions: which calls are refused, and the tile
 // cache size.
-#include "plugin/args.h"
+#include "gimp2/args.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "plugin/tile_cache.h"
+#include "gimp2/tile_cache.h"
 
 namespace {
 

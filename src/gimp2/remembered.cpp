@@ -1,4 +1,4 @@
-#include "plugin/remembered.h"
+#include "gimp2/remembered.h"
 
 #include <libgimp/gimp.h>
 

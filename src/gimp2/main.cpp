@@ -2,8 +2,8 @@
 // calls back query and run. The arguments are GIMP's, passed on untouched.
 #include <libgimp/gimp.h>
 
-#include "plugin/query.h"
-#include "plugin/run.h"
+#include "gimp2/query.h"
+#include "gimp2/run.h"
 
 const GimpPlugInInfo PLUG_IN_INFO = {nullptr, nullptr, query, run};
 

@@ -1,6 +1,6 @@
-#include "ui/preview.h"
+#include "gimp2/preview.h"
 
-#include "color/region.h"
+#include "gimp2/region.h"
 #include "core/settings.h"
 
 void preview_update(GimpPreview* preview) {

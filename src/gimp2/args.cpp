@@ -1,4 +1,4 @@
-#include "plugin/args.h"
+#include "gimp2/args.h"
 
 GimpPDBStatusType check_arguments(gint nparams, const GimpParam* params, RunRequest* request) {
   if (params == nullptr || nparams <= ARG_DRAWABLE) return GIMP_PDB_CALLING_ERROR;

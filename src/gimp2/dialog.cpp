@@ -1,44 +1,43 @@
-#include "ui/dialog.h"
+#include "gimp2/dialog.h"
 
 #include <libgimp/gimp.h>
 #include <libgimp/gimpui.h>
 
+#include "core/controls.h"
 #include "core/settings.h"
-#include "ui/preview.h"
+#include "gimp2/preview.h"
 
 namespace {
 
-struct Slider {
-  const char* label;
-  double value;
-  double lower;
-  double upper;
-  double step;
-  double page;
-  guint digits;
-  GCallback update;
-  gpointer field;
-};
-
 // One row of label, slider and spin button. The record is written first and
 // the preview invalidated second, so the redraw sees the new value.
-void add_slider(GtkTable* table, int row, const Slider& slider, GtkWidget* preview) {
-  GtkObject* adjustment =
-      gimp_scale_entry_new(table, 0, row, slider.label, 120, 5, slider.value, slider.lower, slider.upper,
-                           slider.step, slider.page, slider.digits, TRUE, 0, 0, nullptr, nullptr);
-  g_signal_connect(adjustment, "value-changed", slider.update, slider.field);
+void add_slider(GtkTable* table, int row, const SettingControl& control, double value,
+                GCallback update, gpointer field, GtkWidget* preview) {
+  GtkObject* adjustment = gimp_scale_entry_new(
+      table, 0, row, control.label, 120, 5, value, control.lower, control.upper, control.step,
+      control.page, static_cast<guint>(control.digits), TRUE, 0, 0, nullptr, nullptr);
+  g_signal_connect(adjustment, "value-changed", update, field);
   g_signal_connect_swapped(adjustment, "value-changed", G_CALLBACK(gimp_preview_invalidate),
                            preview);
 }
 
 }  // namespace
 
+bool display_available() {
+  // gimp_ui_init points DISPLAY at the display GIMP runs on and then calls
+  // gtk_init, which ends the process when there is none (a headless GIMP).
+  // The same set-up with gtk_init_check finds that out and carries on.
+  const gchar* display = gimp_display_name();
+  if (display) g_setenv("DISPLAY", display, TRUE);
+  return gtk_init_check(nullptr, nullptr);
+}
+
 bool temperature_dialog(GimpDrawable* drawable) {
   gimp_ui_init(PLUG_IN_PROC, TRUE);
 
   GtkWidget* dialog = gimp_dialog_new(
-      "Temperature", PLUG_IN_PROC, nullptr, static_cast<GtkDialogFlags>(0), gimp_standard_help_func,
-      PLUG_IN_PROC, GTK_STOCK_CANCEL, GTK_RESPONSE_CANCEL, GTK_STOCK_OK, GTK_RESPONSE_OK, nullptr);
+      DIALOG_TITLE, PLUG_IN_PROC, nullptr, static_cast<GtkDialogFlags>(0), gimp_standard_help_func,
+      HELP_ID, GTK_STOCK_CANCEL, GTK_RESPONSE_CANCEL, GTK_STOCK_OK, GTK_RESPONSE_OK, nullptr);
   gtk_dialog_set_alternative_button_order(GTK_DIALOG(dialog), GTK_RESPONSE_OK, GTK_RESPONSE_CANCEL,
                                           -1);
   gimp_window_set_transient(GTK_WINDOW(dialog));
@@ -59,15 +58,12 @@ bool temperature_dialog(GimpDrawable* drawable) {
   gtk_box_pack_start(GTK_BOX(main_vbox), table, FALSE, FALSE, 0);
   gtk_widget_show(table);
 
-  const Slider sliders[] = {
-      {"_Temperature:", vals.temperature, TEMPERATURE_MIN, TEMPERATURE_MAX, 0.01, 0.1, 2,
-       G_CALLBACK(gimp_double_adjustment_update), &vals.temperature},
-      {"_Angle:", static_cast<double>(vals.angle), ANGLE_MIN, ANGLE_MAX, 1, 5, 0,
-       G_CALLBACK(gimp_int_adjustment_update), &vals.angle},
-      {"_Exposure Compensation:", static_cast<double>(vals.exposure), EXPOSURE_MIN, EXPOSURE_MAX, 1,
-       10, 0, G_CALLBACK(gimp_int_adjustment_update), &vals.exposure},
-  };
-  for (int row = 0; row < 3; ++row) add_slider(GTK_TABLE(table), row, sliders[row], preview);
+  add_slider(GTK_TABLE(table), 0, TEMPERATURE_CONTROL, vals.temperature,
+             G_CALLBACK(gimp_double_adjustment_update), &vals.temperature, preview);
+  add_slider(GTK_TABLE(table), 1, ANGLE_CONTROL, vals.angle, G_CALLBACK(gimp_int_adjustment_update),
+             &vals.angle, preview);
+  add_slider(GTK_TABLE(table), 2, EXPOSURE_CONTROL, vals.exposure,
+             G_CALLBACK(gimp_int_adjustment_update), &vals.exposure, preview);
 
   gtk_widget_show(dialog);
   const bool confirmed = gimp_dialog_run(GIMP_DIALOG(dialog)) == GTK_RESPONSE_OK;

@@ -1,15 +1,23 @@
-#include "plugin/run.h"
+#include "gimp2/run.h"
 
-#include "color/region.h"
+#include "gimp2/region.h"
 #include "core/settings.h"
-#include "plugin/args.h"
-#include "plugin/remembered.h"
-#include "plugin/tile_cache.h"
-#include "ui/dialog.h"
+#include "gimp2/args.h"
+#include "gimp2/remembered.h"
+#include "gimp2/tile_cache.h"
+#include "gimp2/dialog.h"
 
 namespace {
 
-GimpParam return_values[1];
+// The status, and for a refusal that has words for it, a message.
+GimpParam return_values[2];
+char no_display_message[] =
+    "Color temperature needs a display for its dialog; run it non-interactively instead";
+
+struct Outcome {
+  GimpPDBStatusType status;
+  gchar* message;  // static text or nullptr
+};
 
 // Identifiers GIMP could not resolve to a drawable are the caller's mistake;
 // drawables of a kind the transform cannot work on are refused before
@@ -23,11 +31,13 @@ GimpPDBStatusType check_drawable(gint32 drawable_id) {
   return GIMP_PDB_SUCCESS;
 }
 
-GimpPDBStatusType run_on_drawable(const RunRequest& request) {
+Outcome run_on_drawable(const RunRequest& request) {
+  if (request.run_mode == GIMP_RUN_INTERACTIVE && !display_available())
+    return {GIMP_PDB_EXECUTION_ERROR, no_display_message};
   GimpDrawable* drawable = gimp_drawable_get(request.drawable_id);
   if (drawable->bpp != 3 && drawable->bpp != 4) {
     gimp_drawable_detach(drawable);
-    return GIMP_PDB_EXECUTION_ERROR;
+    return {GIMP_PDB_EXECUTION_ERROR, nullptr};
   }
   gimp_tile_cache_ntiles(
       tile_cache_tiles(drawable->width, drawable->height, gimp_tile_width(), gimp_tile_height()));
@@ -52,7 +62,7 @@ GimpPDBStatusType run_on_drawable(const RunRequest& request) {
     if (request.run_mode == GIMP_RUN_INTERACTIVE) store_remembered_settings(vals);
   }
   gimp_drawable_detach(drawable);
-  return GIMP_PDB_SUCCESS;
+  return {GIMP_PDB_SUCCESS, nullptr};
 }
 
 }  // namespace
@@ -65,8 +75,13 @@ void run(const gchar* /*name: one procedure only*/, gint nparams, const GimpPara
   return_values[0].data.d_status = GIMP_PDB_SUCCESS;
 
   RunRequest request{};
-  GimpPDBStatusType status = check_arguments(nparams, params, &request);
-  if (status == GIMP_PDB_SUCCESS) status = check_drawable(request.drawable_id);
-  if (status == GIMP_PDB_SUCCESS) status = run_on_drawable(request);
-  return_values[0].data.d_status = status;
+  Outcome outcome{check_arguments(nparams, params, &request), nullptr};
+  if (outcome.status == GIMP_PDB_SUCCESS) outcome.status = check_drawable(request.drawable_id);
+  if (outcome.status == GIMP_PDB_SUCCESS) outcome = run_on_drawable(request);
+  return_values[0].data.d_status = outcome.status;
+  if (outcome.message) {
+    *nreturn_vals = 2;
+    return_values[1].type = GIMP_PDB_STRING;
+    return_values[1].data.d_string = outcome.message;
+  }
 }

@@ -1,10 +1,11 @@
-#include "color/region.h"
+#include "gimp2/region.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 
 #include "color/engine/engine.h"
+#include "core/controls.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ void process_in_bands(GimpPixelRgn* src, GimpPixelRgn* dst, int bpp,
   std::printf("L%i: Channels: %i\n", 326, bpp);
   std::printf("L%i: x:%i, y:%i\n", 327, x, y);
   std::printf("L%i: w:%i, h:%i\n", 328, w, h);
-  if (show_progress) gimp_progress_init("Color temperature");
+  if (show_progress) gimp_progress_init(PROGRESS_TEXT);
   // Prepared once per rectangle; its tables are too large for the stack.
   const auto prepared = std::make_unique<PreparedSettings>(prepare_settings(settings));
   for (gint row = 0; !empty && row < h;) {

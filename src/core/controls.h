@@ -1,0 +1,61 @@
+// What every shell shows of the procedure and its three settings: names,
+// labels, blurbs, slider steps and digits, beside the ranges and defaults of
+// settings.h. The GIMP 2.10 and GIMP 3 plug-ins and the GEGL operation all
+// read these, so a label or a step changes in one place.
+#pragma once
+
+#include "core/settings.h"
+
+struct SettingControl {
+  const char* name;         // argument and property name
+  const char* label;        // dialog label, with its mnemonic
+  const char* plain_label;  // the same without mnemonic or colon (GEGL's generated UI)
+  const char* blurb;        // the argument's description
+  double lower;
+  double upper;
+  double default_value;
+  double step;  // slider step and page
+  double page;
+  int digits;  // digits the spin button shows
+};
+
+constexpr SettingControl TEMPERATURE_CONTROL = {
+    "temperature",     "_Temperature:",  "Temperature",       "Color temperature [-1 ..1]",
+    TEMPERATURE_MIN,   TEMPERATURE_MAX,  TEMPERATURE_DEFAULT, 0.01,
+    0.1,               2};
+constexpr SettingControl ANGLE_CONTROL = {
+    "angle", "_Angle:",  "Angle",       "YUV angle [1 .. 89]", ANGLE_MIN, ANGLE_MAX,
+    ANGLE_DEFAULT, 1.0, 5.0, 0};
+constexpr SettingControl EXPOSURE_CONTROL = {"exposure",
+                                             "_Exposure Compensation:",
+                                             "Exposure Compensation",
+                                             "Exposure compensation [-50 .. 50]",
+                                             EXPOSURE_MIN,
+                                             EXPOSURE_MAX,
+                                             EXPOSURE_DEFAULT,
+                                             1.0,
+                                             10.0,
+                                             0};
+
+// The procedure as the plug-ins register it.
+constexpr char PROCEDURE_BLURB[] = "Color temperature";
+constexpr char PROCEDURE_HELP[] = "Color temperature.";
+constexpr char PROCEDURE_AUTHOR[] =
+    "Quorvant Temperature developers (contact: the project's issue tracker)";
+constexpr char PROCEDURE_COPYRIGHT[] = "Quorvant Temperature developers";
+constexpr char PROCEDURE_DATE[] = "2011";
+constexpr char MENU_LABEL[] = "_Color temperature...";
+constexpr char MENU_PATH[] = "<Image>/Colors";
+constexpr char IMAGE_TYPES[] = "RGB*";
+constexpr char DIALOG_TITLE[] = "Temperature";
+constexpr char PROGRESS_TEXT[] = "Color temperature";
+
+// The run-mode, image and drawable arguments of the GIMP 2.10 registration.
+constexpr char RUN_MODE_BLURB[] = "The run mode { RUN-INTERACTIVE (0), RUN-NONINTERACTIVE (1) }";
+constexpr char IMAGE_BLURB[] = "(unused)";
+constexpr char DRAWABLE_BLURB[] = "Drawable to draw on";
+
+// Help: the plug-in's own pages, registered as a help domain of this name.
+// GIMP looks the help id up in the gimp-help.xml index beside the pages.
+constexpr char HELP_DOMAIN[] = "org.quorvant.temperature";
+constexpr char HELP_ID[] = PLUG_IN_PROC;

@@ -1,0 +1,6 @@
+// The plug-in's own help pages, installed beside the executable.
+#pragma once
+
+// Registers the help domain whose index maps the dialog's help id to the
+// installed page. Called from query.
+void register_help_pages();
