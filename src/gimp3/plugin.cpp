@@ -1,0 +1,53 @@
+// Process entry and the GimpPlugIn subclass GIMP 3 asks for its procedures.
+#include <libgimp/gimp.h>
+
+#include "core/controls.h"
+#include "gimp3/procedure.h"
+
+#define QUORVANT_TYPE_PLUG_IN (quorvant_plug_in_get_type())
+G_DECLARE_FINAL_TYPE(QuorvantPlugIn, quorvant_plug_in, QUORVANT, PLUG_IN, GimpPlugIn)
+
+struct _QuorvantPlugIn {
+  GimpPlugIn parent_instance;
+};
+
+G_DEFINE_TYPE(QuorvantPlugIn, quorvant_plug_in, GIMP_TYPE_PLUG_IN)
+
+namespace {
+
+// The help pages are installed in help/ beside the executable, for the
+// user's, the system's and the packaged install alike.
+void register_help_pages(GimpPlugIn* plug_in) {
+  gchar* folder = g_path_get_dirname(gimp_get_progname());
+  GFile* help = g_file_new_build_filename(folder, "help", nullptr);
+  gimp_plug_in_set_help_domain(plug_in, HELP_DOMAIN, help);
+  g_object_unref(help);
+  g_free(folder);
+}
+
+GList* query_procedures(GimpPlugIn* plug_in) {
+  register_help_pages(plug_in);
+  return g_list_append(nullptr, g_strdup(PLUG_IN_PROC));
+}
+
+GimpProcedure* create_procedure(GimpPlugIn* plug_in, const gchar* name) {
+  if (g_strcmp0(name, PLUG_IN_PROC) != 0) return nullptr;
+  return create_temperature_procedure(plug_in);
+}
+
+// The texts are English only; without this GIMP looks for a catalogue.
+gboolean no_translations(GimpPlugIn*, const gchar*, gchar**, gchar**) { return FALSE; }
+
+}  // namespace
+
+static void quorvant_plug_in_class_init(QuorvantPlugInClass* klass) {
+  GimpPlugInClass* plug_in_class = GIMP_PLUG_IN_CLASS(klass);
+  plug_in_class->query_procedures = query_procedures;
+  plug_in_class->create_procedure = create_procedure;
+  plug_in_class->set_i18n = no_translations;
+}
+
+static void quorvant_plug_in_init(QuorvantPlugIn*) {}
+
+// Defines main, which only hands over to gimp_main.
+GIMP_MAIN(QUORVANT_TYPE_PLUG_IN)

@@ -1,0 +1,36 @@
+#include "gimp3/preview.h"
+
+#include <cstring>
+
+#include "core/controls.h"
+#include "gimp3/render.h"
+
+void preview_update(GimpPreview* preview, GimpProcedureConfig* config) {
+  GimpDrawable* drawable = gimp_drawable_preview_get_drawable(GIMP_DRAWABLE_PREVIEW(preview));
+  TemperatureVals settings = DEFAULT_VALS;
+  g_object_get(config, TEMPERATURE_CONTROL.name, &settings.temperature, ANGLE_CONTROL.name,
+               &settings.angle, EXPOSURE_CONTROL.name, &settings.exposure, nullptr);
+  GeglRectangle rect = {0, 0, 0, 0};
+  // Taken anew at every call: scrolling the preview moves the rectangle.
+  gimp_preview_get_position(preview, &rect.x, &rect.y);
+  gimp_preview_get_size(preview, &rect.width, &rect.height);
+  if (rect.width <= 0 || rect.height <= 0) return;
+
+  const Babl* format = model_format(drawable);
+  const int bpp = babl_format_get_bytes_per_pixel(format);
+  const gsize row_bytes = static_cast<gsize>(rect.width) * static_cast<gsize>(bpp);
+  auto* image = static_cast<guchar*>(g_malloc_n(row_bytes, static_cast<gsize>(rect.height)));
+  GeglBuffer* source = gimp_drawable_get_buffer(drawable);
+  process_rectangle(
+      source, format, settings, rect,
+      [&](const GeglRectangle& band, const guchar* pixels) {
+        std::memcpy(image + static_cast<gsize>(band.y - rect.y) * row_bytes, pixels,
+                    row_bytes * static_cast<gsize>(band.height));
+      },
+      false);
+  g_object_unref(source);
+  gimp_preview_area_draw(GIMP_PREVIEW_AREA(gimp_preview_get_area(preview)), 0, 0, rect.width,
+                         rect.height, bpp == 4 ? GIMP_RGBA_IMAGE : GIMP_RGB_IMAGE, image,
+                         static_cast<gint>(row_bytes));
+  g_free(image);
+}

@@ -1,0 +1,30 @@
+#include "gimp3/procedure.h"
+
+#include "core/controls.h"
+#include "gimp3/run.h"
+
+GimpProcedure* create_temperature_procedure(GimpPlugIn* plug_in) {
+  GimpProcedure* procedure = gimp_image_procedure_new(
+      plug_in, PLUG_IN_PROC, GIMP_PDB_PROC_TYPE_PLUGIN, run_temperature, nullptr, nullptr);
+  gimp_procedure_set_image_types(procedure, IMAGE_TYPES);
+  gimp_procedure_set_sensitivity_mask(procedure, GIMP_PROCEDURE_SENSITIVE_DRAWABLE);
+  gimp_procedure_set_menu_label(procedure, MENU_LABEL);
+  gimp_procedure_add_menu_path(procedure, MENU_PATH);
+  gimp_procedure_set_documentation(procedure, PROCEDURE_BLURB, PROCEDURE_HELP, HELP_ID);
+  gimp_procedure_set_attribution(procedure, PROCEDURE_AUTHOR, PROCEDURE_COPYRIGHT, PROCEDURE_DATE);
+
+  // GIMP's core checks every value against these ranges before the
+  // plug-in runs; NaN and infinities fail the check as well.
+  const SettingControl& t = TEMPERATURE_CONTROL;
+  gimp_procedure_add_double_argument(procedure, t.name, t.label, t.blurb, t.lower, t.upper,
+                                     t.default_value, G_PARAM_READWRITE);
+  const SettingControl& a = ANGLE_CONTROL;
+  gimp_procedure_add_int_argument(procedure, a.name, a.label, a.blurb, static_cast<gint>(a.lower),
+                                  static_cast<gint>(a.upper), static_cast<gint>(a.default_value),
+                                  G_PARAM_READWRITE);
+  const SettingControl& e = EXPOSURE_CONTROL;
+  gimp_procedure_add_int_argument(procedure, e.name, e.label, e.blurb, static_cast<gint>(e.lower),
+                                  static_cast<gint>(e.upper), static_cast<gint>(e.default_value),
+                                  G_PARAM_READWRITE);
+  return procedure;
+}

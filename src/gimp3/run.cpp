@@ -1,0 +1,85 @@
+#include "gimp3/run.h"
+
+#include "core/controls.h"
+#include "core/settings.h"
+#include "gimp3/dialog.h"
+#include "gimp3/render.h"
+
+namespace {
+
+GimpValueArray* refuse(GimpProcedure* procedure, GimpPDBStatusType status, const char* message) {
+  GError* error = g_error_new_literal(GIMP_PLUG_IN_ERROR, 0, message);
+  return gimp_procedure_new_return_values(procedure, status, error);
+}
+
+// Why the drawable cannot be adjusted, or nullptr when it can. A layer group
+// is refused because its pixels are made from its layers: GIMP does not
+// merge a shadow buffer into it, and success would be reported for nothing.
+const char* why_not(GimpDrawable* drawable) {
+  if (GIMP_IS_LAYER_MASK(drawable))
+    return "Color temperature works on layers; the selected drawable is a layer mask.";
+  if (GIMP_IS_CHANNEL(drawable))
+    return "Color temperature works on layers; the selected drawable is a channel.";
+  if (gimp_item_is_group(GIMP_ITEM(drawable)))
+    return "Color temperature works on single layers; the selected layer is a layer group. "
+           "Select one of its layers.";
+  if (gimp_drawable_is_gray(drawable))
+    return "Color temperature works on RGB layers; the selected layer is grayscale. "
+           "Convert the image to RGB first (Image > Mode > RGB).";
+  if (gimp_drawable_is_indexed(drawable))
+    return "Color temperature works on RGB layers; the selected layer is indexed. "
+           "Convert the image to RGB first (Image > Mode > RGB).";
+  if (!gimp_drawable_is_rgb(drawable)) return "Color temperature works on RGB layers only.";
+  return nullptr;
+}
+
+int count(GimpDrawable** drawables) {
+  int n = 0;
+  while (drawables && drawables[n]) ++n;
+  return n;
+}
+
+TemperatureVals settings_of(GimpProcedureConfig* config) {
+  TemperatureVals settings = DEFAULT_VALS;
+  g_object_get(config, TEMPERATURE_CONTROL.name, &settings.temperature, ANGLE_CONTROL.name,
+               &settings.angle, EXPOSURE_CONTROL.name, &settings.exposure, nullptr);
+  return settings;
+}
+
+}  // namespace
+
+GimpValueArray* run_temperature(GimpProcedure* procedure, GimpRunMode run_mode,
+                                GimpImage* /*image: the drawable says it all*/,
+                                GimpDrawable** drawables, GimpProcedureConfig* config,
+                                gpointer /*run_data*/) {
+  const int n = count(drawables);
+  if (n != 1) {
+    return refuse(procedure, GIMP_PDB_CALLING_ERROR,
+                  n == 0 ? "Color temperature needs a drawable to work on, and none was given."
+                         : "Color temperature works on one drawable at a time; select just one.");
+  }
+  GimpDrawable* drawable = drawables[0];
+  if (const char* why = why_not(drawable)) return refuse(procedure, GIMP_PDB_EXECUTION_ERROR, why);
+
+  if (run_mode == GIMP_RUN_INTERACTIVE) {
+    if (!display_available())
+      return refuse(procedure, GIMP_PDB_EXECUTION_ERROR,
+                    "Color temperature needs a display for its dialog; "
+                    "run it non-interactively instead.");
+    // The config holds the last confirmed values; the dialog edits it. A
+    // cancelled dialog returns CANCEL so that GIMP keeps those values.
+    if (!temperature_dialog(procedure, config, drawable))
+      return gimp_procedure_new_return_values(procedure, GIMP_PDB_CANCEL, nullptr);
+  }
+
+  // The argument specs keep every value GIMP hands over in range; a
+  // settings file edited by hand is the one way around them.
+  const TemperatureVals settings = settings_of(config);
+  if (!settings_in_range(settings))
+    return refuse(procedure, GIMP_PDB_CALLING_ERROR,
+                  "Color temperature got settings outside their ranges.");
+
+  render_drawable(drawable, settings);
+  gimp_displays_flush();
+  return gimp_procedure_new_return_values(procedure, GIMP_PDB_SUCCESS, nullptr);
+}

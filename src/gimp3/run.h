@@ -1,0 +1,8 @@
+// The run function of quorvant-temperature: one drawable, three run modes.
+#pragma once
+
+#include <libgimp/gimp.h>
+
+GimpValueArray* run_temperature(GimpProcedure* procedure, GimpRunMode run_mode, GimpImage* image,
+                                GimpDrawable** drawables, GimpProcedureConfig* config,
+                                gpointer run_data);
