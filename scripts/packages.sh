@@ -1,9 +1,22 @@
-# Package lists, shared by the quick-start and test scripts.
-BUILD_PACKAGES="g++ cmake make pkg-config libgimp2.0-dev gimp"
-TEST_PACKAGES="$BUILD_PACKAGES libgtest-dev xvfb xdotool xclip imagemagick gtk2-engines-pixbuf dpkg-dev libmpfr-dev\
-  g++-aarch64-linux-gnu qemu-user"
-# Inside the Debian 13 root (scripts/gimp3-root.sh), or on a Debian 13 host:
-# GIMP 3 with its Python and Script-Fu, the build tools and what the tests use.
-GIMP3_PACKAGES="gimp libgimp-3.0-dev g++ make cmake pkg-config xvfb xauth xdotool xclip openbox\
-  python3 python3-gi gir1.2-gimp-3.0 libgtest-dev libgegl-dev libbabl-dev gegl dpkg-dev file\
-  libvips-dev libjpeg-dev libjpeg-turbo-progs libexif-dev imagemagick"
+# Package lists, shared by the quick-start, test and GIMP 3 root scripts.
+# Debian 12 has GIMP 2.10, Debian 13 GIMP 3.0: the lists differ by the GIMP
+# that the machine's Debian offers.
+
+# What every build needs, whichever GIMP: the batch command links libvips
+# and libjpeg, the GEGL operation GEGL and babl.
+COMMON_BUILD_PACKAGES="g++ cmake make pkg-config libvips-dev libjpeg-dev libexif-dev libgegl-dev\
+  libbabl-dev"
+GIMP2_BUILD_PACKAGES="gimp libgimp2.0-dev $COMMON_BUILD_PACKAGES"
+GIMP3_BUILD_PACKAGES="gimp libgimp-3.0-dev $COMMON_BUILD_PACKAGES"
+
+# What the tests use besides: GoogleTest, X without a screen, the tools that
+# drive and read it, decoders for independent checks, and cpack's helpers.
+COMMON_TEST_PACKAGES="libgtest-dev xvfb xauth xdotool xclip openbox imagemagick libjpeg-turbo-progs\
+  gegl dpkg-dev file"
+# Debian 12: GIMP 2.10 here, GIMP 3 in a Debian 13 root made with debootstrap;
+# MPFR as a third evaluation of the model; aarch64 under qemu.
+GIMP2_TEST_PACKAGES="$GIMP2_BUILD_PACKAGES $COMMON_TEST_PACKAGES gtk2-engines-pixbuf libmpfr-dev\
+  g++-aarch64-linux-gnu qemu-user debootstrap"
+# Debian 13, and the Debian 13 root: GIMP 3 with its Python.
+GIMP3_TEST_PACKAGES="$GIMP3_BUILD_PACKAGES $COMMON_TEST_PACKAGES python3 python3-gi gir1.2-gimp-3.0"
+GIMP3_PACKAGES="$GIMP3_TEST_PACKAGES"

@@ -1,10 +1,13 @@
 #!/bin/sh
 # Builds the .deb with cpack, installs it, checks that GIMP finds the
-# procedure in its system plug-in folder and that the batch command is on the
-# PATH, then removes the package again. Needs root to install.
+# procedure in its system plug-in folder from an empty profile, that the
+# help pages and the GEGL filter are installed and that the batch command is
+# on the PATH, then removes the package again. Needs root to install.
+#   deb_test.sh SOURCE_DIR WORK_DIR GIMP_MAJOR(2|3)
 set -eu
 source_dir=$1
 work=$2
+major=$3
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "SKIPPED: the package test installs a .deb and needs root (CI runs it as root)"
@@ -24,36 +27,66 @@ deb=$(ls "$work"/build/quorvant-temperature_*.deb)
 echo "built $deb"
 
 dpkg-deb -f "$deb" Depends | tee "$work/depends"
-grep -q "gimp (>= 2.10)" "$work/depends"
-grep -q "libgimp2.0" "$work/depends"
+if [ "$major" = 2 ]; then
+  grep -q "gimp (>= 2.10)" "$work/depends"
+  grep -q "libgimp2.0" "$work/depends"
+  plugin_dir=$(pkg-config --variable=gimplibdir gimp-2.0)/plug-ins/quorvant-temperature
+else
+  grep -q "gimp (>= 3.0)" "$work/depends"
+  grep -q "libgimp-3.0" "$work/depends"
+  plugin_dir=$(pkg-config --variable=gimplibdir gimp-3.0)/plug-ins/quorvant-temperature
+fi
+plugin=$plugin_dir/quorvant-temperature
 
 cleanup() { dpkg -r quorvant-temperature >/dev/null 2>&1 || true; }
 trap cleanup EXIT
 dpkg -i "$deb" >"$work/install.log"
 
-plugin=/usr/lib/gimp/2.0/plug-ins/quorvant-temperature/quorvant-temperature
 test -x "$plugin"
+test -f "$plugin_dir/help/en/index.html"
+test -f "$plugin_dir/help/en/gimp-help.xml"
 test -x /usr/bin/quorvant-temperature-batch
 test -f /usr/share/man/man1/quorvant-temperature-batch.1*
+gegl_dir=$(pkg-config --variable=pluginsdir gegl-0.4)
+if [ -e "$source_dir/src/gegl/CMakeLists.txt" ]; then
+  ls "$gegl_dir"/quorvant-temperature*.so
+fi
 
 # A fresh profile holds no plug-in of its own: whatever GIMP finds comes
 # from the system folder.
 profile="$work/profile"
 mkdir -p "$profile/gradients" "$profile/brushes" "$profile/patterns" "$profile/palettes"
-GIMP2_DIRECTORY="$profile" gimp-console-2.10 -i -d -f -n -b "
-(let ((out (open-output-file \"$work/found.txt\")))
-  (write (gimp-plugins-query \"Color temperature\") out)
-  (close-output-port out))" -b '(gimp-quit 0)' >"$work/gimp.log" 2>&1
-cat "$work/found.txt"; echo
-grep -q "\"$plugin\"" "$work/found.txt"
+if [ "$major" = 2 ]; then
+  GIMP2_DIRECTORY="$profile" gimp-console-2.10 -i -d -f -n -b "
+  (let ((out (open-output-file \"$work/found.txt\")))
+    (write (gimp-plugins-query \"Color temperature\") out)
+    (close-output-port out))" -b '(gimp-quit 0)' >"$work/gimp.log" 2>&1
+  cat "$work/found.txt"; echo
+  grep -q "\"$plugin\"" "$work/found.txt"
+  image=/usr/share/gimp/2.0/images/wilber.png
+else
+  GIMP3_DIRECTORY="$profile" gimp-console-3.0 -i -n -f -c --quit \
+    --batch-interpreter=plug-in-script-fu-eval -b "
+  (script-fu-use-v3)
+  (let ((out (open-output-file \"$work/found.txt\")))
+    (write (gimp-pdb-procedure-exists \"quorvant-temperature\") out)
+    (close-output-port out))" >"$work/gimp.log" 2>&1
+  cat "$work/found.txt"; echo
+  grep -q "#t" "$work/found.txt"
+  # Found from the system folder: GIMP's plug-in list for this profile names it.
+  grep -rq "$plugin" "$profile/pluginrc"
+  image=/usr/share/gimp/3.0/images/gimp-logo.png
+fi
 
-# The batch command from the PATH, on GIMP's own splash image.
-cp /usr/share/gimp/2.0/images/wilber.png "$work/wilber.png"
-GIMP2_DIRECTORY="$profile" quorvant-temperature-batch -t 0.3 "$work/wilber.png"
-test -s "$work/wilber-temperature.png"
+# The batch command from the PATH, on one of GIMP's own images.
+cp "$image" "$work/image.png"
+GIMP2_DIRECTORY="$profile" GIMP3_DIRECTORY="$profile" quorvant-temperature-batch -t 0.3 \
+  "$work/image.png"
+test -s "$work/image-temperature.png"
 
 dpkg -r quorvant-temperature >"$work/remove.log"
 trap - EXIT
 test ! -e "$plugin"
+test ! -e "$plugin_dir/help"
 test ! -e /usr/bin/quorvant-temperature-batch
 echo "1 passed, 0 failed"
