@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 #include "fixtures.h"
@@ -89,6 +90,9 @@ const std::vector<Refusal>& refusals() {
       {"layer-mask", 6, 1, "(new-mask layer)", "0.5 30 0", 0, EXECUTION_ERROR},
       {"layer-group", 6, 1, "(group-around image layer)", "0.5 30 0", 0, EXECUTION_ERROR},
       {"gray-last-values", 6, 2, "(gray-layer image)", "0.5 30 0", 0, EXECUTION_ERROR},
+      // Headless: the dialog cannot open, and the plug-in must say so rather
+      // than let GTK end the process.
+      {"interactive-without-display", 6, 0, "layer", "0.5 30 0", 0, EXECUTION_ERROR},
   };
   return list;
 }
@@ -203,12 +207,28 @@ std::string build_script() {
   s += run_case("last-values-after-noninteractive", RGB_FIXTURE,
                 "(quorvant-temperature RUN-WITH-LAST-VALS image layer 0.9 80 40)");
   s += "(emit \"stored\" (cadr (gimp-procedural-db-get-data \"quorvant-temperature\")))\n";
+
+  // An interactive call from plain Script-Fu without a display: Script-Fu
+  // raises the refusal as an error whose text carries the plug-in's message.
+  // The error hook is wrapped to keep that text; catch itself drops it.
+  s += "(define qt-error-text \"\")\n"
+       "(set! *error-hook* (lambda x (set! qt-error-text (car x)) (apply throw x)))\n";
+  s += run_case("interactive-headless", SMALL_RGB,
+                "(emit \"answer-interactive-headless\" (catch \"raised\" "
+                "(quorvant-temperature RUN-INTERACTIVE image layer 0.5 30 0) \"returned\"))\n"
+                "  (emit \"message-interactive-headless\" qt-error-text)\n"
+                "  (emit \"dirty-interactive-headless\" (car (gimp-image-is-dirty image)))");
+  s += "(set! *error-hook* throw)\n";
   return s;
 }
 
 class ScriptedRuns : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    // Headless means no display at all: with DISPLAY set, the plug-in GIMP
+    // starts would find one and open its dialog.
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
     profile = make_temp_dir("quorvant-gimp");
     session = new GimpBatchResult(run_gimp_batch(build_script(), profile));
   }
@@ -277,6 +297,19 @@ TEST_F(ScriptedRuns, RefusalsLeaveTheImageUntouched) {
       EXPECT_EQ(pixels("layer-" + r.name), SMALL_RGB.bytes) << r.name;
     }
   }
+}
+
+TEST_F(ScriptedRuns, InteractiveRunWithoutDisplayIsRefusedWithAMessage) {
+  EXPECT_EQ(one("answer-interactive-headless"), "raised");
+  const std::string message = one("message-interactive-headless");
+  EXPECT_NE(message.find("quorvant-temperature"), std::string::npos) << message;
+  // Script-Fu adds the plug-in's own words after "failed: " when it gave any.
+  const size_t words_at = message.find("failed: ");
+  ASSERT_NE(words_at, std::string::npos) << message;
+  EXPECT_NE(message.find("display", words_at), std::string::npos) << message;
+  EXPECT_EQ(pixels("interactive-headless"), SMALL_RGB.bytes);
+  EXPECT_EQ(one("dirty-interactive-headless"), "0");
+  EXPECT_EQ(session->errors.find("crashed"), std::string::npos) << session->errors;
 }
 
 TEST_F(ScriptedRuns, SelectionBoundsAloneAreProcessed) {

@@ -1,7 +1,8 @@
 // The interactive run in a real GIMP window under Xvfb: the dialog's initial
 // values, typed values rendered and remembered, Cancel and Escape changing
 // nothing, out-of-range typing held to the slider ranges, the preview's trace
-// and scrolling, and one undo step restoring the image. One GIMP session.
+// and scrolling, one undo step restoring the image, and the Help button
+// opening our own page. One GIMP session.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "color/transform.h"
 #include "fixtures.h"
 #include "gimp_session.h"
+#include "help_browser.h"
 #include "x_session.h"
 
 namespace {
@@ -52,6 +54,7 @@ const char SCRIPT[] = R"SCHEME(
 (interactive-case "confirmed")
 (interactive-case "cancelled")
 (interactive-case "clamped")
+(interactive-case "help")
 (let* ((made (photo)) (image (car made)) (layer (cadr made)))
   (quorvant-temperature RUN-WITH-LAST-VALS image layer 0 30 0)
   (save-raw image layer "last-values")
@@ -90,6 +93,8 @@ struct Observations {
   Dialog confirmed, cancelled, clamped;
   std::string clamped_shown[3];  // after typing out-of-range values
   std::string screenshot;
+  Dialog help;
+  std::string help_opened;  // what the Help button had the web browser open
   bool undo_pressed = false;
   GimpBatchResult gimp;
 };
@@ -110,7 +115,8 @@ void close_dialog(const XServer& x, const std::string& keys) {
   wait_for_window_gone(x, "^Temperature$", 30);
 }
 
-void drive(const XServer& x, Observations* seen, const std::string& profile) {
+void drive(const XServer& x, Observations* seen, const std::string& profile,
+           const StubBrowser& browser) {
   std::string window;
   seen->confirmed = open_dialog(x, &window);
   if (!seen->confirmed.appeared) return;
@@ -143,6 +149,12 @@ void drive(const XServer& x, Observations* seen, const std::string& profile) {
   seen->clamped_shown[2] = read_field(x, 'e');
   close_dialog(x, "alt+o");
 
+  seen->help = open_dialog(x, &window);
+  if (!seen->help.appeared) return;
+  press_keys(x, "alt+h");
+  seen->help_opened = wait_for_opened(browser, 60);
+  close_dialog(x, "Escape");
+
   const std::string ready = profile + "/undo-ready";
   for (int i = 0; i < 600 && access(ready.c_str(), F_OK) != 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -172,9 +184,12 @@ class Dialog_ : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     seen = new Observations;
+    const StubBrowser browser = install_stub_browser(make_temp_dir("quorvant-browser"));
     const XServer x = start_xvfb();
     const GimpProcess gimp = start_gimp_gui(script_body(), x.display);
-    drive(x, seen, gimp.profile_dir);
+    // GIMP reads the pages only when help is asked for, long after this.
+    copy_help_pages(gimp.profile_dir + "/plug-ins/quorvant-temperature");
+    drive(x, seen, gimp.profile_dir, browser);
     seen->gimp = finish_gimp(gimp);
     stop_xvfb(x);
     profile = gimp.profile_dir;
@@ -273,6 +288,16 @@ TEST_F(Dialog_, PreviewRedrawsTraceTheVisibleRectangleAndFollowScrolling) {
   for (const Block& b : previews) positions.insert({b.x, b.y});
   EXPECT_GE(positions.size(), 2u) << "the preview never processed a scrolled position\n"
                                   << seen->gimp.output;
+}
+
+TEST_F(Dialog_, HelpButtonOpensTheInstalledPage) {
+  ASSERT_TRUE(seen->help.appeared);
+  EXPECT_TRUE(opened_our_page(seen->help_opened, profile + "/plug-ins/quorvant-temperature"))
+      << "the browser was asked to open \"" << seen->help_opened << "\"";
+  // Escaped afterwards: nothing rendered, nothing stored.
+  EXPECT_EQ(raw("help").bytes, raw("before").bytes);
+  EXPECT_EQ(one("dirty-help"), "0");
+  EXPECT_EQ(stored("stored-help"), stored_block(CLAMPED));
 }
 
 TEST_F(Dialog_, OneUndoStepRestoresTheImage) {

@@ -11,28 +11,34 @@
 
 namespace {
 
-bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
-
 void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 }  // namespace
 
+// On a display Xvfb picks itself (-displayfd), so that it never meets
+// another test's server: X's abstract sockets are shared with the host even
+// from inside a chroot, where lock files in /tmp are not.
 XServer start_xvfb() {
-  int number = 90;
-  while (exists("/tmp/.X" + std::to_string(number) + "-lock")) ++number;
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) throw std::runtime_error("cannot make a pipe for Xvfb");
   XServer server;
-  server.display = ":" + std::to_string(number);
   server.pid = fork();
   if (server.pid == 0) {
-    freopen("/dev/null", "w", stdout);
-    freopen("/dev/null", "w", stderr);
-    execlp("Xvfb", "Xvfb", server.display.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+    close(pipe_ends[0]);
+    if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
+    const std::string fd = std::to_string(pipe_ends[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
            "tcp", "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
-  const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-  for (int i = 0; i < 100 && !exists(socket); ++i) pause_ms(100);
-  if (!exists(socket)) throw std::runtime_error("Xvfb did not start on " + server.display);
+  close(pipe_ends[1]);
+  // Xvfb writes the display number once it takes connections.
+  std::string number;
+  char c = 0;
+  while (read(pipe_ends[0], &c, 1) == 1 && c != '\n') number += c;
+  close(pipe_ends[0]);
+  if (number.empty()) throw std::runtime_error("Xvfb did not start");
+  server.display = ":" + number;
   return server;
 }
 

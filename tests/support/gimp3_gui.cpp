@@ -1,0 +1,186 @@
+#include "gimp3_gui.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "help_browser.h"
+
+const char GUI3_SCHEME_HELPERS[] = R"SCHEME(
+(define (emit key . items)
+  (display key qt-out)
+  (for-each (lambda (x) (display " " qt-out) (display x qt-out)) items)
+  (newline qt-out))
+
+(define (signal name)
+  (close-output-port (open-output-file (string-append qt-dir "/" name))))
+
+; Script-Fu hands a failed call's message to *error-hook* and nowhere else.
+(define qt-last-error "")
+(define *error-hook*
+  (lambda message
+    (set! qt-last-error
+          (if (and (pair? message) (string? (car message))) (car message) "unknown error"))
+    (apply throw message)))
+
+(define (try thunk)
+  (set! qt-last-error "")
+  (catch (list "error" qt-last-error) (list "ok" (thunk))))
+)SCHEME";
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+}  // namespace
+
+std::string read_text_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+std::string make_scratch_dir(const std::string& prefix) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+  return pattern;
+}
+
+Screenshot read_screenshot(const std::string& png_path) {
+  Screenshot shot;
+  const std::string raw = png_path + ".rgb";
+  const std::string size = png_path + ".size";
+  const std::string command = "convert '" + png_path + "' -depth 8 'rgb:" + raw +
+                              "' && identify -format '%w %h' '" + png_path + "' >'" + size + "'";
+  if (std::system(command.c_str()) != 0) return shot;
+  std::istringstream(read_text_file(size)) >> shot.width >> shot.height;
+  const std::string bytes = read_text_file(raw);
+  shot.rgb.assign(bytes.begin(), bytes.end());
+  if (shot.rgb.size() != size_t(shot.width) * shot.height * 3) shot = Screenshot{};
+  return shot;
+}
+
+std::string gui3_plugin_folder(const std::string& profile_dir) {
+  return profile_dir + "/plug-ins/quorvant-temperature";
+}
+
+std::string gui3_last_values_path(const std::string& profile_dir) {
+  return profile_dir + "/plug-in-settings/GimpProcedureConfigRun-quorvant-temperature.last";
+}
+
+std::string make_gui3_profile() {
+  const std::string profile = make_scratch_dir("quorvant-gui3");
+  // Folders GIMP writes into when it quits; without them it complains.
+  for (const char* folder : {"plug-in-settings", "brushes", "gradients", "patterns", "palettes"})
+    fs::create_directories(fs::path(profile) / folder);
+  const std::string plugin = gui3_plugin_folder(profile);
+  fs::create_directories(plugin);
+  const fs::path executable = fs::path(plugin) / "quorvant-temperature";
+  fs::copy_file(QUORVANT_GIMP3_PLUGIN_PATH, executable);
+  fs::permissions(executable, fs::perms::owner_all | fs::perms::group_read |
+                                  fs::perms::group_exec | fs::perms::others_read |
+                                  fs::perms::others_exec);
+  copy_help_pages(plugin);
+  // GIMP's own help browser is a separate package; the web browser is the
+  // route every installation has.
+  std::ofstream(profile + "/gimprc") << "(help-browser web-browser)\n";
+  return profile;
+}
+
+Gimp3Gui start_gimp3_gui(const std::string& body, const std::string& display,
+                         const std::string& profile_dir) {
+  Gimp3Gui gimp{-1, profile_dir};
+  const std::string script = profile_dir + "/script.scm";
+  // Our own temporary folders: no quoting beyond "..." and '...' needed.
+  std::ofstream(script) << "(script-fu-use-v3)\n(define qt-out (open-output-file \"" << profile_dir
+                        << "/results.txt\"))\n(define qt-dir \"" << profile_dir << "\")\n"
+                        << GUI3_SCHEME_HELPERS << "\n(catch (emit \"script-error\" qt-last-error)\n"
+                        << body << "\n(emit \"finished\"))\n(close-output-port qt-out)\n";
+  const std::string command =
+      "cd '" + profile_dir + "' && DISPLAY='" + display + "' GIMP3_DIRECTORY='" + profile_dir +
+      "' exec timeout 600 gimp-3.0 -n -f -d -s --batch-interpreter=plug-in-script-fu-eval "
+      "-b '(load \"" + script + "\")' --quit >'" + profile_dir + "/stdout.txt' 2>'" +
+      profile_dir + "/stderr.txt' </dev/null";
+  gimp.pid = fork();
+  if (gimp.pid == 0) {
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return gimp;
+}
+
+Gimp3GuiResult finish_gimp3(const Gimp3Gui& gimp) {
+  int raw = 0;
+  waitpid(gimp.pid, &raw, 0);
+  Gimp3GuiResult result;
+  result.exit_status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  result.output = read_text_file(gimp.profile_dir + "/stdout.txt");
+  result.errors = read_text_file(gimp.profile_dir + "/stderr.txt");
+  std::istringstream lines(read_text_file(gimp.profile_dir + "/results.txt"));
+  for (std::string line; std::getline(lines, line);) {
+    const size_t space = line.find(' ');
+    result.emitted[line.substr(0, space)].push_back(
+        space == std::string::npos ? "" : line.substr(space + 1));
+  }
+  result.finished = result.emitted.count("finished") > 0;
+  return result;
+}
+
+void stop_gimp3(const Gimp3Gui& gimp) {
+  // The shell has become timeout(1), which hands the signal on to GIMP.
+  if (gimp.pid > 0) kill(gimp.pid, SIGTERM);
+}
+
+int start_window_manager(const XServer& server) {
+  const int pid = fork();
+  if (pid == 0) {
+    setenv("DISPLAY", server.display.c_str(), 1);
+    if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
+    execlp("openbox", "openbox", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // It manages windows mapped after it is up; GIMP's first dialog comes
+  // seconds later, but give it a moment in any case.
+  pause_ms(500);
+  return pid;
+}
+
+void stop_window_manager(int pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+}
+
+void focus_window(const XServer& server, const std::string& window) {
+  run_on_display(server, "xdotool windowactivate --sync " + window);
+  run_on_display(server, "xdotool windowfocus --sync " + window);
+}
+
+void settle_dialog(const XServer& server, const std::string& window, int width, int height) {
+  // No --sync: it would wait for ever when the size happens to be right already.
+  run_on_display(server, "xdotool windowsize " + window + " " + std::to_string(width) + " " +
+                             std::to_string(height));
+  focus_window(server, window);
+  pause_ms(300);
+}
+
+bool wait_for_file(const std::string& path, int seconds) {
+  for (int i = 0; i < seconds * 10; ++i) {
+    if (access(path.c_str(), F_OK) == 0) return true;
+    pause_ms(100);
+  }
+  return false;
+}
