@@ -13,8 +13,8 @@ GimpProcedure* create_temperature_procedure(GimpPlugIn* plug_in) {
   gimp_procedure_set_documentation(procedure, PROCEDURE_BLURB, PROCEDURE_HELP, HELP_ID);
   gimp_procedure_set_attribution(procedure, PROCEDURE_AUTHOR, PROCEDURE_COPYRIGHT, PROCEDURE_DATE);
 
-  // GIMP's core checks every value against these ranges before the
-  // plug-in runs; NaN and infinities fail the check as well.
+  // Every value is checked against these ranges before the plug-in runs
+  // (Script-Fu and GLib refuse what lies outside, NaN and infinities too).
   const SettingControl& t = TEMPERATURE_CONTROL;
   gimp_procedure_add_double_argument(procedure, t.name, t.label, t.blurb, t.lower, t.upper,
                                      t.default_value, G_PARAM_READWRITE);

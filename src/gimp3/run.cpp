@@ -39,6 +39,32 @@ int count(GimpDrawable** drawables) {
   return n;
 }
 
+// GIMP keeps the values of the last confirmed dialog in the profile and on
+// the image. Where neither is, the dialog and a last-values run would start
+// from the call's own arguments; before any dialog was confirmed, the
+// defaults are what they start from, as in GIMP 2.10.
+bool last_values_stored(GimpImage* image) {
+  const gchar* key = "GimpProcedureConfigRun-" PLUG_IN_PROC;
+  gchar* parasite_name = g_strconcat(key, "-last", nullptr);
+  GimpParasite* parasite = image ? gimp_image_get_parasite(image, parasite_name) : nullptr;
+  g_free(parasite_name);
+  if (parasite) {
+    gimp_parasite_free(parasite);
+    return true;
+  }
+  gchar* file_name = g_strconcat(key, ".last", nullptr);
+  gchar* path = g_build_filename(gimp_directory(), "plug-in-settings", file_name, nullptr);
+  const bool stored = g_file_test(path, G_FILE_TEST_EXISTS);
+  g_free(path);
+  g_free(file_name);
+  return stored;
+}
+
+void reset_to_defaults(GimpProcedureConfig* config) {
+  g_object_set(config, TEMPERATURE_CONTROL.name, TEMPERATURE_DEFAULT, ANGLE_CONTROL.name,
+               ANGLE_DEFAULT, EXPOSURE_CONTROL.name, EXPOSURE_DEFAULT, nullptr);
+}
+
 TemperatureVals settings_of(GimpProcedureConfig* config) {
   TemperatureVals settings = DEFAULT_VALS;
   g_object_get(config, TEMPERATURE_CONTROL.name, &settings.temperature, ANGLE_CONTROL.name,
@@ -48,8 +74,7 @@ TemperatureVals settings_of(GimpProcedureConfig* config) {
 
 }  // namespace
 
-GimpValueArray* run_temperature(GimpProcedure* procedure, GimpRunMode run_mode,
-                                GimpImage* /*image: the drawable says it all*/,
+GimpValueArray* run_temperature(GimpProcedure* procedure, GimpRunMode run_mode, GimpImage* image,
                                 GimpDrawable** drawables, GimpProcedureConfig* config,
                                 gpointer /*run_data*/) {
   const int n = count(drawables);
@@ -61,6 +86,7 @@ GimpValueArray* run_temperature(GimpProcedure* procedure, GimpRunMode run_mode,
   GimpDrawable* drawable = drawables[0];
   if (const char* why = why_not(drawable)) return refuse(procedure, GIMP_PDB_EXECUTION_ERROR, why);
 
+  if (run_mode != GIMP_RUN_NONINTERACTIVE && !last_values_stored(image)) reset_to_defaults(config);
   if (run_mode == GIMP_RUN_INTERACTIVE) {
     if (!display_available())
       return refuse(procedure, GIMP_PDB_EXECUTION_ERROR,
@@ -72,8 +98,8 @@ GimpValueArray* run_temperature(GimpProcedure* procedure, GimpRunMode run_mode,
       return gimp_procedure_new_return_values(procedure, GIMP_PDB_CANCEL, nullptr);
   }
 
-  // The argument specs keep every value GIMP hands over in range; a
-  // settings file edited by hand is the one way around them.
+  // The argument specs keep every value GIMP hands over in range, stored
+  // ones included; the check keeps that promise out of the engine's hands.
   const TemperatureVals settings = settings_of(config);
   if (!settings_in_range(settings))
     return refuse(procedure, GIMP_PDB_CALLING_ERROR,

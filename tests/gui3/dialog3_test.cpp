@@ -103,7 +103,7 @@ void close_dialog(const XServer& x, const std::string& window, const std::string
 std::string last_values_now(const std::string& profile, bool* existed = nullptr) {
   const std::string path = gui3_last_values_path(profile);
   if (existed) *existed = access(path.c_str(), F_OK) == 0;
-  return read_text_file(path);
+  return read_file(path);
 }
 
 // Returns false when a dialog or a run's end did not come: GIMP is then
@@ -176,7 +176,7 @@ class Dialog3 : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     seen = new Observations;
-    const StubBrowser browser = install_stub_browser(make_scratch_dir("quorvant-browser"));
+    const StubBrowser browser = install_stub_browser(make_temp_dir("quorvant-browser"));
     profile = make_gui3_profile();
     const XServer x = start_xvfb();
     const int window_manager = start_window_manager(x);
@@ -194,7 +194,7 @@ class Dialog3 : public ::testing::Test {
   }
 
   static Fixture raw(const std::string& name) {
-    const std::string bytes = read_text_file(profile + "/" + name + ".raw");
+    const std::string bytes = read_file(profile + "/" + name + ".raw");
     return {PHOTO_WIDTH, PHOTO_HEIGHT, PHOTO_BPP,
             std::vector<unsigned char>(bytes.begin(), bytes.end())};
   }

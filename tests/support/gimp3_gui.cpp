@@ -45,20 +45,6 @@ void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms
 
 }  // namespace
 
-std::string read_text_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
-
-std::string make_scratch_dir(const std::string& prefix) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-  return pattern;
-}
-
 Screenshot read_screenshot(const std::string& png_path) {
   Screenshot shot;
   const std::string raw = png_path + ".rgb";
@@ -66,8 +52,8 @@ Screenshot read_screenshot(const std::string& png_path) {
   const std::string command = "convert '" + png_path + "' -depth 8 'rgb:" + raw +
                               "' && identify -format '%w %h' '" + png_path + "' >'" + size + "'";
   if (std::system(command.c_str()) != 0) return shot;
-  std::istringstream(read_text_file(size)) >> shot.width >> shot.height;
-  const std::string bytes = read_text_file(raw);
+  std::istringstream(read_file(size)) >> shot.width >> shot.height;
+  const std::string bytes = read_file(raw);
   shot.rgb.assign(bytes.begin(), bytes.end());
   if (shot.rgb.size() != size_t(shot.width) * shot.height * 3) shot = Screenshot{};
   return shot;
@@ -82,7 +68,7 @@ std::string gui3_last_values_path(const std::string& profile_dir) {
 }
 
 std::string make_gui3_profile() {
-  const std::string profile = make_scratch_dir("quorvant-gui3");
+  const std::string profile = make_temp_dir("quorvant-gui3");
   // Folders GIMP writes into when it quits; without them it complains.
   for (const char* folder : {"plug-in-settings", "brushes", "gradients", "patterns", "palettes"})
     fs::create_directories(fs::path(profile) / folder);
@@ -127,9 +113,9 @@ Gimp3GuiResult finish_gimp3(const Gimp3Gui& gimp) {
   waitpid(gimp.pid, &raw, 0);
   Gimp3GuiResult result;
   result.exit_status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  result.output = read_text_file(gimp.profile_dir + "/stdout.txt");
-  result.errors = read_text_file(gimp.profile_dir + "/stderr.txt");
-  std::istringstream lines(read_text_file(gimp.profile_dir + "/results.txt"));
+  result.output = read_file(gimp.profile_dir + "/stdout.txt");
+  result.errors = read_file(gimp.profile_dir + "/stderr.txt");
+  std::istringstream lines(read_file(gimp.profile_dir + "/results.txt"));
   for (std::string line; std::getline(lines, line);) {
     const size_t space = line.find(' ');
     result.emitted[line.substr(0, space)].push_back(

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "scratch.h"
 #include "x_session.h"
 
 // Scheme helpers for the batch (Script-Fu v3): (emit key item ...) writes a
@@ -62,11 +63,6 @@ void focus_window(const XServer& server, const std::string& window);
 // True once the file exists, within the timeout.
 bool wait_for_file(const std::string& path, int seconds);
 
-// A new temporary folder.
-std::string make_scratch_dir(const std::string& prefix);
-
-// A file's bytes; "" when it cannot be read.
-std::string read_text_file(const std::string& path);
 
 // A screenshot's pixels as 8-bit RGB rows (ImageMagick converts it).
 struct Screenshot {

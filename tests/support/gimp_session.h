@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "scratch.h"
+
 struct GimpBatchResult {
   int exit_status = -1;
   std::string output;  // GIMP's standard output: where the plug-in's trace lands
@@ -35,10 +37,6 @@ struct GimpProcess {
 GimpProcess start_gimp_gui(const std::string& body, const std::string& display);
 GimpBatchResult finish_gimp(const GimpProcess& process);
 
-// A new temporary folder.
-std::string make_temp_dir(const std::string& prefix);
-
-std::string read_file(const std::string& path);
 
 // Splits an emitted line into its words.
 std::vector<std::string> words(const std::string& line);

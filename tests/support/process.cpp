@@ -4,7 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include "gimp_session.h"
+#include "scratch.h"
 
 extern char** environ;
 

@@ -1,0 +1,571 @@
+// Scripted runs inside a real, headless GIMP 3: the registration as the PDB
+// reports it, non-interactive and last-values runs, refusals, selection
+// bounds, the trace, a 16-bit image and a run from Python. All Script-Fu
+// cases share one GIMP session and the Python cases another; the two run
+// side by side, started once for the suite.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <regex>
+#include <sstream>
+
+#include "fixtures.h"
+#include "gimp3_session.h"
+
+namespace {
+
+const Fixture RGB_FIXTURE = make_fixture(23, 17, 3, 1);
+const Fixture RGBA_FIXTURE = make_fixture(19, 13, 4, 2);
+const Fixture SMALL_RGB = make_fixture(5, 4, 3, 3);
+// Taller than several tile rows: the render works in bands of tile rows.
+const Fixture TALL_FIXTURE = make_fixture(37, 150, 3, 4);
+const Fixture PYTHON_FIXTURE = make_fixture(16, 11, 4, 5);
+// Read as 16-bit values v * 257, which are exact 8-bit values.
+const Fixture DEEP_FIXTURE = make_fixture(21, 14, 3, 6);
+
+const TemperatureVals RGB_SETTINGS = {0.73, 52, -12};
+const TemperatureVals RGBA_SETTINGS = {-0.61, 17, 9};
+const TemperatureVals SELECTION_SETTINGS = {0.5, 40, 5};
+const TemperatureVals TALL_SETTINGS = {-0.44, 33, 6};
+const TemperatureVals SEEDED = {-0.35, 70, 8};
+const TemperatureVals PYTHON_SETTINGS = {0.37, 52, 7};
+const TemperatureVals DEEP_SETTINGS = {0.62, 41, -9};
+// What a last-values call passes besides the run mode: never what it gets.
+const char LAST_VALUES_ARGUMENTS[] = "#:temperature 0.9 #:angle 80 #:exposure 40";
+
+// GIMP 3's own serialisation of the procedure's settings.
+std::string stored_text(const TemperatureVals& s) {
+  std::ostringstream out;
+  out << "# settings\n(temperature " << s.temperature << ")\n(angle " << s.angle << ")\n(exposure "
+      << s.exposure << ")\n# end of settings\n";
+  return out.str();
+}
+
+std::string scheme_string(const std::string& text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c == '\n' ? std::string("\\n") : std::string(1, c);
+  }
+  return quoted + "\"";
+}
+
+std::string settings_args(const TemperatureVals& s) {
+  std::ostringstream out;
+  out.precision(17);
+  out << "#:temperature " << s.temperature << " #:angle " << s.angle << " #:exposure "
+      << s.exposure;
+  return out.str();
+}
+
+std::string call(const std::string& run_mode, const std::string& drawables,
+                 const std::string& args) {
+  return "(quorvant-temperature #:run-mode " + run_mode + " #:image image #:drawables " +
+         drawables + " " + args + ")";
+}
+
+std::string noninteractive(const TemperatureVals& s) {
+  return call("RUN-NONINTERACTIVE", "(vector layer)", settings_args(s));
+}
+
+std::string last_values() {
+  return call("RUN-WITH-LAST-VALS", "(vector layer)", LAST_VALUES_ARGUMENTS);
+}
+
+std::string make_layer(const Fixture& f) {
+  return "(make-layer " + std::to_string(f.width) + " " + std::to_string(f.height) + " " +
+         (f.bpp == 4 ? "RGBA-IMAGE " : "RGB-IMAGE ") + scheme_vector(f.bytes) + ")";
+}
+
+// A case is one image made from a fixture, some calls on it and the pixels
+// emitted afterwards; each is caught on its own so one failure loses nothing
+// else.
+std::string run_case(const std::string& name, const Fixture& f, const std::string& calls) {
+  return "(catch (emit \"case-error\" \"" + name + "\")\n (let* ((made " + make_layer(f) +
+         ") (image (car made)) (layer (cadr made)))\n  " + calls + "\n  (emit-pixels \"" + name +
+         "\" layer)\n  (emit \"dirty-" + name +
+         "\" (gimp-image-is-dirty image))\n  (emit \"parasites-" + name +
+         "\" (gimp-image-get-parasite-list image))\n  (gimp-image-delete image)))\n";
+}
+
+enum class RefusedBy {
+  Interpreter,  // the argument specs, before the plug-in runs
+  PlugIn,       // the plug-in itself, with its own message
+};
+
+struct Refusal {
+  std::string name;
+  std::string target;     // the drawable: a Scheme expression over image and layer
+  std::string drawables;  // the drawables argument, over target
+  std::string args;
+  RefusedBy by;
+  bool layer_stays_rgb;  // the fixture layer keeps its RGB bytes
+  std::string run_mode = "RUN-NONINTERACTIVE";
+};
+
+const std::vector<Refusal>& refusals() {
+  static const std::vector<Refusal> list = {
+      {"temperature-above", "layer", "(vector target)",
+       "#:temperature 1.0000001 #:angle 30 #:exposure 0", RefusedBy::Interpreter, true},
+      {"temperature-below", "layer", "(vector target)",
+       "#:temperature -1.5 #:angle 30 #:exposure 0", RefusedBy::Interpreter, true},
+      {"angle-0", "layer", "(vector target)", "#:temperature 0.5 #:angle 0 #:exposure 0",
+       RefusedBy::Interpreter, true},
+      {"angle-90", "layer", "(vector target)", "#:temperature 0.5 #:angle 90 #:exposure 0",
+       RefusedBy::Interpreter, true},
+      {"exposure-above", "layer", "(vector target)", "#:temperature 0.5 #:angle 30 #:exposure 51",
+       RefusedBy::Interpreter, true},
+      {"exposure-below", "layer", "(vector target)", "#:temperature 0.5 #:angle 30 #:exposure -51",
+       RefusedBy::Interpreter, true},
+      {"no-drawable", "layer", "(vector)", "#:temperature 0.5", RefusedBy::PlugIn, true},
+      {"two-drawables", "(second-layer image layer)", "(vector layer target)", "#:temperature 0.5",
+       RefusedBy::PlugIn, true},
+      {"gray-layer", "(gray-layer)", "(vector target)", "#:temperature 0.5", RefusedBy::PlugIn,
+       true},
+      {"indexed-layer", "(indexed-layer image layer)", "(vector target)", "#:temperature 0.5",
+       RefusedBy::PlugIn, false},
+      {"channel", "(new-channel image)", "(vector target)", "#:temperature 0.5", RefusedBy::PlugIn,
+       true},
+      {"layer-mask", "(new-mask layer)", "(vector target)", "#:temperature 0.5", RefusedBy::PlugIn,
+       true},
+      {"layer-group", "(group-around image layer)", "(vector target)", "#:temperature 0.5",
+       RefusedBy::PlugIn, true},
+      {"gray-last-values", "(gray-layer)", "(vector target)", "", RefusedBy::PlugIn, true,
+       "RUN-WITH-LAST-VALS"},
+  };
+  return list;
+}
+
+// Builders of drawables the procedure must refuse. Each returns the target
+// and leaves its image clean.
+const char DRAWABLE_BUILDERS[] = R"SCHEME(
+(define (second-layer image layer)
+  (let ((l (gimp-layer-copy layer)))
+    (gimp-image-insert-layer image l 0 0)
+    (gimp-image-clean-all image)
+    l))
+(define (gray-layer)
+  (let* ((gray (gimp-image-new 5 4 GRAY))
+         (l (gimp-layer-new gray "gray" 5 4 GRAY-IMAGE 100 LAYER-MODE-NORMAL)))
+    (gimp-image-insert-layer gray l 0 0)
+    (gimp-drawable-set-pixel l 1 1 '(90 90 90))
+    (gimp-drawable-set-pixel l 2 3 '(200 200 200))
+    (gimp-image-clean-all gray)
+    l))
+(define (indexed-layer image layer)
+  (gimp-image-convert-indexed image CONVERT-DITHER-NONE CONVERT-PALETTE-GENERATE 16 #f #f "")
+  (gimp-image-clean-all image)
+  layer)
+(define (new-channel image)
+  (let ((c (gimp-channel-new image "channel" 5 4 50 '(10 20 30))))
+    (gimp-image-insert-channel image c 0 0)
+    (gimp-drawable-set-pixel c 1 2 '(77 77 77))
+    (gimp-image-clean-all image)
+    c))
+(define (new-mask layer)
+  (let ((m (gimp-layer-create-mask layer ADD-MASK-WHITE)))
+    (gimp-layer-add-mask layer m)
+    (gimp-drawable-set-pixel m 3 1 '(40 40 40))
+    (gimp-image-clean-all (gimp-item-get-image layer))
+    m))
+(define (group-around image layer)
+  (let ((g (gimp-group-layer-new image "group")))
+    (gimp-image-insert-layer image g 0 0)
+    (gimp-image-reorder-item image layer g 0)
+    (gimp-image-clean-all image)
+    g))
+)SCHEME";
+
+std::string refusal_case(const Refusal& r) {
+  const std::string& n = r.name;
+  std::ostringstream c;
+  c << "(catch (emit \"case-error\" \"" << n << "\")\n (let* ((made " << make_layer(SMALL_RGB)
+    << ") (image (car made)) (layer (cadr made)) (target " << r.target
+    << ") (target-image (gimp-item-get-image target)))\n"
+    << "  (emit-pixels \"before-" << n << "\" target)\n"
+    << "  (let ((outcome (try (lambda () " << call(r.run_mode, r.drawables, r.args) << "))))\n"
+    << "   (emit \"status-" << n << "\" (car outcome))\n"
+    << "   (emit-text \"message-" << n << "\" (cadr outcome)))\n"
+    << "  (emit-pixels \"after-" << n << "\" target)\n"
+    << "  (emit-pixels \"layer-" << n << "\" layer)\n"
+    << "  (emit \"dirty-" << n
+    << "\" (gimp-image-is-dirty target-image) (gimp-image-is-dirty image))\n"
+    << "  (if (not (= target-image image)) (gimp-image-delete target-image))\n"
+    << "  (gimp-image-delete image)))\n";
+  return c.str();
+}
+
+std::string build_script_fu(const std::string& profile) {
+  std::string s = DRAWABLE_BUILDERS;
+  const std::string last = scheme_string(last_values_path(profile));
+  // Last values before anything is stored: the defaults, not the arguments.
+  s += run_case("last-values-without-stored", RGB_FIXTURE, last_values());
+  s += run_case("rgb", RGB_FIXTURE, noninteractive(RGB_SETTINGS));
+  s += run_case("rgba", RGBA_FIXTURE, noninteractive(RGBA_SETTINGS));
+  s += run_case("upper-bound", SMALL_RGB, noninteractive({1.0, 30, 0}));
+  s += run_case("lower-bound", SMALL_RGB, noninteractive({-1.0, 30, 0}));
+  s += run_case("selection", RGB_FIXTURE,
+                "(gimp-image-select-rectangle image CHANNEL-OP-REPLACE 5 7 10 10)\n  " +
+                    noninteractive(SELECTION_SETTINGS));
+  s += run_case("tall", TALL_FIXTURE,
+                "(gimp-image-select-rectangle image CHANNEL-OP-REPLACE 3 50 30 90)\n  " +
+                    noninteractive(TALL_SETTINGS));
+  for (const Refusal& r : refusals()) s += refusal_case(r);
+  s += run_case("interactive", SMALL_RGB,
+                "(let ((outcome (try (lambda () " + call("RUN-INTERACTIVE", "(vector layer)", "") +
+                    ")))) (emit \"status-interactive\" (car outcome)) (emit-text "
+                    "\"message-interactive\" (cadr outcome)))\n  (emit \"dirty-interactive\" "
+                    "(gimp-image-is-dirty image))");
+  // Non-interactive runs and refusals store nothing.
+  s += "(emit-text \"stored-after-noninteractive\" (file-text " + last + "))\n";
+
+  // Stored values as GIMP writes them after an interactive run.
+  s += "(write-text " + last + " " + scheme_string(stored_text(SEEDED)) + ")\n";
+  s += run_case("last-values-stored", RGB_FIXTURE, last_values());
+  s += run_case("noninteractive-after-stored", SMALL_RGB, noninteractive(RGB_SETTINGS));
+  s += run_case("last-values-after-noninteractive", RGB_FIXTURE, last_values());
+  // The same image first run non-interactively: nothing is kept with it either.
+  s += run_case("same-image", RGB_FIXTURE, noninteractive(RGB_SETTINGS) + "\n  " + last_values());
+  s += "(emit-text \"stored-at-end\" (file-text " + last + "))\n";
+  // A hand-edited file with a value outside its range.
+  s += "(write-text " + last + " " +
+       scheme_string("(temperature 5.0)\n(angle 12)\n(exposure 4)\n") + ")\n";
+  s += run_case("last-values-stored-out-of-range", RGB_FIXTURE, last_values());
+  return s;
+}
+
+std::string python_call_args(const TemperatureVals& s) {
+  std::ostringstream out;
+  out.precision(17);
+  out << "temperature=" << s.temperature << ", angle=" << s.angle << ", exposure=" << s.exposure;
+  return out.str();
+}
+
+std::string build_python() {
+  std::ostringstream s;
+  s << R"PYTHON(procedure = Gimp.get_pdb().lookup_procedure('quorvant-temperature')
+emit('menu-label', procedure.get_menu_label())
+emit('menu-paths', repr(procedure.get_menu_paths()))
+emit('image-types', procedure.get_image_types())
+emit('blurb', procedure.get_blurb())
+emit('help', procedure.get_help())
+emit('attribution', ' | '.join([procedure.get_authors(), procedure.get_copyright(), procedure.get_date()]))
+for spec in procedure.get_arguments():
+    limits = []
+    if hasattr(spec, 'minimum'):
+        limits = [repr(spec.minimum), repr(spec.maximum), repr(spec.get_default_value())]
+    emit('arg', spec.name, spec.value_type.name, *limits, '|', spec.get_blurb())
+)PYTHON";
+  // Exact bytes through the Python route, transparent pixels' colours too.
+  s << "image, layer = make_layer(" << PYTHON_FIXTURE.width << ", " << PYTHON_FIXTURE.height
+    << ", 4, " << python_bytes(PYTHON_FIXTURE.bytes) << ")\n"
+    << "emit('python-status', run_procedure('quorvant-temperature', "
+       "run_mode=Gimp.RunMode.NONINTERACTIVE, image=image, drawables=[layer], "
+    << python_call_args(PYTHON_SETTINGS) << "))\n"
+    << "emit('python', *read_pixels(layer, \"R'G'B'A u8\"))\n"
+    << "emit('python-dirty', image.is_dirty())\n"
+    << "image.delete()\n";
+  // NaN and infinity: GLib checks them against the argument's range when
+  // the config is set, so they never reach a run.
+  s << R"PYTHON(for name, value in [('nan', float('nan')), ('inf', float('inf'))]:
+    config = procedure.create_config()
+    config.set_property('temperature', 0.25)
+    config.set_property('temperature', value)
+    emit('config-' + name, repr(config.get_property('temperature')))
+)PYTHON";
+  // 16-bit perceptual: values v * 257, a selection inside.
+  s << "eight = " << python_bytes(DEEP_FIXTURE.bytes) << "\n"
+    << "image, layer = make_layer(" << DEEP_FIXTURE.width << ", " << DEEP_FIXTURE.height
+    << ", 3, struct.pack('=%dH' % len(eight), *[v * 257 for v in eight]), "
+       "Gimp.Precision.U16_NON_LINEAR, \"R'G'B' u16\")\n"
+    << "emit('deep-precision', image.get_precision().value_nick)\n"
+    << "image.select_rectangle(Gimp.ChannelOps.REPLACE, 4, 3, 11, 8)\n"
+    << "emit('deep-status', run_procedure('quorvant-temperature', "
+       "run_mode=Gimp.RunMode.NONINTERACTIVE, image=image, drawables=[layer], "
+    << python_call_args(DEEP_SETTINGS) << "))\n"
+    << "deep = read_pixels(layer, \"R'G'B' u16\")\n"
+    << "emit('deep', *struct.unpack('=%dH' % (len(deep) // 2), deep))\n"
+    << "image.delete()\n";
+  return s.str();
+}
+
+class Gimp3ScriptedRuns : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    script_fu_profile = make_gimp3_profile();
+    python_profile = make_gimp3_profile();
+    const std::string script = build_script_fu(script_fu_profile);
+    auto python = std::async(std::launch::async,
+                             [] { return run_gimp3_python(build_python(), python_profile); });
+    script_fu = new Gimp3Result(run_gimp3_script_fu(script, script_fu_profile));
+    py = new Gimp3Result(python.get());
+  }
+  static void TearDownTestSuite() {
+    // QUORVANT_KEEP_PROFILES keeps them, with the scripts and GIMP's output.
+    if (!std::getenv("QUORVANT_KEEP_PROFILES")) {
+      std::filesystem::remove_all(script_fu_profile);
+      std::filesystem::remove_all(python_profile);
+    }
+    delete script_fu;
+    delete py;
+  }
+
+  void SetUp() override {
+    for (const Gimp3Result* session : {script_fu, py}) {
+      ASSERT_TRUE(session->finished) << "GIMP exit " << session->exit_status << "\n"
+                                     << one(*session, "script-error") << "\n"
+                                     << session->errors;
+      EXPECT_EQ(session->emitted.count("case-error"), 0u)
+          << "cases that failed in Script-Fu: " << one(*session, "case-error") << "\n"
+          << session->errors;
+      EXPECT_EQ(session->errors.find("Plug-in crashed"), std::string::npos) << session->errors;
+    }
+  }
+
+  static std::string one(const Gimp3Result& session, const std::string& key) {
+    const auto found = session.emitted.find(key);
+    return found == session.emitted.end() || found->second.empty() ? "<missing>" : found->second[0];
+  }
+  static std::string sf(const std::string& key) { return one(*script_fu, key); }
+  static std::vector<unsigned char> pixels(const std::string& key) { return parse_bytes(sf(key)); }
+
+  static Gimp3Result* script_fu;
+  static Gimp3Result* py;
+  static std::string script_fu_profile;
+  static std::string python_profile;
+};
+
+Gimp3Result* Gimp3ScriptedRuns::script_fu = nullptr;
+Gimp3Result* Gimp3ScriptedRuns::py = nullptr;
+std::string Gimp3ScriptedRuns::script_fu_profile;
+std::string Gimp3ScriptedRuns::python_profile;
+
+// Byte-for-byte equality that says where it breaks instead of dumping both.
+template <typename T>
+::testing::AssertionResult same_bytes(const std::vector<T>& got, const std::vector<T>& expected) {
+  if (got == expected) return ::testing::AssertionSuccess();
+  if (got.size() != expected.size())
+    return ::testing::AssertionFailure()
+           << got.size() << " values where " << expected.size() << " were expected";
+  size_t first = 0, differing = 0;
+  for (size_t i = got.size(); i-- > 0;)
+    if (got[i] != expected[i]) {
+      first = i;
+      ++differing;
+    }
+  return ::testing::AssertionFailure()
+         << differing << " of " << got.size() << " values differ; the first, value " << first
+         << " (pixel " << first / 3 << " if RGB, " << first / 4 << " if RGBA), is " << +got[first]
+         << " instead of " << +expected[first];
+}
+
+std::string trace_block(int channels, int x, int y, int w, int h) {
+  std::ostringstream out;
+  out << "\nL315: **** Begin of temperature: **** \nL326: Channels: " << channels
+      << "\nL327: x:" << x << ", y:" << y << "\nL328: w:" << w << ", h:" << h
+      << "\nL368: **** End of temperature **** \n";
+  return out.str();
+}
+
+size_t trace_blocks(const std::string& output) {
+  size_t blocks = 0;
+  for (size_t at = 0; (at = output.find("\nL315: ", at)) != std::string::npos; ++at) ++blocks;
+  return blocks;
+}
+
+TEST_F(Gimp3ScriptedRuns, RegistersTheProcedureAsDocumented) {
+  EXPECT_EQ(one(*py, "menu-label"), "_Color temperature...");
+  EXPECT_EQ(one(*py, "menu-paths"), "['<Image>/Colors']");
+  EXPECT_EQ(one(*py, "image-types"), "RGB*");
+  // The PDB's view of a plug-in procedure has no sensitivity mask (it says
+  // "everything"); GIMP's record of the registration in pluginrc has it,
+  // after the image types.
+  const std::string rc = read_file(script_fu_profile + "/pluginrc");
+  const size_t def = rc.find("(proc-def \"quorvant-temperature\"");
+  ASSERT_NE(def, std::string::npos) << rc;
+  const std::string block = rc.substr(def, rc.find("(plug-in-def", def) - def);
+  std::smatch mask;
+  ASSERT_TRUE(std::regex_search(block, mask, std::regex("\"RGB\\*\"\\s+(\\d+)\\s"))) << block;
+  EXPECT_EQ(mask[1], "1")
+      << "sensitive to exactly one drawable (GIMP_PROCEDURE_SENSITIVE_DRAWABLE)";
+  EXPECT_NE(block.find("(help-def \"org.quorvant.temperature\" \"file://" + script_fu_profile +
+                       "/plug-ins/quorvant-temperature/help\")"),
+            std::string::npos)
+      << block;
+  EXPECT_EQ(one(*py, "blurb"), "Color temperature");
+  EXPECT_EQ(one(*py, "help"), "Color temperature.");
+  EXPECT_EQ(one(*py, "attribution"),
+            "Quorvant Temperature developers (contact: the project's issue tracker) | "
+            "Quorvant Temperature developers | 2011");
+  const auto found = py->emitted.find("arg");
+  ASSERT_NE(found, py->emitted.end());
+  std::vector<std::string> args = found->second;
+  ASSERT_EQ(args.size(), 6u);
+  // Their blurbs belong to GIMP; the first three are checked by name and type.
+  const std::vector<std::string> first = {"run-mode GimpRunMode", "image GimpImage",
+                                          "drawables GimpCoreObjectArray"};
+  for (size_t i = 0; i < first.size(); ++i)
+    EXPECT_EQ(args[i].substr(0, first[i].size()), first[i]) << args[i];
+  EXPECT_EQ(args[3], "temperature gdouble -1.0 1.0 0.0 | Color temperature [-1 ..1]");
+  EXPECT_EQ(args[4], "angle gint 1 89 30 | YUV angle [1 .. 89]");
+  EXPECT_EQ(args[5], "exposure gint -50 50 0 | Exposure compensation [-50 .. 50]");
+}
+
+TEST_F(Gimp3ScriptedRuns, NonInteractiveRunAdjustsEveryPixel) {
+  EXPECT_TRUE(same_bytes(pixels("rgb"), expected_bytes(RGB_FIXTURE, RGB_SETTINGS)));
+  // The flag the refusals are checked with does see a render's undo step.
+  EXPECT_EQ(sf("dirty-rgb"), "#t");
+  // RGBA: alpha untouched, transparent pixels' colours adjusted like the rest.
+  EXPECT_TRUE(same_bytes(pixels("rgba"), expected_bytes(RGBA_FIXTURE, RGBA_SETTINGS)));
+  EXPECT_TRUE(same_bytes(pixels("upper-bound"), expected_bytes(SMALL_RGB, {1.0, 30, 0})));
+  EXPECT_TRUE(same_bytes(pixels("lower-bound"), expected_bytes(SMALL_RGB, {-1.0, 30, 0})));
+}
+
+TEST_F(Gimp3ScriptedRuns, PythonRunAdjustsEveryPixel) {
+  EXPECT_EQ(one(*py, "python-status"), "success");
+  EXPECT_TRUE(
+      same_bytes(parse_bytes(one(*py, "python")), expected_bytes(PYTHON_FIXTURE, PYTHON_SETTINGS)));
+  EXPECT_EQ(one(*py, "python-dirty"), "True");
+  EXPECT_NE(py->output.find(trace_block(4, 0, 0, 16, 11)), std::string::npos) << py->output;
+}
+
+TEST_F(Gimp3ScriptedRuns, SelectionBoundsAloneAreProcessed) {
+  EXPECT_TRUE(same_bytes(pixels("selection"),
+                         expected_bytes(RGB_FIXTURE, SELECTION_SETTINGS, 5, 7, 10, 10)));
+  EXPECT_NE(script_fu->output.find(trace_block(3, 5, 7, 10, 10)), std::string::npos)
+      << script_fu->output;
+}
+
+TEST_F(Gimp3ScriptedRuns, TallSelectionIsProcessedInBandsWithOneTrace) {
+  EXPECT_TRUE(
+      same_bytes(pixels("tall"), expected_bytes(TALL_FIXTURE, TALL_SETTINGS, 3, 50, 30, 90)));
+  EXPECT_NE(script_fu->output.find(trace_block(3, 3, 50, 30, 90)), std::string::npos)
+      << script_fu->output;
+}
+
+TEST_F(Gimp3ScriptedRuns, WithoutSelectionTheWholeDrawableIsTraced) {
+  EXPECT_NE(script_fu->output.find(trace_block(4, 0, 0, 19, 13)), std::string::npos);
+  EXPECT_NE(script_fu->output.find(trace_block(3, 0, 0, 23, 17)), std::string::npos);
+}
+
+TEST_F(Gimp3ScriptedRuns, EveryRenderTracesOneBlockAndRefusalsNone) {
+  // Script-Fu: thirteen runs that render (five last-values runs, rgb, rgba,
+  // the two bounds, the selection, the tall selection, two more
+  // non-interactive ones); none for the refusals or the interactive call.
+  EXPECT_EQ(trace_blocks(script_fu->output), 13u) << script_fu->output;
+  // Python: the RGBA run and the 16-bit one.
+  EXPECT_EQ(trace_blocks(py->output), 2u) << py->output;
+}
+
+TEST_F(Gimp3ScriptedRuns, RefusalsLeaveTheImageUntouched) {
+  for (const Refusal& r : refusals()) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(sf("status-" + r.name), "error");
+    const std::string message = sf("message-" + r.name);
+    if (r.by == RefusedBy::Interpreter) {
+      // Script-Fu checks the value against the argument's range before the call.
+      const std::string range = r.name.rfind("temperature", 0) == 0 ? "-1.000000 to 1.000000"
+                                : r.name.rfind("angle", 0) == 0     ? "1 to 89"
+                                                                    : "-50 to 50";
+      EXPECT_NE(message.find(" in call to quorvant-temperature has value "), std::string::npos)
+          << message;
+      EXPECT_NE(message.find(" out of range: " + range + " "), std::string::npos) << message;
+    } else {
+      // Script-Fu writes the plug-in's own message after its prefix (a
+      // calling error's prefix ends "failed on invalid input arguments:"),
+      // then where in the script the call was. A plug-in that died would
+      // have returned no values at all.
+      std::smatch own;
+      ASSERT_TRUE(std::regex_match(
+          message, own,
+          std::regex("\"Procedure execution of quorvant-temperature failed"
+                     "(?: on invalid input arguments)?: (.*) \\(.*script\\.scm : [0-9]+\\) \"")))
+          << message;
+      EXPECT_GE(own[1].length(), 10) << message;
+      EXPECT_EQ(message.find("returned no return values"), std::string::npos) << message;
+    }
+    EXPECT_NE(sf("before-" + r.name), "<missing>");
+    EXPECT_EQ(sf("after-" + r.name), sf("before-" + r.name));
+    if (r.layer_stays_rgb) {
+      EXPECT_TRUE(same_bytes(pixels("layer-" + r.name), SMALL_RGB.bytes));
+    }
+    EXPECT_EQ(sf("dirty-" + r.name), "#f #f") << "an undo step was added";
+  }
+}
+
+TEST_F(Gimp3ScriptedRuns, NanAndInfinityNeverReachARun) {
+  // GLib refuses them against the argument's range: the config keeps what it had.
+  EXPECT_EQ(one(*py, "config-nan"), "0.25");
+  EXPECT_EQ(one(*py, "config-inf"), "0.25");
+  for (const char* value : {"nan", "inf"}) {
+    EXPECT_NE(py->errors.find(std::string("value \"") + value +
+                              "\" of type 'gdouble' is invalid or out of range for property "
+                              "'temperature'"),
+              std::string::npos)
+        << py->errors;
+  }
+}
+
+TEST_F(Gimp3ScriptedRuns, InteractiveCallWithoutDisplayFailsCleanly) {
+  EXPECT_EQ(sf("status-interactive"), "error");
+  const std::string message = sf("message-interactive");
+  // An execution error (a calling error reads "failed on invalid input
+  // arguments:"), with the plug-in's own message after the colon.
+  const std::string prefix = "Procedure execution of quorvant-temperature failed: ";
+  EXPECT_EQ(message.find("\"" + prefix), 0u) << message;
+  EXPECT_GT(message.size(), prefix.size() + 10) << message;
+  EXPECT_TRUE(same_bytes(pixels("interactive"), SMALL_RGB.bytes));
+  EXPECT_EQ(sf("dirty-interactive"), "#f");
+}
+
+TEST_F(Gimp3ScriptedRuns, SixteenBitImageIsAdjustedAsEightBitInsideTheSelection) {
+  EXPECT_EQ(one(*py, "deep-precision"), "u16-non-linear");
+  EXPECT_EQ(one(*py, "deep-status"), "success");
+  std::vector<unsigned> expected;
+  for (unsigned char v : expected_bytes(DEEP_FIXTURE, DEEP_SETTINGS, 4, 3, 11, 8))
+    expected.push_back(v * 257u);
+  std::istringstream in(one(*py, "deep"));
+  std::vector<unsigned> got;
+  for (unsigned v; in >> v;) got.push_back(v);
+  EXPECT_TRUE(same_bytes(got, expected));
+  EXPECT_NE(py->output.find(trace_block(3, 4, 3, 11, 8)), std::string::npos) << py->output;
+}
+
+TEST_F(Gimp3ScriptedRuns, LastValuesAreTheDefaultsUntilSomethingIsStored) {
+  const std::vector<unsigned char> got = pixels("last-values-without-stored");
+  EXPECT_TRUE(same_bytes(got, expected_bytes(RGB_FIXTURE, DEFAULT_VALS)))
+      << (got == expected_bytes(RGB_FIXTURE, {0.9, 80, 40})
+              ? "the call's own arguments were used (what GIMP's config hands over when "
+                "nothing is stored)"
+              : "");
+  EXPECT_EQ(sf("stored-after-noninteractive"), "#f") << "a non-interactive run stored settings";
+}
+
+TEST_F(Gimp3ScriptedRuns, LastValuesUseTheStoredSettings) {
+  EXPECT_TRUE(same_bytes(pixels("last-values-stored"), expected_bytes(RGB_FIXTURE, SEEDED)));
+  // Non-interactive runs leave them alone, in the profile and on the image.
+  EXPECT_TRUE(
+      same_bytes(pixels("noninteractive-after-stored"), expected_bytes(SMALL_RGB, RGB_SETTINGS)));
+  EXPECT_TRUE(
+      same_bytes(pixels("last-values-after-noninteractive"), expected_bytes(RGB_FIXTURE, SEEDED)));
+  const Fixture once{RGB_FIXTURE.width, RGB_FIXTURE.height, 3,
+                     expected_bytes(RGB_FIXTURE, RGB_SETTINGS)};
+  EXPECT_TRUE(same_bytes(pixels("same-image"), expected_bytes(once, SEEDED)));
+  EXPECT_EQ(sf("parasites-same-image"), "()") << "settings were attached to the image";
+  EXPECT_EQ(sf("stored-at-end"), scheme_string(stored_text(SEEDED)));
+}
+
+TEST_F(Gimp3ScriptedRuns, StoredValueOutOfRangeNeverReachesTheRender) {
+  // GIMP drops the value when it loads the file; what stands in for it is
+  // the call's argument or the default, and the other stored values may stay.
+  const std::vector<unsigned char> got = pixels("last-values-stored-out-of-range");
+  bool in_range = false;
+  for (const TemperatureVals& s : std::vector<TemperatureVals>{
+           {0.9, 12, 4}, {TEMPERATURE_DEFAULT, 12, 4}, DEFAULT_VALS, {0.9, 80, 40}})
+    in_range = in_range || got == expected_bytes(RGB_FIXTURE, s);
+  EXPECT_TRUE(in_range) << "settings outside their ranges, or no run at all";
+}
+
+}  // namespace

@@ -1,0 +1,220 @@
+#include "gimp3_session.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "process.h"
+#include "scratch.h"
+
+const char SCHEME3_HELPERS[] = R"SCHEME(
+(define (emit key . items)
+  (display key qt-out)
+  (for-each (lambda (x) (display " " qt-out) (display x qt-out)) items)
+  (newline qt-out))
+
+(define (emit-text key text)
+  (display key qt-out)
+  (display " " qt-out)
+  (write text qt-out)
+  (newline qt-out))
+
+; Script-Fu hands a failed call's message to *error-hook* and nowhere else:
+; keep it for (try ...).
+(define qt-last-error "")
+(define *error-hook*
+  (lambda message
+    (set! qt-last-error
+          (if (and (pair? message) (string? (car message))) (car message) "unknown error"))
+    (apply throw message)))
+
+(define (try thunk)
+  (set! qt-last-error "")
+  (catch (list "error" qt-last-error) (list "ok" (thunk))))
+
+(define (make-layer width height type bytes)
+  (let* ((base (if (or (= type GRAY-IMAGE) (= type GRAYA-IMAGE)) GRAY RGB))
+         (image (gimp-image-new width height base))
+         (layer (gimp-layer-new image "fixture" width height type 100 LAYER-MODE-NORMAL))
+         (bpp (gimp-drawable-get-bpp layer)))
+    (gimp-image-insert-layer image layer 0 0)
+    (let loop ((i 0))
+      (if (< i (* width height))
+          (let fill ((c (- bpp 1)) (pixel '()))
+            (if (>= c 0)
+                (fill (- c 1) (cons (vector-ref bytes (+ (* i bpp) c)) pixel))
+                (begin
+                  (gimp-drawable-set-pixel layer (modulo i width) (quotient i width) pixel)
+                  (loop (+ i 1)))))))
+    (gimp-image-clean-all image)
+    (list image layer)))
+
+(define (emit-pixels key drawable)
+  (let ((width (gimp-drawable-get-width drawable))
+        (height (gimp-drawable-get-height drawable)))
+    (display key qt-out)
+    (let loop ((i 0))
+      (if (< i (* width height))
+          (begin
+            (for-each (lambda (c) (display " " qt-out) (display c qt-out))
+                      (gimp-drawable-get-pixel drawable (modulo i width) (quotient i width)))
+            (loop (+ i 1)))))
+    (newline qt-out)))
+
+(define (write-text path text)
+  (let ((port (open-output-file path)))
+    (display text port)
+    (close-output-port port)))
+
+(define (file-text path)
+  (catch #f
+    (let ((port (open-input-file path)))
+      (let loop ((chars '()))
+        (let ((c (read-char port)))
+          (if (eof-object? c)
+              (begin (close-input-port port) (list->string (reverse chars)))
+              (loop (cons c chars))))))))
+)SCHEME";
+
+const char PYTHON3_HELPERS[] = R"PYTHON(
+import math
+import struct
+import sys
+import traceback
+
+import gi
+gi.require_version('Gimp', '3.0')
+gi.require_version('Gegl', '0.4')
+from gi.repository import Gimp, Gegl, GObject, GLib
+
+
+def emit(key, *items):
+    qt_out.write(key + ''.join(' ' + str(item) for item in items) + '\n')
+    qt_out.flush()
+
+
+def make_layer(width, height, bpp, data, precision=Gimp.Precision.U8_NON_LINEAR, fmt=None):
+    image = Gimp.Image.new_with_precision(width, height, Gimp.ImageBaseType.RGB, precision)
+    kind = Gimp.ImageType.RGBA_IMAGE if bpp == 4 else Gimp.ImageType.RGB_IMAGE
+    layer = Gimp.Layer.new(image, 'fixture', width, height, kind, 100, Gimp.LayerMode.NORMAL)
+    image.insert_layer(layer, None, 0)
+    if fmt is None:
+        fmt = "R'G'B'A u8" if bpp == 4 else "R'G'B' u8"
+    buffer = layer.get_buffer()
+    buffer.set(Gegl.Rectangle.new(0, 0, width, height), fmt, bytes(data))
+    buffer.flush()
+    image.clean_all()
+    return image, layer
+
+
+def read_pixels(drawable, fmt):
+    rect = Gegl.Rectangle.new(0, 0, drawable.get_width(), drawable.get_height())
+    return drawable.get_buffer().get(rect, 1.0, fmt, Gegl.AbyssPolicy.NONE)
+
+
+def run_procedure(name, **properties):
+    procedure = Gimp.get_pdb().lookup_procedure(name)
+    config = procedure.create_config()
+    for key, value in properties.items():
+        key = key.replace('_', '-')
+        if key == 'drawables':
+            config.set_core_object_array(key, value)
+        else:
+            config.set_property(key, value)
+    result = procedure.run(config)
+    status = result.index(0).value_nick
+    if result.length() > 1 and result.index(1):
+        return status + ': ' + result.index(1)
+    return status
+)PYTHON";
+
+
+namespace fs = std::filesystem;
+
+std::string make_gimp3_profile() {
+  const std::string profile = make_temp_dir("quorvant-gimp3");
+  const fs::path plugin_dir = fs::path(profile) / "plug-ins" / "quorvant-temperature";
+  fs::create_directories(plugin_dir);
+  // Where GIMP keeps last values; tests write stored settings there.
+  fs::create_directories(fs::path(profile) / "plug-in-settings");
+  const fs::path executable = plugin_dir / "quorvant-temperature";
+  fs::copy_file(QUORVANT_GIMP3_PLUGIN_PATH, executable);
+  fs::permissions(executable, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+  fs::copy(QUORVANT_HELP_SOURCE_DIR, plugin_dir / "help", fs::copy_options::recursive);
+  return profile;
+}
+
+std::string last_values_path(const std::string& profile_dir) {
+  return profile_dir + "/plug-in-settings/GimpProcedureConfigRun-quorvant-temperature.last";
+}
+
+namespace {
+
+Gimp3Result run_gimp3(const std::string& interpreter, const std::string& batch,
+                      const std::string& profile_dir) {
+  // A display would let an interactive call open its dialog and wait for ever:
+  // the tests run GIMP as it runs on a server.
+  const ProcessResult run = run_program(
+      {"/usr/bin/timeout", "600", "gimp-console-3.0", "-i", "-n", "-f", "-c", "--quit",
+       "--batch-interpreter=" + interpreter, "-b", batch},
+      {"GIMP3_DIRECTORY=" + profile_dir, "DISPLAY=", "WAYLAND_DISPLAY=", "GDK_BACKEND=x11"},
+      profile_dir);
+  Gimp3Result result;
+  result.exit_status = run.exit_status;
+  result.output = run.output;
+  result.errors = run.errors;
+  std::istringstream lines(read_file(profile_dir + "/results.txt"));
+  for (std::string line; std::getline(lines, line);) {
+    const size_t space = line.find(' ');
+    result.emitted[line.substr(0, space)].push_back(
+        space == std::string::npos ? "" : line.substr(space + 1));
+  }
+  result.finished = result.emitted.count("finished") > 0;
+  return result;
+}
+
+}  // namespace
+
+Gimp3Result run_gimp3_script_fu(const std::string& body, const std::string& given_dir) {
+  const std::string profile = given_dir.empty() ? make_gimp3_profile() : given_dir;
+  const std::string script = profile + "/script.scm";
+  // Our own temporary folders: no quoting beyond "..." needed.
+  std::ofstream(script) << "(script-fu-use-v3)\n(define qt-out (open-output-file \"" << profile
+                        << "/results.txt\"))\n(define qt-dir \"" << profile << "\")\n"
+                        << SCHEME3_HELPERS
+                        << "\n(catch (emit-text \"script-error\" qt-last-error)\n"
+                        << body << "\n(emit \"finished\"))\n(close-output-port qt-out)\n";
+  return run_gimp3("plug-in-script-fu-eval", "(load \"" + script + "\")", profile);
+}
+
+Gimp3Result run_gimp3_python(const std::string& body, const std::string& given_dir) {
+  const std::string profile = given_dir.empty() ? make_gimp3_profile() : given_dir;
+  const std::string script = profile + "/script.py";
+  std::ostringstream text;
+  text << "qt_out = open(" << '"' << profile << "/results.txt\", 'w')\nqt_dir = \"" << profile
+       << "\"\n"
+       << PYTHON3_HELPERS << "\n\ndef qt_body():\n";
+  std::istringstream lines(body);
+  for (std::string line; std::getline(lines, line);) text << "    " << line << "\n";
+  text << "    pass\n\ntry:\n    qt_body()\n    emit('finished')\nexcept Exception:\n"
+          "    emit('script-error', repr(traceback.format_exc()))\nqt_out.close()\n";
+  std::ofstream(script) << text.str();
+  return run_gimp3("python-fu-eval", "exec(open('" + script + "').read())", profile);
+}
+
+std::string scheme_vector(const std::vector<unsigned char>& bytes) {
+  std::string text = "(vector";
+  for (unsigned char b : bytes) text += " " + std::to_string(b);
+  return text + ")";
+}
+
+std::string python_bytes(const std::vector<unsigned char>& bytes) {
+  std::string text = "bytes([";
+  for (size_t i = 0; i < bytes.size(); ++i) text += (i ? "," : "") + std::to_string(bytes[i]);
+  return text + "])";
+}
