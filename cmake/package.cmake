@@ -20,6 +20,8 @@ else()
 endif()
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Colour temperature and exposure plug-in for GIMP ${gimp_series}")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "Adds Colors > Color temperature... to GIMP ${gimp_series} and the procedure\n quorvant-temperature for scripts, the quorvant:temperature GEGL filter, and\n the quorvant-temperature-batch command that warms or cools many image files.")
+  "Adds Colors > Color temperature... to GIMP ${gimp_series} and the procedure\n quorvant-temperature for scripts, the quorvant:temperature GEGL filter, and\n the quorvant-temperature-batch command that warms or cools many image files\n with libvips, without starting GIMP.")
+# The batch command runs without GIMP; its --via-gimp path and XCF input need it.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gimp")
 set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
 include(CPack)

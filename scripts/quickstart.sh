@@ -25,7 +25,7 @@ input=/usr/share/gimp/$major.0/images/gimp-splash.png
 output="$root/out/gimp-splash-warm.png"
 rm -f "$output"
 "$HOME/.local/bin/quorvant-temperature-batch" --temperature 0.5 --output-dir "$root/out" \
-  --suffix -warm "$input"
+  --suffix -warm --overwrite "$input"
 if [ -s "$output" ]; then
   echo "warmed copy written to $output"
 else

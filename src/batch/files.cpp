@@ -31,42 +31,6 @@ std::string real_path(const std::string& path) {
   return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
 }
 
-bool copy_contents(const std::string& from, const std::string& to, std::string* why) {
-  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) {
-    *why = std::strerror(errno);
-    return false;
-  }
-  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (out < 0) {
-    *why = std::strerror(errno);
-    close(in);
-    return false;
-  }
-  char buffer[1 << 16];
-  bool ok = true;
-  for (ssize_t n; ok && (n = read(in, buffer, sizeof buffer)) != 0;) {
-    if (n < 0) {
-      ok = errno == EINTR;
-      continue;
-    }
-    for (ssize_t written = 0; ok && written < n;) {
-      const ssize_t w = write(out, buffer + written, size_t(n - written));
-      if (w < 0)
-        ok = errno == EINTR;
-      else
-        written += w;
-    }
-  }
-  if (!ok) *why = std::strerror(errno);
-  if (close(out) != 0 && ok) {
-    *why = std::strerror(errno);
-    ok = false;
-  }
-  close(in);
-  return ok;
-}
-
 }  // namespace
 
 std::string file_identity(const std::string& path) {
@@ -160,24 +124,107 @@ bool read_small_file(const std::string& path, std::string* text, size_t limit) {
   return !text->empty() && text->back() == '\n';
 }
 
-bool move_file(const std::string& from, const std::string& to, std::string* why) {
-  if (rename(from.c_str(), to.c_str()) == 0) return true;
-  if (errno != EXDEV) {
-    *why = std::strerror(errno);
+std::string errno_text(int error) {
+  if (error == ENOSPC) return "no space left on the device";
+  if (error == EDQUOT) return "the disk quota is used up";
+  return std::strerror(error);
+}
+
+int create_temp_beside(const std::string& final_path, std::string* temp_path, std::string* why) {
+  std::string pattern = parent_of(final_path) + "/.quorvant-partial-XXXXXX";
+  const int fd = mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) {
+    *why = errno_text(errno);
+    return -1;
+  }
+  *temp_path = pattern;
+  return fd;
+}
+
+bool claim_result(const std::string& temp, const std::string& final_path, bool replace, bool* taken,
+                  std::string* why) {
+  *taken = false;
+  if (replace) {
+    if (rename(temp.c_str(), final_path.c_str()) == 0) return true;
+    *why = errno_text(errno);
     return false;
   }
-  // Another file system: copy beside the destination, then rename over it.
-  const std::string partial = parent_of(to) + "/.quorvant-partial-" + std::to_string(getpid());
-  unlink(partial.c_str());
-  if (!copy_contents(from, partial, why)) {
-    unlink(partial.c_str());
+  if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, final_path.c_str(), RENAME_NOREPLACE) == 0)
+    return true;
+  if (errno == EINVAL || errno == ENOSYS) {
+    // A file system without no-replace renames: a hard link is just as atomic.
+    if (link(temp.c_str(), final_path.c_str()) == 0) {
+      unlink(temp.c_str());
+      return true;
+    }
+  }
+  *taken = errno == EEXIST;
+  *why = errno_text(errno);
+  return false;
+}
+
+std::string link_target(const std::string& path) { return real_path(path); }
+
+bool copy_attributes(int fd, const std::string& model, std::string* why) {
+  struct stat info;
+  mode_t mode;
+  if (!model.empty() && stat(model.c_str(), &info) == 0) {
+    mode = info.st_mode & 07777;
+    if (geteuid() == 0 && fchown(fd, info.st_uid, info.st_gid) != 0) {
+      *why = errno_text(errno);
+      return false;
+    }
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  if (fchmod(fd, mode) != 0) {
+    *why = errno_text(errno);
     return false;
   }
-  if (rename(partial.c_str(), to.c_str()) != 0) {
-    *why = std::strerror(errno);
-    unlink(partial.c_str());
-    return false;
-  }
-  unlink(from.c_str());
   return true;
+}
+
+bool folder_writable(const std::string& final_path, std::string* why) {
+  const std::string folder = parent_of(final_path);
+  if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    *why = "cannot write into " + folder + ": " + errno_text(errno);
+    return false;
+  }
+  return true;
+}
+
+bool finish_file(int fd, std::string* why) {
+  if (fsync(fd) != 0) {
+    *why = errno_text(errno);
+    return false;
+  }
+  return true;
+}
+
+bool copy_to_fd(const std::string& from, int fd, std::string* why) {
+  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    *why = errno_text(errno);
+    return false;
+  }
+  char buffer[1 << 16];
+  bool ok = true;
+  for (ssize_t n; ok && (n = read(in, buffer, sizeof buffer)) != 0;) {
+    if (n < 0) {
+      ok = errno == EINTR;
+      continue;
+    }
+    for (ssize_t written = 0; ok && written < n;) {
+      const ssize_t w = write(fd, buffer + written, size_t(n - written));
+      if (w < 0)
+        ok = errno == EINTR;
+      else
+        written += w;
+    }
+  }
+  if (!ok) *why = errno_text(errno);
+  close(in);
+  return ok;
 }

@@ -26,5 +26,34 @@ void remove_work_dir(const std::string& path);
 // line break. False while it is missing or still being written.
 bool read_small_file(const std::string& path, std::string* text, size_t limit = 4096);
 
-// Moves `from` to `to`, replacing `to` in one step even across file systems.
-bool move_file(const std::string& from, const std::string& to, std::string* why);
+// Results reach their names in one step, so a name holds either what was
+// there before or a whole result, never part of one.
+//
+// A new empty file, readable only by us, beside `final_path` in the same
+// folder (hence the same file system); returns its descriptor, or -1.
+int create_temp_beside(const std::string& final_path, std::string* temp_path, std::string* why);
+
+// Gives `temp` the name `final_path`. Unless `replace`, an existing name is
+// left alone and the call fails with *taken set: two runs can never both
+// believe they wrote the same result.
+bool claim_result(const std::string& temp, const std::string& final_path, bool replace, bool* taken,
+                  std::string* why);
+
+// The file a path names once symbolic links are followed ("" if none).
+std::string link_target(const std::string& path);
+
+// Gives the descriptor's file the mode (and, for root, the owner) of `model`;
+// without a model, the mode a new file gets under the umask.
+bool copy_attributes(int fd, const std::string& model, std::string* why);
+
+// True when a file can be made in the folder that will hold `final_path`.
+bool folder_writable(const std::string& final_path, std::string* why);
+
+// Flushes a finished result to the disk before it is given its name.
+bool finish_file(int fd, std::string* why);
+
+// The reason for an errno as a user reads it: ENOSPC says "no space left".
+std::string errno_text(int error);
+
+// Appends the whole of `from` to the descriptor.
+bool copy_to_fd(const std::string& from, int fd, std::string* why);

@@ -126,6 +126,28 @@ bool parse_batch_options(int argc, const char* const* argv, BatchOptions* option
         return false;
       }
       options->jpeg_quality = q;
+    } else if (arg == "--overwrite") {
+      if (!no_value()) return false;
+      options->overwrite = true;
+    } else if (arg == "--via-gimp") {
+      if (!no_value()) return false;
+      options->via_gimp = true;
+    } else if (arg == "--max-megapixels") {
+      double m = 0;
+      if (!take_value(&value)) return false;
+      if (!parse_double(value, &m) || m < 1 || m > 1e6) {
+        *error = "--max-megapixels must be a number from 1 to 1000000, not '" + value + "'";
+        return false;
+      }
+      options->max_megapixels = m;
+    } else if (arg == "-j" || arg == "--jobs") {
+      int j = 0;
+      if (!take_value(&value)) return false;
+      if (!parse_int(value, &j) || j < 1 || j > 1024) {
+        *error = "--jobs must be a whole number from 1 to 1024, not '" + value + "'";
+        return false;
+      }
+      options->jobs = j;
     } else if (arg == "-v" || arg == "--verbose") {
       if (!no_value()) return false;
       options->verbose = true;
@@ -145,6 +167,10 @@ bool parse_batch_options(int argc, const char* const* argv, BatchOptions* option
     *error = "--temperature is required: a number from -1 to 1 (positive warms, negative cools)";
     return false;
   }
+  if (options->in_place && options->overwrite) {
+    *error = "--in-place already replaces the inputs; --overwrite is for other files";
+    return false;
+  }
   if (options->in_place && (suffix_given || !options->output_dir.empty())) {
     *error = "--in-place replaces the inputs; it cannot be combined with --suffix or --output-dir";
     return false;
@@ -161,11 +187,12 @@ bool parse_batch_options(int argc, const char* const* argv, BatchOptions* option
 std::string batch_usage(const std::string& program) {
   return "Usage: " + program +
          " --temperature T [OPTION]... FILE...\n"
-         "Warm or cool image files with GIMP's quorvant-temperature procedure, all in one\n"
-         "headless GIMP session. Writes NAME" +
+         "Warm or cool image files with the same adjustment as GIMP's quorvant-temperature\n"
+         "procedure, several files at once, without starting GIMP. Writes NAME" +
          std::string(DEFAULT_SUFFIX) +
-         ".EXT next to each FILE unless told otherwise;\n"
-         "an input is never overwritten unless --in-place is given.\n"
+         ".EXT\n"
+         "next to each FILE unless told otherwise. No existing file is replaced unless\n"
+         "--in-place (the inputs) or --overwrite (other files) is given.\n"
          "\n"
          "  -t, --temperature T    -1 .. 1: positive warms, negative cools (required)\n"
          "  -a, --angle A          1 .. 89 degrees, direction of the shift (default 30)\n"
@@ -176,15 +203,21 @@ std::string batch_usage(const std::string& program) {
          "'\n"
          "                         when there is no --output-dir; '' for none)\n"
          "      --in-place         replace each input with its result\n"
+         "      --overwrite        replace existing files where results go\n"
          "  -q, --jpeg-quality Q   1 .. 100, quality of JPEG results (default 90)\n"
-         "  -v, --verbose          show GIMP's own messages\n"
+         "      --max-megapixels M refuse larger images before decoding them (default 500)\n"
+         "  -j, --jobs N           files processed at once (default: one per core)\n"
+         "      --via-gimp         process every file in a headless GIMP session instead\n"
+         "  -v, --verbose          show libvips' and GIMP's own messages\n"
          "  -h, --help             show this help and exit\n"
          "      --version          show the version and exit\n"
          "\n"
-         "Results keep the input's format and alpha channel. Gray and indexed images are\n"
-         "converted to RGB first. A file GIMP cannot open is reported and skipped.\n"
+         "Results keep the input's format, alpha channel, EXIF, XMP and ICC profile. Gray\n"
+         "and indexed images are converted to RGB first; 16-bit and CMYK images are\n"
+         "refused. Damaged files are reported and leave no result. A format libvips\n"
+         "cannot read (XCF, for instance) goes to GIMP when GIMP is installed.\n"
          "Exit status: 0 when every file was processed, 1 when any failed, 2 for a usage\n"
-         "mistake.\n"
+         "mistake, 128 + N when stopped by signal N (only whole results are left).\n"
          "\n"
          "Examples:\n"
          "  " +

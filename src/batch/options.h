@@ -1,5 +1,5 @@
-// Command-line options of quorvant-temperature-batch, checked before GIMP
-// is started.
+// Command-line options of quorvant-temperature-batch, checked before any
+// file is touched.
 #pragma once
 
 #include <string>
@@ -7,14 +7,20 @@
 
 #include "core/settings.h"
 
+constexpr double DEFAULT_MAX_MEGAPIXELS = 500;
+
 struct BatchOptions {
   TemperatureVals settings = DEFAULT_VALS;
   bool temperature_given = false;
   std::string output_dir;  // empty: next to each input
   std::string suffix;      // added before the extension
   bool in_place = false;
-  int jpeg_quality = 90;  // 1 .. 100
-  bool verbose = false;   // show GIMP's own messages
+  bool overwrite = false;                          // replace existing files that are not inputs
+  bool via_gimp = false;                           // every file through a GIMP session
+  int jpeg_quality = 90;                           // 1 .. 100
+  double max_megapixels = DEFAULT_MAX_MEGAPIXELS;  // refused above, before decoding
+  int jobs = 0;                                    // files at once; 0: one per core
+  bool verbose = false;                            // show the decoders' and GIMP's own messages
   bool help = false;
   bool version = false;
   std::vector<std::string> inputs;

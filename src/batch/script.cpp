@@ -15,17 +15,24 @@ bool safe_for_script(const std::string& path) {
 
 namespace {
 
-const char PROCEDURES[] = R"SCHEME(
+const char PROCEDURES_2[] = R"SCHEME(
 (define (qt-write path text)
   (let ((port (open-output-file path))) (display text port) (newline port) (close-output-port port)))
 
-(define (qt-layers image)
-  (let ((layers (cadr (gimp-image-get-layers image))))
-    (let loop ((i 0) (found '()))
-      (if (< i (vector-length layers))
-          (loop (+ i 1) (if (= 0 (car (gimp-item-is-group (vector-ref layers i))))
-                            (cons (vector-ref layers i) found) found))
-          (reverse found)))))
+; Every layer that holds pixels, inside groups too, in stacking order.
+(define (qt-leaves items)
+  (let loop ((i 0) (found '()))
+    (if (< i (vector-length items))
+        (let ((item (vector-ref items i)))
+          (loop (+ i 1)
+                (if (= 0 (car (gimp-item-is-group item)))
+                    (cons item found)
+                    (append (reverse (qt-leaves (cadr (gimp-item-get-children item)))) found))))
+        (reverse found))))
+(define (qt-layers image) (qt-leaves (cadr (gimp-image-get-layers image))))
+
+; Asked for once per batch: each call costs about half a second.
+(define qt-png-defaults #f)
 
 (define (qt-save image format path)
   (if (and (not (string=? format "xcf")) (> (car (gimp-image-get-layers image)) 1))
@@ -35,12 +42,14 @@ const char PROCEDURES[] = R"SCHEME(
            (file-jpeg-save RUN-NONINTERACTIVE image drawable path path
                            qt-jpeg-quality 0 1 0 "" 2 1 0 0))
           ((string=? format "png")
-           ; GIMP's own PNG defaults, but zlib's usual level 6: level 9 takes three
-           ; times as long for files about 2 % smaller.
-           (let ((defaults (file-png-get-defaults)))
-             (apply file-png-save2 (append (list RUN-NONINTERACTIVE image drawable path path
-                                                 (car defaults) 6)
-                                           (cddr defaults)))))
+           ; GIMP's own PNG defaults, but zlib's usual level 6 (level 9 takes three
+           ; times as long for files about 2 % smaller), and the colour of fully
+           ; transparent pixels kept, as the adjustment keeps it.
+           (if (not qt-png-defaults) (set! qt-png-defaults (file-png-get-defaults)))
+           (let ((d qt-png-defaults))
+             (file-png-save2 RUN-NONINTERACTIVE image drawable path path
+                             (list-ref d 0) 6 (list-ref d 2) (list-ref d 3) (list-ref d 4)
+                             (list-ref d 5) (list-ref d 6) (list-ref d 7) 1)))
           ((string=? format "gif")
            (gimp-image-convert-indexed image CONVERT-DITHER-NONE CONVERT-PALETTE-GENERATE 256
                                        FALSE FALSE "")
@@ -53,6 +62,8 @@ const char PROCEDURES[] = R"SCHEME(
       (let* ((image (car (gimp-file-load RUN-NONINTERACTIVE in in)))
              (base (car (gimp-image-base-type image)))
              (type (cond ((= base RGB) "rgb") ((= base GRAY) "gray") (else "indexed"))))
+        (set! stage "depth")
+        (if (not (= (car (gimp-image-get-precision image)) PRECISION-U8-GAMMA)) (error "depth"))
         (set! stage "convert")
         (if (not (= base RGB)) (gimp-image-convert-rgb image))
         (set! stage "adjust")
@@ -68,6 +79,66 @@ const char PROCEDURES[] = R"SCHEME(
         (gimp-image-delete image)))))
 )SCHEME";
 
+const char PROCEDURES_3[] = R"SCHEME(
+(define (qt-write path text)
+  (let ((port (open-output-file path))) (display text port) (newline port) (close-output-port port)))
+
+; Every layer that holds pixels, inside groups too, in stacking order.
+(define (qt-leaves items)
+  (let loop ((i 0) (found '()))
+    (if (< i (vector-length items))
+        (let ((item (vector-ref items i)))
+          (loop (+ i 1)
+                (if (gimp-item-is-group item)
+                    (append (reverse (qt-leaves (gimp-item-get-children item))) found)
+                    (cons item found))))
+        (reverse found))))
+(define (qt-layers image) (qt-leaves (gimp-image-get-layers image)))
+
+(define (qt-save image format path)
+  (if (and (not (string=? format "xcf")) (> (vector-length (gimp-image-get-layers image)) 1))
+      (gimp-image-merge-visible-layers image CLIP-TO-IMAGE))
+  (cond ((string=? format "jpg")
+         (file-jpeg-export #:run-mode RUN-NONINTERACTIVE #:image image #:file path
+                           #:quality qt-jpeg-quality #:smoothing 0.0 #:optimize #t
+                           #:progressive #f #:sub-sampling "sub-sampling-1x1" #:baseline #t
+                           #:restart 0 #:dct "integer"))
+        ((string=? format "png")
+         (file-png-export #:run-mode RUN-NONINTERACTIVE #:image image #:file path
+                          #:compression 6 #:save-transparent #t))
+        ((string=? format "tif")
+         (file-tiff-export #:run-mode RUN-NONINTERACTIVE #:image image #:file path))
+        ((string=? format "gif")
+         (gimp-image-convert-indexed image CONVERT-DITHER-NONE CONVERT-PALETTE-GENERATE 256
+                                     #f #f "")
+         (file-gif-export #:run-mode RUN-NONINTERACTIVE #:image image #:file path))
+        (else (gimp-file-save RUN-NONINTERACTIVE image path -1))))
+
+(define (qt-job status in out format)
+  (let ((stage "open"))
+    (catch (qt-write status (string-append "fail " stage))
+      (let* ((image (gimp-file-load RUN-NONINTERACTIVE in))
+             (base (gimp-image-get-base-type image))
+             (type (cond ((= base RGB) "rgb") ((= base GRAY) "gray") (else "indexed"))))
+        (set! stage "depth")
+        (if (not (= (gimp-image-get-precision image) PRECISION-U8-NON-LINEAR)) (error "depth"))
+        (set! stage "convert")
+        (if (not (= base RGB)) (gimp-image-convert-rgb image))
+        (set! stage "adjust")
+        (for-each (lambda (layer)
+                    (quorvant-temperature #:run-mode RUN-NONINTERACTIVE #:image image
+                                          #:drawables (vector layer)
+                                          #:temperature qt-temperature #:angle qt-angle
+                                          #:exposure qt-exposure))
+                  (qt-layers image))
+        (set! stage "save")
+        (qt-save image format out)
+        (qt-write status (string-append "ok " (number->string (gimp-image-get-width image))
+                                        " " (number->string (gimp-image-get-height image))
+                                        " " type))
+        (gimp-image-delete image)))))
+)SCHEME";
+
 std::string quoted(const std::string& path) {
   if (!safe_for_script(path)) throw std::logic_error("unsafe path in batch script: " + path);
   return "\"" + path + "\"";
@@ -76,14 +147,16 @@ std::string quoted(const std::string& path) {
 }  // namespace
 
 std::string batch_script(const std::string& work_dir, const std::vector<BatchJob>& jobs,
-                         const TemperatureVals& settings, int jpeg_quality) {
+                         const TemperatureVals& settings, int jpeg_quality, int gimp_major) {
   std::ostringstream s;
   s.precision(17);
+  if (gimp_major >= 3) s << "(script-fu-use-v3)\n";
   s << "(define qt-temperature " << settings.temperature << ")\n"
     << "(define qt-angle " << settings.angle << ")\n"
     << "(define qt-exposure " << settings.exposure << ")\n"
     << "(define qt-jpeg-quality " << jpeg_quality / 100.0 << ")\n"
-    << PROCEDURES << "(qt-write " << quoted(work_dir + "/ready") << " \"ready\")\n";
+    << (gimp_major >= 3 ? PROCEDURES_3 : PROCEDURES_2) << "(qt-write "
+    << quoted(work_dir + "/ready") << " \"ready\")\n";
   for (size_t i = 0; i < jobs.size(); ++i) {
     s << "(qt-job " << quoted(work_dir + "/status-" + std::to_string(i)) << " "
       << quoted(jobs[i].work_input) << " " << quoted(jobs[i].work_output) << " "

@@ -20,8 +20,10 @@ struct BatchJob {
 // folder's paths are built from), the only text the script ever quotes.
 bool safe_for_script(const std::string& path);
 
-// The script: for job i it writes work_dir/status-i holding
-// "ok WIDTH HEIGHT TYPE" (TYPE: rgb, gray or indexed, as loaded) or
-// "fail STAGE" (open, convert, adjust or save), and work_dir/ready first.
+// The script for GIMP 2.10 (gimp_major 2) or GIMP 3's Script-Fu (3): for job
+// i it writes work_dir/status-i holding "ok WIDTH HEIGHT TYPE" (TYPE: rgb,
+// gray or indexed, as loaded) or "fail STAGE" (open, depth, convert, adjust
+// or save), and work_dir/ready first. Every layer is adjusted, those inside
+// layer groups too.
 std::string batch_script(const std::string& work_dir, const std::vector<BatchJob>& jobs,
-                         const TemperatureVals& settings, int jpeg_quality);
+                         const TemperatureVals& settings, int jpeg_quality, int gimp_major = 2);

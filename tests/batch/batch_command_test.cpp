@@ -1,18 +1,22 @@
-// quorvant-temperature-batch against a real GIMP: a folder of fixtures in
-// several formats and hostile names, processed in one call; every result
+// quorvant-temperature-batch against a real GIMP 2.10: a folder of fixtures
+// in several formats and hostile names, processed in one call; every result
 // decoded by GIMP again and compared with the pure transform of the decoded
-// input. GIMP itself makes and decodes the fixtures, so the comparison sees
-// exactly what GIMP sees.
+// input, and the libvips path's results with the GIMP path's. GIMP itself
+// makes and decodes the fixtures, so the comparisons see what GIMP sees.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
+#include <thread>
 
 #include "fixtures.h"
 #include "gimp_session.h"
@@ -64,6 +68,39 @@ const char DECODE[] = R"SCHEME(
 (define (save-fixture made path)
   (gimp-file-save RUN-NONINTERACTIVE (car made) (cadr made) path path)
   (gimp-image-delete (car made)))
+; Every layer of an XCF, those in groups too, in stacking order.
+(define (decode-layers path key)
+  (let ((image (car (gimp-file-load RUN-NONINTERACTIVE path path))) (n 0))
+    (define (walk items)
+      (let loop ((i 0))
+        (if (< i (vector-length items))
+            (let ((item (vector-ref items i)))
+              (if (= 1 (car (gimp-item-is-group item)))
+                  (walk (cadr (gimp-item-get-children item)))
+                  (begin (emit-pixels (string-append key "-" (number->string n)) item)
+                         (set! n (+ n 1))))
+              (loop (+ i 1))))))
+    (walk (cadr (gimp-image-get-layers image)))
+    (emit key n)
+    (gimp-image-delete image)))
+; A group holding two layers, under a plain layer.
+(define (save-grouped path a b c)
+  (let* ((image (car (gimp-image-new 8 6 RGB)))
+         (group (car (gimp-layer-group-new image))))
+    (gimp-image-insert-layer image group 0 0)
+    (for-each (lambda (bytes parent)
+                (let ((layer (car (gimp-layer-new image 8 6 RGB-IMAGE "l" 100 LAYER-MODE-NORMAL))))
+                  (gimp-image-insert-layer image layer parent 0)
+                  (let loop ((i 0))
+                    (if (< i 48)
+                        (begin (gimp-drawable-set-pixel layer (modulo i 8) (quotient i 8) 3
+                                                        (vector (vector-ref bytes (* i 3))
+                                                                (vector-ref bytes (+ 1 (* i 3)))
+                                                                (vector-ref bytes (+ 2 (* i 3)))))
+                               (loop (+ i 1)))))))
+              (list a b c) (list group group 0))
+    (gimp-xcf-save 0 image (car (gimp-image-get-active-drawable image)) path path)
+    (gimp-image-delete image)))
 )SCHEME";
 
 // The fixtures GIMP writes, by file name; the hostile names are copies of
@@ -94,9 +131,13 @@ void copy_file(const std::string& from, const std::string& to) {
 }
 
 struct Session {
-  std::string profile, files, out_dir;
+  std::string profile, files, out_dir, gimp_dir, work_tmp;
   GimpBatchResult made, checked;
-  ProcessResult batch, to_folder, in_place, refused;
+  ProcessResult batch, to_folder, in_place, refused, via_gimp, damaged, grouped;
+  int stopped_status = -1;
+  std::string stopped_output;
+  std::vector<std::string> left_after_stop;  // work folders and GIMP processes
+  std::set<std::string> damaged_entries;
   std::set<std::string> entries_after;
   std::map<std::string, Decoded> decoded;  // key: "in:NAME" or "out:NAME"
 };
@@ -124,6 +165,10 @@ Session* run_everything() {
           ")) (gimp-image-convert-indexed (car made) CONVERT-DITHER-NONE CONVERT-PALETTE-GENERATE "
           "16 FALSE FALSE \"\") (save-fixture made \"" +
           F + "/indexed.gif\"))\n";
+  make += "(save-grouped \"" + s->profile + "/group.xcf\" " +
+          scheme_bytes(make_fixture(8, 6, 3, 7).bytes) + " " +
+          scheme_bytes(make_fixture(8, 6, 3, 8).bytes) + " " +
+          scheme_bytes(make_fixture(8, 6, 3, 9).bytes) + ")\n";
   for (const std::string& name : FIXTURES)
     make += "(decode \"" + F + "/" + name + "\" \"" + s->profile + "/in-" + name + ".raw\" \"in-" +
             name + "\")\n";
@@ -132,6 +177,22 @@ Session* run_everything() {
   std::ofstream(F + "/broken.png") << "this is not an image\n";
   for (const std::string& name : HOSTILE) copy_file(F + "/rgb.png", F + "/" + name);
   copy_file(F + "/rgb.png", F + "/in-place.png");
+
+  // JPEG in the subsamplings and orders cameras write, made by cjpeg.
+  {
+    const Fixture f = smooth_fixture(32, 24);
+    std::ofstream ppm(s->profile + "/smooth.ppm", std::ios::binary);
+    ppm << "P6\n32 24\n255\n";
+    ppm.write(reinterpret_cast<const char*>(f.bytes.data()), std::streamsize(f.bytes.size()));
+  }
+  const std::vector<std::pair<std::string, std::string>> jpegs = {
+      {"s420.jpg", "-sample 2x2"},
+      {"s422.jpg", "-sample 2x1"},
+      {"prog.jpg", "-sample 2x2 -progressive"}};
+  for (const auto& [name, options] : jpegs)
+    std::system(("cjpeg -quality 80 " + options + " -outfile '" + s->profile + "/" + name + "' '" +
+                 s->profile + "/smooth.ppm'")
+                    .c_str());
 
   const std::vector<std::string> env = {"GIMP2_DIRECTORY=" + s->profile};
   const std::string batch = QUORVANT_BATCH_PATH;
@@ -151,6 +212,74 @@ Session* run_everything() {
                   env, s->profile);
   s->refused = run_program({batch, "-t", "2", F + "/rgb.png"}, env, s->profile);
 
+  // The GIMP path on the same files.
+  s->gimp_dir = s->profile + "/via-gimp";
+  s->via_gimp =
+      run_program({batch, "-t", "0.45", "-a", "40", "-e", "3", "--via-gimp", "-o", s->gimp_dir,
+                   F + "/rgb.png", F + "/rgba.png", F + "/photo.jpg", F + "/gray.png"},
+                  env, s->profile);
+
+  // Damage is found before GIMP sees the file; no result is left.
+  const std::string damaged = s->profile + "/damaged";
+  mkdir(damaged.c_str(), 0755);
+  const std::string png = read_file(F + "/rgba.png"), jpg = read_file(F + "/photo.jpg");
+  std::ofstream(damaged + "/half.png", std::ios::binary) << png.substr(0, png.size() / 2);
+  std::ofstream(damaged + "/cut.jpg", std::ios::binary) << jpg.substr(0, jpg.size() - 200);
+  s->damaged = run_program({batch, "-t", "0.45", "--via-gimp", "--suffix", "-r",
+                            damaged + "/half.png", damaged + "/cut.jpg"},
+                           env, s->profile);
+  s->damaged_entries = folder_entries(damaged);
+
+  // Layers inside a group are adjusted too. libvips cannot read XCF, so the
+  // file goes to GIMP on its own.
+  s->grouped = run_program({batch, "-t", "0.45", "-a", "40", "-e", "3", s->profile + "/group.xcf"},
+                           env, s->profile);
+
+  // SIGTERM while GIMP works: GIMP ends, the work folder goes.
+  s->work_tmp = s->profile + "/tmp";
+  mkdir(s->work_tmp.c_str(), 0755);
+  {
+    std::vector<std::string> many = {batch,        "-t", "0.45",
+                                     "--via-gimp", "-o", s->profile + "/stopped"};
+    for (int i = 0; i < 40; ++i) {
+      const std::string name = s->work_tmp + "/../many-" + std::to_string(i) + ".png";
+      copy_file(F + "/rgba.png", name);
+      many.push_back(name);
+    }
+    std::vector<char*> argv;
+    for (std::string& a : many) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string log = s->profile + "/stopped.txt";
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setenv("GIMP2_DIRECTORY", s->profile.c_str(), 1);
+      setenv("TMPDIR", s->work_tmp.c_str(), 1);
+      freopen(log.c_str(), "w", stdout);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    for (int i = 0; i < 1200 && read_file(log).find("-> ") == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    s->stopped_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    s->stopped_output = read_file(log);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // (GIMP keeps its own temporary folder there too.)
+    for (const std::string& name : folder_entries(s->work_tmp))
+      if (name.rfind("quorvant-batch-", 0) == 0) s->left_after_stop.push_back(name);
+    // GIMP's command line names the work folder, which lives in work_tmp.
+    if (DIR* proc = opendir("/proc")) {
+      while (dirent* e = readdir(proc)) {
+        const std::string cmdline = read_file(std::string("/proc/") + e->d_name + "/cmdline");
+        if (cmdline.find(s->work_tmp) != std::string::npos)
+          s->left_after_stop.push_back(std::string("process ") + e->d_name);
+      }
+      closedir(proc);
+    }
+  }
+
   // Decode every result through plain links, since the names are hostile.
   std::string check = DECODE;
   int n = 0;
@@ -160,6 +289,12 @@ Session* run_everything() {
   checked["folder:rgb.png"] = s->out_dir + "/rgb.png";
   checked["folder:rgba.png"] = s->out_dir + "/rgba.png";
   checked["in-place"] = F + "/in-place.png";
+  for (const char* name : {"rgb.png", "rgba.png", "gray.png"})
+    checked[std::string("gimp:") + name] = s->gimp_dir + "/" + name;
+  for (const char* name : {"s420.jpg", "s422.jpg", "prog.jpg"})
+    checked[std::string("jpeg:") + name] = s->profile + "/" + name;
+  check += "(decode-layers \"" + s->profile + "/group.xcf\" \"group-in\")\n";
+  check += "(decode-layers \"" + s->profile + "/group-temperature.xcf\" \"group-out\")\n";
   std::map<std::string, std::string> raw_of;
   for (const auto& [key, path] : checked) {
     const std::string ext = path.substr(path.find_last_of('.'));
@@ -192,6 +327,23 @@ Session* run_everything() {
   return s;
 }
 
+// What GIMP decodes from a JPEG, by djpeg's float IDCT (P6 output).
+Decoded djpeg_float(const std::string& path, const std::string& scratch) {
+  const std::string ppm = scratch + "/djpeg.ppm";
+  Decoded d;
+  if (std::system(("djpeg -dct float -outfile '" + ppm + "' '" + path + "'").c_str()) != 0)
+    return d;
+  const std::string text = read_file(ppm);
+  std::istringstream in(text);
+  std::string magic;
+  int maximum = 0;
+  in >> magic >> d.width >> d.height >> maximum;
+  in.get();
+  d.bpp = 3;
+  d.bytes.assign(text.begin() + in.tellg(), text.end());
+  return d;
+}
+
 std::vector<unsigned char> transformed(const Decoded& d) {
   return expected_bytes(Fixture{d.width, d.height, d.bpp, d.bytes}, SETTINGS);
 }
@@ -221,8 +373,18 @@ Session* BatchCommand::s = nullptr;
 TEST_F(BatchCommand, LosslessResultsEqualThePureTransformOfTheDecodedInput) {
   for (const std::string name : {"rgb.png", "rgba.png", "gray.png", "indexed.gif"}) {
     const Decoded& in = s->decoded["in:" + name];
-    const Decoded& out = s->decoded["out:" + name];
+    Decoded out = s->decoded["out:" + name];
     ASSERT_GT(in.bytes.size(), 0u) << name;
+    // libvips 8.14's GIF writer always marks a transparent colour, unused
+    // here, so GIMP opens the result with an alpha channel, all opaque.
+    if (name == "indexed.gif" && out.bpp == 4 && in.bpp == 3) {
+      Decoded opaque{3, out.width, out.height, {}};
+      for (size_t i = 0; i + 3 < out.bytes.size(); i += 4) {
+        EXPECT_EQ(out.bytes[i + 3], 255) << "pixel " << i / 4;
+        opaque.bytes.insert(opaque.bytes.end(), &out.bytes[i], &out.bytes[i + 3]);
+      }
+      out = opaque;
+    }
     EXPECT_EQ(out.bpp, in.bpp) << name << ": alpha must be kept, gray and indexed become RGB";
     EXPECT_EQ(visible(out.bytes, out.bpp), visible(transformed(in), in.bpp)) << name;
   }
@@ -231,6 +393,7 @@ TEST_F(BatchCommand, LosslessResultsEqualThePureTransformOfTheDecodedInput) {
 }
 
 TEST_F(BatchCommand, JpegResultIsTheTransformWithinCompressionError) {
+  ASSERT_EQ(s->decoded["out:photo.jpg"].bpp, 3) << s->batch.output;
   const Decoded& in = s->decoded["in:photo.jpg"];
   const Decoded& out = s->decoded["out:photo.jpg"];
   const std::vector<unsigned char> expected = transformed(in);
@@ -260,8 +423,8 @@ TEST_F(BatchCommand, HostileNamesAreJustFiles) {
 TEST_F(BatchCommand, ReportsEachFileFailuresAndASummary) {
   const std::string& out = s->batch.output;
   EXPECT_EQ(s->batch.exit_status, 1) << out << s->batch.errors;
-  // broken.png looks readable, so GIMP gets to try it.
-  EXPECT_EQ(out.find("Starting GIMP for 11 files"), 0u) << out;
+  // libvips cannot read broken.png, so GIMP gets to try it.
+  EXPECT_NE(out.find("Starting GIMP for 1 file "), std::string::npos) << out;
   EXPECT_NE(out.find("GIMP ready after"), std::string::npos);
   EXPECT_NE(out.find("[11/11] " + s->files + "/broken.png: FAILED: GIMP could not open it"),
             std::string::npos)
@@ -280,6 +443,60 @@ TEST_F(BatchCommand, OutputFolderAndInPlace) {
             visible(transformed(s->decoded["in:rgba.png"]), 4));
   EXPECT_EQ(s->in_place.exit_status, 0) << s->in_place.output << s->in_place.errors;
   EXPECT_EQ(s->decoded["in-place"].bytes, transformed(s->decoded["in:rgb.png"]));
+}
+
+TEST_F(BatchCommand, VipsPathGivesTheGimpPathsBytes) {
+  ASSERT_EQ(s->via_gimp.exit_status, 0) << s->via_gimp.output << s->via_gimp.errors;
+  EXPECT_NE(s->via_gimp.output.find("Starting GIMP for 4 files"), std::string::npos);
+  for (const std::string name : {"rgb.png", "rgba.png", "gray.png"}) {
+    ASSERT_GT(s->decoded["gimp:" + name].bytes.size(), 0u) << name;
+    EXPECT_EQ(s->decoded["out:" + name].bytes, s->decoded["gimp:" + name].bytes) << name;
+  }
+  const Decoded vips = djpeg_float(s->files + "/photo-temperature.jpg", s->profile);
+  const Decoded gimp = djpeg_float(s->gimp_dir + "/photo.jpg", s->profile);
+  ASSERT_GT(vips.bytes.size(), 0u);
+  EXPECT_EQ(vips.bytes, gimp.bytes) << "JPEG results differ once decoded the way GIMP decodes";
+}
+
+TEST_F(BatchCommand, GimpDecodesJpegWithTheFloatIdct) {
+  for (const std::string name : {"s420.jpg", "s422.jpg", "prog.jpg"}) {
+    const Decoded& gimp = s->decoded["jpeg:" + name];
+    ASSERT_EQ(gimp.bpp, 3) << name;
+    EXPECT_EQ(gimp.bytes, djpeg_float(s->profile + "/" + name, s->profile).bytes) << name;
+  }
+}
+
+TEST_F(BatchCommand, DamagedFilesFailOnTheGimpPathToo) {
+  EXPECT_EQ(s->damaged.exit_status, 1) << s->damaged.output;
+  EXPECT_NE(s->damaged.output.find("half.png: FAILED: damaged: "), std::string::npos)
+      << s->damaged.output;
+  EXPECT_NE(s->damaged.output.find("cut.jpg: FAILED: "), std::string::npos) << s->damaged.output;
+  EXPECT_EQ(s->damaged.output.find("Starting GIMP"), std::string::npos) << s->damaged.output;
+  EXPECT_EQ(s->damaged_entries, (std::set<std::string>{"half.png", "cut.jpg"}));
+}
+
+TEST_F(BatchCommand, EveryLayerOfAnXcfIsAdjustedGroupsToo) {
+  EXPECT_EQ(s->grouped.exit_status, 0) << s->grouped.output << s->grouped.errors;
+  EXPECT_NE(s->grouped.output.find("(through GIMP: "), std::string::npos) << s->grouped.output;
+  const auto& emitted = s->checked.emitted;
+  ASSERT_TRUE(emitted.count("group-in") && emitted.count("group-out"));
+  EXPECT_EQ(emitted.at("group-in")[0], "3");
+  EXPECT_EQ(emitted.at("group-out")[0], "3");
+  for (int i = 0; i < 3; ++i) {
+    const std::string key = "-" + std::to_string(i);
+    ASSERT_TRUE(emitted.count("group-in" + key) && emitted.count("group-out" + key));
+    const Fixture in{8, 6, 3, parse_bytes(emitted.at("group-in" + key)[0])};
+    EXPECT_EQ(parse_bytes(emitted.at("group-out" + key)[0]), expected_bytes(in, SETTINGS))
+        << "layer " << i;
+  }
+}
+
+TEST_F(BatchCommand, SigtermEndsGimpAndRemovesTheWorkFolder) {
+  EXPECT_EQ(s->stopped_status, 128 + SIGTERM) << s->stopped_output;
+  EXPECT_NE(s->stopped_output.find("Stopped by SIGTERM: "), std::string::npos) << s->stopped_output;
+  EXPECT_EQ(s->left_after_stop, std::vector<std::string>{});
+  for (const std::string& name : folder_entries(s->profile + "/stopped"))
+    EXPECT_EQ(name.find(".quorvant-partial"), std::string::npos) << name;
 }
 
 TEST_F(BatchCommand, BadValuesAreRefusedBeforeGimpStarts) {

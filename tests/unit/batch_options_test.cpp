@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "batch/gimp_path.h"
 #include "batch/naming.h"
 #include "batch/options.h"
 #include "batch/script.h"
@@ -51,12 +52,39 @@ TEST(BatchOptions, RefusesBadValuesNamingTheAllowedRange) {
       {{"-t", "0.2", "--in-place", "-o", "x", "a.png"}, "cannot be combined"},
       {{"-t", "0.2", "--bogus", "a.png"}, "unknown option '--bogus'"},
       {{"-t", "0.2", "-s", "a/b", "a.png"}, "cannot contain '/'"},
+      {{"-t", "0.2", "--in-place", "--overwrite", "a.png"}, "--overwrite is for other files"},
+      {{"-t", "0.2", "--max-megapixels", "0.5", "a.png"}, "from 1 to 1000000"},
+      {{"-t", "0.2", "--max-megapixels=lots", "a.png"}, "not 'lots'"},
+      {{"-t", "0.2", "-j", "0", "a.png"}, "from 1 to 1024"},
+      {{"-t", "0.2", "--via-gimp=yes", "a.png"}, "takes no value"},
   };
   for (const auto& c : cases) {
     const Parsed p = parse(c.args);
     EXPECT_FALSE(p.ok) << c.message_part;
     EXPECT_NE(p.error.find(c.message_part), std::string::npos) << p.error;
   }
+}
+
+TEST(BatchOptions, NewOptionsAndTheirDefaults) {
+  const Parsed plain = parse({"-t", "0.5", "a.png"});
+  ASSERT_TRUE(plain.ok) << plain.error;
+  EXPECT_FALSE(plain.options.overwrite);
+  EXPECT_FALSE(plain.options.via_gimp);
+  // The benchmark's 20000 x 20000 TIFF must pass by default.
+  EXPECT_GE(plain.options.max_megapixels, 400.0);
+  EXPECT_EQ(plain.options.jobs, 0);
+  const Parsed set = parse(
+      {"-t", "0.5", "--overwrite", "--via-gimp", "--max-megapixels", "2000", "-j", "3", "a.png"});
+  ASSERT_TRUE(set.ok) << set.error;
+  EXPECT_TRUE(set.options.overwrite);
+  EXPECT_TRUE(set.options.via_gimp);
+  EXPECT_EQ(set.options.max_megapixels, 2000.0);
+  EXPECT_EQ(set.options.jobs, 3);
+  // The quick start's command line.
+  const Parsed quick = parse({"--temperature", "0.5", "--output-dir", "out", "--suffix", "-warm",
+                              "/usr/share/gimp/2.0/images/gimp-splash.png"});
+  ASSERT_TRUE(quick.ok) << quick.error;
+  EXPECT_EQ(output_path(quick.options.inputs[0], quick.options), "out/gimp-splash-warm.png");
 }
 
 TEST(BatchNaming, OutputNames) {
@@ -105,7 +133,44 @@ TEST(BatchScript, QuotesOnlyWorkFolderPaths) {
       {"/tmp/w/x\"))(gimp-quit 0)((\".png", "/tmp/w/o.png", ImageFormat::PNG}};
   EXPECT_THROW(batch_script("/tmp/w", hostile, {0.5, 30, 0}, 90), std::logic_error);
   EXPECT_FALSE(safe_for_script("/tmp/a b"));
+  EXPECT_THROW(batch_script("/tmp/w", hostile, {0.5, 30, 0}, 90, 3), std::logic_error);
   EXPECT_TRUE(safe_for_script("/tmp/quorvant-batch-AbC123/in-7.jpg"));
+}
+
+// Both GIMP versions: every layer inside groups, the PNG defaults asked for
+// once per batch however many files, transparent pixels' colour kept, and
+// GIMP 3's own calling conventions.
+TEST(BatchScript, BothGimpVersions) {
+  std::vector<BatchJob> jobs;
+  for (int i = 0; i < 5; ++i)
+    jobs.push_back({"/tmp/w/in-" + std::to_string(i) + ".png",
+                    "/tmp/w/out-" + std::to_string(i) + ".png", ImageFormat::PNG});
+  const auto count = [](const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = 0; (at = text.find(part, at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  const std::string two = batch_script("/tmp/w", jobs, {0.5, 30, 0}, 90, 2);
+  EXPECT_EQ(count(two, "(file-png-get-defaults)"), 1u);
+  EXPECT_NE(two.find("gimp-item-get-children"), std::string::npos);
+  EXPECT_NE(two.find("(list-ref d 7) 1)"), std::string::npos) << "transparent colour saved";
+  EXPECT_EQ(two.find("script-fu-use-v3"), std::string::npos);
+  const std::string three = batch_script("/tmp/w", jobs, {0.5, 30, 0}, 90, 3);
+  EXPECT_EQ(three.find("(script-fu-use-v3)"), 0u);
+  EXPECT_NE(three.find("#:drawables (vector layer)"), std::string::npos);
+  EXPECT_NE(three.find("#:save-transparent #t"), std::string::npos);
+  EXPECT_NE(three.find("#:sub-sampling \"sub-sampling-1x1\""), std::string::npos);
+  EXPECT_NE(three.find("#:progressive #f"), std::string::npos);
+  EXPECT_NE(three.find("gimp-item-get-children"), std::string::npos);
+  for (const std::string& script : {two, three}) EXPECT_EQ(count(script, "\n(qt-job "), 5u);
+}
+
+TEST(BatchGimp, MessagesLeaveOutThePluginsTrace) {
+  const std::string log =
+      "\nL315: **** Begin of temperature: **** \nL326: Channels: 3\n\n"
+      "GIMP-Warning: Premature end of JPEG file\nLater: a real line\n";
+  EXPECT_EQ(gimp_messages(log), "GIMP-Warning: Premature end of JPEG file\nLater: a real line\n");
+  EXPECT_NE(gimp_failure_reason("depth").find("8 bits"), std::string::npos);
 }
 
 }  // namespace

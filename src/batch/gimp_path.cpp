@@ -1,0 +1,176 @@
+#include "batch/gimp_path.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "batch/files.h"
+
+extern char** environ;
+
+std::atomic<pid_t> gimp_process_group{0};
+
+namespace {
+
+bool on_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path ? path : "/usr/bin:/bin");
+  std::string folder;
+  while (std::getline(folders, folder, ':'))
+    if (!folder.empty() && access((folder + "/" + name).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+// GIMP 3 names itself "GNU Image Manipulation Program version 3.0.4".
+int version_of(const std::string& program) {
+  if (program.find("-2.") != std::string::npos) return 2;
+  if (program.find("-3") != std::string::npos) return 3;
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return 2;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
+  const char* argv[] = {program.c_str(), "--version", nullptr};
+  pid_t pid = -1;
+  const int failed = posix_spawnp(&pid, program.c_str(), &actions, nullptr,
+                                  const_cast<char* const*>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_ends[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t n; !failed && (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, size_t(n));
+  close(pipe_ends[0]);
+  if (!failed) waitpid(pid, nullptr, 0);
+  return text.find("version 3") != std::string::npos ? 3 : 2;
+}
+
+}  // namespace
+
+GimpConsole find_gimp_console() {
+  GimpConsole console;
+  const char* override = std::getenv("QUORVANT_GIMP_CONSOLE");
+  if (override && *override) {
+    // A path that runs nothing means "no GIMP here".
+    if (std::strchr(override, '/') ? access(override, X_OK) == 0 : on_path(override))
+      console.program = override;
+  } else {
+    for (const char* name : {"gimp-console-2.10", "gimp-console-3.0", "gimp-console-3"})
+      if (on_path(name)) {
+        console.program = name;
+        break;
+      }
+  }
+  if (!console.program.empty()) console.major = version_of(console.program);
+  return console;
+}
+
+std::string run_gimp_session(const GimpConsole& console, const std::string& work_dir,
+                             const std::vector<BatchJob>& jobs, const TemperatureVals& settings,
+                             int jpeg_quality, const std::function<void()>& ready,
+                             const std::function<void(size_t, const std::string&)>& finished) {
+  const std::string script_path = work_dir + "/batch.scm";
+  std::ofstream(script_path) << batch_script(work_dir, jobs, settings, jpeg_quality, console.major);
+  const std::string load = "(load \"" + script_path + "\")";
+  const std::string log = work_dir + "/gimp.log";
+  std::vector<const char*> argv = {console.program.c_str(), "-i", "-d", "-f", "-n"};
+  if (console.major >= 3) {
+    argv.insert(argv.end(), {"-c", "--quit", "--batch-interpreter=plug-in-script-fu-eval", "-b",
+                             load.c_str(), nullptr});
+  } else {
+    argv.insert(argv.end(), {"-b", load.c_str(), "-b", "(gimp-quit 0)", nullptr});
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  // Its own process group: a signal to us ends GIMP and its plug-ins at once.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = -1;
+  const int failed = posix_spawnp(&pid, console.program.c_str(), &actions, &attributes,
+                                  const_cast<char* const*>(argv.data()), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (failed) {
+    for (size_t i = 0; i < jobs.size(); ++i) finished(i, "");
+    return "cannot start " + console.program + ": " + std::strerror(failed) + "\n";
+  }
+  gimp_process_group = pid;
+
+  bool running = true;
+  bool ready_seen = false;
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    const std::string status_path = work_dir + "/status-" + std::to_string(i);
+    std::string status;
+    while (true) {
+      if (!ready_seen && access((work_dir + "/ready").c_str(), F_OK) == 0) {
+        ready_seen = true;
+        ready();
+      }
+      if (read_small_file(status_path, &status)) break;
+      if (!running) {
+        status.clear();
+        break;
+      }
+      int raw = 0;
+      if (waitpid(pid, &raw, WNOHANG) == pid) {
+        running = false;
+        continue;  // look once more: the status may have been written just before it quit
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    finished(i, status);
+  }
+  if (running) waitpid(pid, nullptr, 0);
+  gimp_process_group = 0;
+  std::string text;
+  read_small_file(log, &text, 1 << 20);
+  return text;
+}
+
+std::string gimp_failure_reason(const std::string& stage) {
+  if (stage == "open")
+    return "GIMP could not open it (not an image, damaged, or an unknown format)";
+  if (stage == "depth")
+    return "it has more than 8 bits per channel and the adjustment works on 8: convert it to 8 "
+           "bits first";
+  if (stage == "convert") return "GIMP could not convert it to RGB";
+  if (stage == "adjust") return "the colour adjustment failed on it";
+  if (stage == "save") return "GIMP could not save the result in the input's format";
+  return "GIMP reported: " + stage;
+}
+
+std::string gimp_messages(const std::string& log) {
+  std::istringstream lines(log);
+  std::string line, kept;
+  while (std::getline(lines, line)) {
+    // The plug-in's trace: "L315: ..." and its blank separators.
+    size_t digits = 1;
+    while (digits < line.size() && std::isdigit(static_cast<unsigned char>(line[digits]))) ++digits;
+    const bool trace = line.size() > 2 && line[0] == 'L' && digits > 1 && digits < line.size() &&
+                       line[digits] == ':';
+    if (trace || line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    kept += line + "\n";
+  }
+  return kept;
+}

@@ -1,0 +1,39 @@
+// The GIMP path: one headless GIMP session runs the Script-Fu program for
+// all its files, leaving a status file per file in the work folder.
+#pragma once
+
+#include <signal.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "batch/script.h"
+
+struct GimpConsole {
+  std::string program;  // empty: none installed
+  int major = 0;        // 2 or 3
+};
+
+// $QUORVANT_GIMP_CONSOLE, else the first of gimp-console-2.10,
+// gimp-console-3.0 and gimp-console-3 on the PATH.
+GimpConsole find_gimp_console();
+
+// The console's process group while a session runs (0 otherwise), so a
+// signal can end GIMP and every plug-in it started.
+extern std::atomic<pid_t> gimp_process_group;
+
+// Runs the session and calls `finished(i, status)` for job i in order as
+// GIMP finishes it; status is "" when GIMP ended before writing it.
+// `ready()` is called once GIMP has started. Returns GIMP's log.
+std::string run_gimp_session(const GimpConsole& console, const std::string& work_dir,
+                             const std::vector<BatchJob>& jobs, const TemperatureVals& settings,
+                             int jpeg_quality, const std::function<void()>& ready,
+                             const std::function<void(size_t, const std::string&)>& finished);
+
+// What a failed stage means, for the FAILED line.
+std::string gimp_failure_reason(const std::string& stage);
+
+// GIMP's log without the plug-in's own trace lines and empty lines.
+std::string gimp_messages(const std::string& log);

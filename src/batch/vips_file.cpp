@@ -1,0 +1,317 @@
+#include "batch/vips_file.h"
+
+#include <vips/vips.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "batch/pipeline.h"
+
+namespace {
+
+bool quiet_vips = true;
+
+void vips_log(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
+  if (quiet_vips) return;
+  std::fprintf(stderr, "%s: %s\n", domain ? domain : "vips", message ? message : "(no message)");
+  (void)level;
+}
+
+// vips' error text is one buffer for the whole process; read and clear it
+// together. Its first line is the cause; later ones are the stages that
+// gave up because of it ("unable to write to target").
+std::string vips_reason(const char* otherwise = "libvips stopped without saying why") {
+  char* text = vips_error_buffer_copy();
+  std::string reason = text ? text : "";
+  g_free(text);
+  reason = reason.substr(0, reason.find('\n'));
+  return reason.empty() ? std::string(otherwise) : "libvips: " + reason;
+}
+
+struct Ref {
+  VipsImage* image = nullptr;
+  Ref() = default;
+  explicit Ref(VipsImage* i) : image(i) {}
+  Ref(const Ref&) = delete;
+  Ref& operator=(const Ref&) = delete;
+  ~Ref() {
+    if (image) g_object_unref(image);
+  }
+};
+
+VipsImage* open_image(const std::string& path) {
+  return vips_image_new_from_file(path.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, "fail_on",
+                                  VIPS_FAIL_ON_WARNING, nullptr);
+}
+
+ImageFormat format_of_loader(std::string loader) {
+  for (char& c : loader) c = char(std::tolower(static_cast<unsigned char>(c)));
+  if (loader.find("magick") != std::string::npos) return ImageFormat::UNKNOWN;
+  if (loader.find("jpeg") != std::string::npos) return ImageFormat::JPEG;
+  if (loader.find("png") != std::string::npos) return ImageFormat::PNG;
+  if (loader.find("tiff") != std::string::npos) return ImageFormat::TIFF;
+  if (loader.find("webp") != std::string::npos) return ImageFormat::WEBP;
+  if (loader.find("gif") != std::string::npos) return ImageFormat::GIF;
+  return ImageFormat::UNKNOWN;
+}
+
+// libvips 8.14 reading a PNG row by row only warns when the data ends early
+// at some points, whatever its fail-on setting, and hands on rows of zeros.
+// So every chunk is checked here first: its length within the file, its
+// CRC, and an IEND at the end.
+bool png_chunks_whole(const std::string& path, std::string* why) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    *why = std::string("cannot read it: ") + std::strerror(errno);
+    return false;
+  }
+  unsigned char signature[8];
+  bool ok = std::fread(signature, 1, 8, file) == 8;
+  bool ended = false;
+  std::vector<unsigned char> buffer(1 << 16);
+  while (ok && !ended) {
+    unsigned char head[8];
+    if (std::fread(head, 1, 8, file) != 8) {
+      ok = false;
+      break;
+    }
+    uint32_t length = uint32_t(head[0]) << 24 | uint32_t(head[1]) << 16 | uint32_t(head[2]) << 8 |
+                      uint32_t(head[3]);
+    uLong crc = crc32(0, head + 4, 4);
+    ended = std::memcmp(head + 4, "IEND", 4) == 0;
+    while (ok && length > 0) {
+      const size_t part = std::min<size_t>(length, buffer.size());
+      ok = std::fread(buffer.data(), 1, part, file) == part;
+      crc = crc32(crc, buffer.data(), uInt(part));
+      length -= uint32_t(part);
+    }
+    unsigned char stored[4];
+    ok = ok && std::fread(stored, 1, 4, file) == 4 &&
+         (uint32_t(stored[0]) << 24 | uint32_t(stored[1]) << 16 | uint32_t(stored[2]) << 8 |
+          uint32_t(stored[3])) == uint32_t(crc);
+  }
+  std::fclose(file);
+  if (!ok) *why = "damaged: the PNG data is cut short or corrupt (a chunk fails its check)";
+  return ok;
+}
+
+// libvips reads every GIF as RGBA; GIMP gives RGB unless a frame has a
+// transparent colour (a graphic control extension with its flag set).
+bool gif_has_transparency(const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return true;
+  std::vector<unsigned char> bytes;
+  unsigned char buffer[1 << 16];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  std::fclose(file);
+  for (size_t i = 0; i + 4 < bytes.size(); ++i)
+    if (bytes[i] == 0x21 && bytes[i + 1] == 0xf9 && bytes[i + 2] == 4 && (bytes[i + 3] & 1))
+      return true;
+  return false;
+}
+
+// The pixels as the adjustment receives them: GIMP's JPEG decode, RGB.
+VipsImage* decoded_rgb(const std::string& path, const Probe& probe, std::string* decode_error,
+                       std::string* why) {
+  if (probe.format == ImageFormat::PNG && !png_chunks_whole(path, why)) return nullptr;
+  Ref header(open_image(path));
+  if (!header.image) {
+    *why = vips_reason();
+    return nullptr;
+  }
+  Ref source;
+  if (probe.format == ImageFormat::JPEG) {
+    source.image = jpeg_float_image(path, header.image, why, decode_error);
+    if (!source.image) return nullptr;
+  } else {
+    g_object_ref(header.image);
+    source.image = header.image;
+  }
+  if (probe.format == ImageFormat::GIF && source.image->Bands == 4 && !gif_has_transparency(path)) {
+    VipsImage* opaque = nullptr;
+    if (vips_extract_band(source.image, &opaque, 0, "n", 3, nullptr)) {
+      *why = vips_reason();
+      return nullptr;
+    }
+    g_object_unref(source.image);
+    source.image = opaque;
+  }
+  VipsImage* rgb = as_rgb(source.image);
+  if (!rgb) *why = vips_reason();
+  return rgb;
+}
+
+std::string failure_text(const std::string& decode_error) {
+  if (!decode_error.empty()) {
+    vips_error_clear();
+    return "damaged: " + decode_error;
+  }
+  return vips_reason();
+}
+
+}  // namespace
+
+bool start_vips(const char* program, int threads_per_file, bool verbose) {
+  if (VIPS_INIT(program)) return false;
+  vips_concurrency_set(threads_per_file);
+  // Every file is read once; a cache would only hold memory (and, for
+  // --in-place, the old pixels under the same name).
+  vips_cache_set_max(0);
+  vips_cache_set_max_mem(0);
+  g_log_set_handler("VIPS", GLogLevelFlags(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL), vips_log, nullptr);
+  quiet_vips = !verbose;
+  return true;
+}
+
+Probe probe_file(const std::string& path, double max_megapixels) {
+  Probe probe;
+  const char* loader = vips_foreign_find_load(path.c_str());
+  if (!loader) {
+    vips_error_clear();
+    probe.why = "not a format libvips reads";
+    return probe;
+  }
+  probe.loader = loader;
+  probe.format = format_of_loader(probe.loader);
+  // ImageMagick's loader reads nearly anything, XCF included, but not the
+  // way GIMP does; such files are GIMP's.
+  if (probe.format == ImageFormat::UNKNOWN) {
+    unsigned char head[16] = {};
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+      const size_t size = std::fread(head, 1, sizeof head, file);
+      std::fclose(file);
+      const ImageFormat claimed = detect_format(head, size);
+      // A file that starts like one of ours but that its own loader turned
+      // down (only a catch-all one took it) is damaged, not another format.
+      if (claimed != ImageFormat::UNKNOWN && claimed != ImageFormat::XCF &&
+          claimed != ImageFormat::BMP) {
+        probe.verdict = Probe::Verdict::Refused;
+        probe.why = "damaged: it starts as a " + format_extension(claimed, path) +
+                    " file but libvips' loader for that format does not accept it";
+        return probe;
+      }
+    }
+    probe.why = std::string("libvips reads it (") + vips_nickname_find(g_type_from_name(loader)) +
+                ") but this command writes only JPEG, PNG, TIFF, WebP and GIF without GIMP";
+    return probe;
+  }
+  Ref image(open_image(path));
+  probe.verdict = Probe::Verdict::Refused;
+  if (!image.image) {
+    probe.why = vips_reason("damaged: libvips cannot read its header");
+    return probe;
+  }
+  const VipsImage* im = image.image;
+  probe.width = im->Xsize;
+  probe.height = im->Ysize;
+  const double megapixels = double(im->Xsize) * double(im->Ysize) / 1e6;
+  char text[256];
+  if (megapixels > max_megapixels) {
+    std::snprintf(text, sizeof text,
+                  "it is %d x %d, %.0f MP, above the limit of %g MP (--max-megapixels raises it)",
+                  im->Xsize, im->Ysize, megapixels, max_megapixels);
+    probe.why = text;
+    return probe;
+  }
+  int pages = 1;
+  if (vips_image_get_typeof(im, VIPS_META_N_PAGES))
+    vips_image_get_int(image.image, VIPS_META_N_PAGES, &pages);
+  if (pages > 1) {
+    std::snprintf(text, sizeof text,
+                  "it holds %d pages or frames and only the first would be kept (--via-gimp "
+                  "keeps them as layers)",
+                  pages);
+    probe.why = text;
+    return probe;
+  }
+  if (im->Type == VIPS_INTERPRETATION_CMYK || im->Bands > 4) {
+    probe.why = "CMYK images are not supported: convert it to RGB first";
+    return probe;
+  }
+  if (im->BandFmt != VIPS_FORMAT_UCHAR && im->BandFmt != VIPS_FORMAT_CHAR) {
+    probe.why = im->BandFmt == VIPS_FORMAT_USHORT || im->BandFmt == VIPS_FORMAT_SHORT
+                    ? "it has 16 bits per channel and the adjustment works on 8: convert it "
+                      "to 8 bits first, or keep the precision with another tool"
+                    : "its channels are not 8-bit integers: convert it to 8 bits first";
+    return probe;
+  }
+  if (im->BandFmt == VIPS_FORMAT_CHAR) {
+    probe.why = "its channels are signed 8-bit numbers: convert it to ordinary 8-bit first";
+    return probe;
+  }
+  if (im->Bands <= 2)
+    probe.converted_from = "gray";
+  else if (probe.format == ImageFormat::GIF || vips_image_get_typeof(im, "palette-bit-depth"))
+    probe.converted_from = "indexed";
+  probe.verdict = Probe::Verdict::Ready;
+  return probe;
+}
+
+bool verify_decodes(const std::string& path, const Probe& probe, std::string* why) {
+  std::string decode_error;
+  Ref rgb(decoded_rgb(path, probe, &decode_error, why));
+  if (!rgb.image) return false;
+  double average = 0;
+  if (vips_avg(rgb.image, &average, nullptr)) {
+    *why = failure_text(decode_error);
+    return false;
+  }
+  return true;
+}
+
+bool process_with_vips(const std::string& path, const Probe& probe,
+                       const PreparedSettings* prepared, const SaveOptions& options, int fd,
+                       std::string* why) {
+  std::string decode_error;
+  Ref rgb(decoded_rgb(path, probe, &decode_error, why));
+  if (!rgb.image) return false;
+  Ref adjusted(adjusted_image(rgb.image, prepared));
+  if (!adjusted.image) {
+    *why = vips_reason();
+    return false;
+  }
+  VipsTarget* target = vips_target_new_to_descriptor(fd);
+  if (!target) {
+    *why = vips_reason();
+    return false;
+  }
+  VipsImage* out = adjusted.image;
+  int failed = 0;
+  switch (probe.format) {
+    case ImageFormat::JPEG:
+      // What GIMP's export writes: 4:4:4, optimised Huffman tables, baseline,
+      // the integer DCT, no restart markers.
+      failed = vips_jpegsave_target(out, target, "Q", options.jpeg_quality, "optimize_coding", TRUE,
+                                    "subsample_mode", VIPS_FOREIGN_SUBSAMPLE_OFF, "interlace",
+                                    FALSE, nullptr);
+      break;
+    case ImageFormat::PNG:
+      // zlib's usual level, as the GIMP path uses; fully transparent pixels
+      // keep their colour.
+      failed = vips_pngsave_target(out, target, "compression", 6, nullptr);
+      break;
+    case ImageFormat::TIFF:
+      failed = vips_tiffsave_target(out, target, nullptr);
+      break;
+    case ImageFormat::WEBP:
+      failed = vips_webpsave_target(out, target, "Q", 90, nullptr);
+      break;
+    case ImageFormat::GIF:
+      // No dithering: an image of few colours keeps exactly those colours.
+      failed = vips_gifsave_target(out, target, "dither", 0.0, nullptr);
+      break;
+    default:
+      vips_error("quorvant", "no saver for this format");
+      failed = -1;
+  }
+  g_object_unref(target);
+  if (failed) *why = failure_text(decode_error);
+  return failed == 0;
+}

@@ -1,0 +1,44 @@
+// One file through libvips: its header read and checked first, then load,
+// adjustment and save in one streaming pipeline, into a file of our own.
+#pragma once
+
+#include <string>
+
+#include "batch/naming.h"
+#include "color/engine/engine.h"
+
+// Once per process, before any other call; false when libvips cannot start.
+// libvips' own warnings reach stderr only when `verbose`.
+bool start_vips(const char* program, int threads_per_file, bool verbose);
+
+struct Probe {
+  enum class Verdict {
+    Ready,         // this path can do it
+    Unrecognised,  // no libvips loader knows it, or we cannot write its format
+    Refused,       // libvips knows the format and refused the file: why says why
+  };
+  Verdict verdict = Verdict::Unrecognised;
+  std::string why;
+  std::string loader;  // libvips' name for its loader
+  ImageFormat format = ImageFormat::UNKNOWN;
+  int width = 0, height = 0;
+  std::string converted_from;  // "gray", "indexed" or "" for RGB inputs
+};
+
+// Reads only the header: nothing is decoded, however large the image claims
+// to be. Images above max_megapixels, 16-bit and CMYK images are refused.
+Probe probe_file(const std::string& path, double max_megapixels);
+
+// Decodes every pixel (as the adjustment would), so damage is found before
+// GIMP is given the file; true when it decodes without a complaint.
+bool verify_decodes(const std::string& path, const Probe& probe, std::string* why);
+
+struct SaveOptions {
+  int jpeg_quality = 90;
+};
+
+// Loads, adjusts and writes the result to `fd` (an empty file); false with a
+// reason when the decoder, the adjustment or the saver failed.
+bool process_with_vips(const std::string& path, const Probe& probe,
+                       const PreparedSettings* prepared, const SaveOptions& options, int fd,
+                       std::string* why);

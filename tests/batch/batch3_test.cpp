@@ -1,0 +1,231 @@
+// The batch command in the Debian 13 root: its libvips path (a newer
+// libvips) against the pure transform, and its --via-gimp path through GIMP
+// 3's Script-Fu with the GIMP 3 plug-in, byte for byte; damage found before
+// GIMP 3 sees a file; SIGTERM ends GIMP 3 and removes the work folder.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
+
+#include "batch_support.h"
+#include "fixtures.h"
+#include "gimp3_session.h"
+
+namespace {
+
+const TemperatureVals SETTINGS = {0.37, 52, 7};
+const std::string BATCH = QUORVANT_BATCH_PATH;
+
+const char SCRIPT[] = R"SCHEME(
+(define (copy-into image made parent)
+  (let ((layer (gimp-layer-new-from-drawable (cadr made) image)))
+    (gimp-image-insert-layer image layer parent 0)
+    (gimp-image-delete (car made))))
+(define (save-grouped path a b c)
+  (let* ((base (make-layer 8 6 RGB-IMAGE a))
+         (image (car base))
+         (group (gimp-group-layer-new image "group")))
+    (gimp-image-insert-layer image group 0 0)
+    (copy-into image (make-layer 8 6 RGB-IMAGE b) group)
+    (copy-into image (make-layer 8 6 RGB-IMAGE c) group)
+    (gimp-xcf-save RUN-NONINTERACTIVE image path)
+    (gimp-image-delete image)))
+(define (emit-leaves key items)
+  (let loop ((i 0))
+    (if (< i (vector-length items))
+        (let ((item (vector-ref items i)))
+          (if (gimp-item-is-group item)
+              (emit-leaves key (gimp-item-get-children item))
+              (emit-pixels key item))
+          (loop (+ i 1))))))
+(define (decode key path)
+  (let ((image (gimp-file-load RUN-NONINTERACTIVE path)))
+    (emit-leaves key (gimp-image-get-layers image))
+    (gimp-image-delete image)))
+)SCHEME";
+
+// Channel bytes per layer from emit-pixels lines, alpha (if GIMP 3 gives
+// one for RGB layers) left out.
+std::vector<std::vector<unsigned char>> rgb_layers(const std::vector<std::string>& lines,
+                                                   size_t pixels) {
+  std::vector<std::vector<unsigned char>> layers;
+  for (const std::string& line : lines) {
+    std::vector<unsigned char> values = parse_bytes(line), rgb;
+    const size_t per_pixel = pixels ? values.size() / pixels : 0;
+    for (size_t i = 0; per_pixel >= 3 && i + per_pixel <= values.size(); i += per_pixel)
+      rgb.insert(rgb.end(), values.begin() + long(i), values.begin() + long(i) + 3);
+    layers.push_back(rgb);
+  }
+  return layers;
+}
+
+struct Session {
+  std::string dir, profile;
+  std::vector<std::string> env;
+  CommandRun vips, gimp, damaged, stopped, grouped;
+  Gimp3Result made, decoded;
+  std::vector<std::string> left_after_stop;
+};
+
+Session* run_everything() {
+  auto* s = new Session;
+  s->dir = new_folder("quorvant-batch3");
+  s->profile = make_gimp3_profile();
+  s->env = {"GIMP3_DIRECTORY=" + s->profile,
+            "DISPLAY=", "WAYLAND_DISPLAY=", "QUORVANT_GIMP_CONSOLE=gimp-console-3.0"};
+  const std::string& d = s->dir;
+  vips_write(picture(61, 43, 3, 1), d + "/rgb.png");
+  vips_write(picture(37, 29, 4, 2), d + "/rgba.png");
+  vips_write(picture(30, 20, 1, 3), d + "/gray.png");
+  vips_write(picture(96, 64, 3, 4), d + "/photo.jpg", "[Q=90,subsample_mode=on]");
+  const std::vector<std::string> names = {"rgb.png", "rgba.png", "gray.png", "photo.jpg"};
+  std::vector<std::string> common = {BATCH, "-t", "0.37", "-a", "52", "-e", "7"};
+  for (const char* where : {"vips", "gimp"}) {
+    std::vector<std::string> args = common;
+    if (std::string(where) == "gimp") args.push_back("--via-gimp");
+    args.insert(args.end(), {"-o", d + "/" + where});
+    for (const std::string& n : names) args.push_back(d + "/" + n);
+    const std::string scratch = d + "/run-" + where;
+    mkdir(scratch.c_str(), 0755);
+    (std::string(where) == "vips" ? s->vips : s->gimp) = run_command(args, s->env, scratch);
+  }
+
+  // GIMP 3's own JPEG decode, and a layer group, through Script-Fu.
+  vips_write(picture(64, 48, 3, 5), d + "/smooth.ppm");
+  const std::vector<std::pair<std::string, std::string>> jpegs = {
+      {"s420.jpg", "-sample 2x2"},
+      {"s422.jpg", "-sample 2x1"},
+      {"prog.jpg", "-sample 2x2 -progressive"}};
+  for (const auto& [name, options] : jpegs)
+    run_shell("cjpeg -quality 80 " + options + " -outfile " + shell_quote(d + "/" + name) + " " +
+              shell_quote(d + "/smooth.ppm"));
+  const auto bytes_of = [](unsigned seed) { return scheme_vector(picture(8, 6, 3, seed).bytes); };
+  s->made = run_gimp3_script_fu(std::string(SCRIPT) + "(save-grouped \"" + d + "/group.xcf\" " +
+                                    bytes_of(7) + " " + bytes_of(8) + " " + bytes_of(9) + ")\n",
+                                s->profile);
+  std::vector<std::string> args = common;
+  args.push_back(d + "/group.xcf");
+  mkdir((d + "/run-grouped").c_str(), 0755);
+  s->grouped = run_command(args, s->env, d + "/run-grouped");
+  std::string decode = SCRIPT;
+  for (const auto& jpeg : jpegs)
+    decode += "(decode \"" + jpeg.first + "\" \"" + d + "/" + jpeg.first + "\")\n";
+  decode += "(decode \"group-in\" \"" + d + "/group.xcf\")\n";
+  decode += "(decode \"group-out\" \"" + d + "/group-temperature.xcf\")\n";
+  s->decoded = run_gimp3_script_fu(decode, s->profile);
+
+  const std::string png = slurp(d + "/rgba.png");
+  mkdir((d + "/damaged").c_str(), 0755);
+  write_bytes(d + "/damaged/half.png", png.substr(0, png.size() / 2));
+  args = common;
+  args.insert(args.end(), {"--via-gimp", "-s", "-r", d + "/damaged/half.png"});
+  mkdir((d + "/run-damaged").c_str(), 0755);
+  s->damaged = run_command(args, s->env, d + "/run-damaged");
+
+  // SIGTERM once GIMP 3 is at work.
+  const std::string tmp = d + "/tmp";
+  mkdir(tmp.c_str(), 0755);
+  args = common;
+  args.insert(args.end(), {"--via-gimp", "-o", d + "/stopped"});
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = d + "/many-" + std::to_string(i) + ".png";
+    vips_write(picture(200, 150, 4, 10u + unsigned(i)), name);
+    args.push_back(name);
+  }
+  std::vector<std::string> env = s->env;
+  env.push_back("TMPDIR=" + tmp);
+  mkdir((d + "/run-stopped").c_str(), 0755);
+  s->stopped = start_command(args, env, d + "/run-stopped");
+  for (int i = 0; i < 1200 && slurp(d + "/run-stopped/stdout.txt").find("-> ") == std::string::npos;
+       ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  kill(s->stopped.pid, SIGTERM);
+  wait_command(&s->stopped);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (const std::string& name : folder_names(tmp))
+    if (name.rfind("quorvant-batch-", 0) == 0) s->left_after_stop.push_back(name);
+  if (DIR* proc = opendir("/proc")) {
+    while (dirent* e = readdir(proc)) {
+      const std::string cmdline = slurp(std::string("/proc/") + e->d_name + "/cmdline");
+      if (cmdline.find(tmp) != std::string::npos)
+        s->left_after_stop.push_back(std::string("process ") + e->d_name);
+    }
+    closedir(proc);
+  }
+  return s;
+}
+
+class Batch3 : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { s = run_everything(); }
+  static void TearDownTestSuite() {
+    run_shell("rm -rf " + shell_quote(s->dir) + " " + shell_quote(s->profile));
+    delete s;
+  }
+  static Session* s;
+};
+
+Session* Batch3::s = nullptr;
+
+TEST_F(Batch3, VipsAndGimp3GiveThePureTransformsBytes) {
+  ASSERT_EQ(s->vips.exit_status, 0) << s->vips.output << s->vips.errors;
+  ASSERT_EQ(s->gimp.exit_status, 0) << s->gimp.output << s->gimp.errors;
+  EXPECT_NE(s->gimp.output.find("Starting GIMP for 4 files"), std::string::npos);
+  for (const std::string name : {"rgb.png", "rgba.png", "gray.png"}) {
+    Pixels in = vips_decode(s->dir + "/" + name);
+    if (in.bands == 1) {
+      Pixels rgb{in.width, in.height, 3, {}};
+      for (unsigned char g : in.bytes) rgb.bytes.insert(rgb.bytes.end(), 3, g);
+      in = rgb;
+    }
+    const Pixels expected = transformed(in, SETTINGS);
+    EXPECT_TRUE(vips_decode(s->dir + "/vips/" + name).bytes == expected.bytes) << name;
+    EXPECT_TRUE(vips_decode(s->dir + "/gimp/" + name).bytes == expected.bytes) << name;
+  }
+  EXPECT_TRUE(djpeg_float(s->dir + "/vips/photo.jpg").bytes ==
+              djpeg_float(s->dir + "/gimp/photo.jpg").bytes);
+}
+
+TEST_F(Batch3, Gimp3DecodesJpegWithTheFloatIdct) {
+  ASSERT_TRUE(s->decoded.finished) << s->decoded.errors;
+  for (const std::string name : {"s420.jpg", "s422.jpg", "prog.jpg"}) {
+    ASSERT_EQ(s->decoded.emitted.count(name), 1u) << name;
+    const auto layers = rgb_layers(s->decoded.emitted.at(name), 64 * 48);
+    EXPECT_TRUE(layers.at(0) == djpeg_float(s->dir + "/" + name).bytes) << name;
+  }
+}
+
+TEST_F(Batch3, EveryLayerOfAnXcfIsAdjustedGroupsToo) {
+  ASSERT_TRUE(s->made.finished) << s->made.errors;
+  EXPECT_EQ(s->grouped.exit_status, 0) << s->grouped.output << s->grouped.errors;
+  EXPECT_NE(s->grouped.output.find("(through GIMP: "), std::string::npos) << s->grouped.output;
+  ASSERT_TRUE(s->decoded.emitted.count("group-in") && s->decoded.emitted.count("group-out"));
+  const auto in = rgb_layers(s->decoded.emitted.at("group-in"), 48);
+  const auto out = rgb_layers(s->decoded.emitted.at("group-out"), 48);
+  ASSERT_EQ(in.size(), 3u);
+  ASSERT_EQ(out.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    const Pixels layer{8, 6, 3, in[i]};
+    EXPECT_TRUE(out[i] == transformed(layer, SETTINGS).bytes) << "layer " << i;
+  }
+}
+
+TEST_F(Batch3, DamageIsFoundBeforeGimp3SeesTheFile) {
+  EXPECT_EQ(s->damaged.exit_status, 1) << s->damaged.output;
+  EXPECT_NE(s->damaged.output.find("half.png: FAILED: damaged: "), std::string::npos)
+      << s->damaged.output;
+  EXPECT_FALSE(exists(s->dir + "/damaged/half-r.png"));
+}
+
+TEST_F(Batch3, SigtermEndsGimp3AndRemovesTheWorkFolder) {
+  EXPECT_EQ(s->stopped.exit_status, 128 + SIGTERM) << s->stopped.output << s->stopped.errors;
+  EXPECT_NE(s->stopped.output.find("Stopped by SIGTERM: "), std::string::npos) << s->stopped.output;
+  EXPECT_EQ(s->left_after_stop, std::vector<std::string>{});
+  for (const std::string& name : folder_names(s->dir + "/stopped"))
+    EXPECT_EQ(name.find(".quorvant-partial"), std::string::npos) << name;
+}
+
+}  // namespace

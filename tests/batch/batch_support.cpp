@@ -1,0 +1,220 @@
+#include "batch_support.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vips/vips.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "color/transform.h"
+
+extern char** environ;
+
+namespace {
+
+void ensure_vips() {
+  static const bool started = VIPS_INIT("batch-tests") == 0;
+  if (!started) throw std::runtime_error("libvips did not start");
+}
+
+Pixels from_image(VipsImage* image) {
+  Pixels p;
+  p.width = image->Xsize;
+  p.height = image->Ysize;
+  p.bands = image->Bands;
+  size_t size = 0;
+  void* memory = vips_image_write_to_memory(image, &size);
+  if (!memory) throw std::runtime_error(vips_error_buffer());
+  p.bytes.assign(static_cast<unsigned char*>(memory), static_cast<unsigned char*>(memory) + size);
+  g_free(memory);
+  return p;
+}
+
+Pixels read_ppm(const std::string& path) {
+  VipsImage* image = vips_image_new_from_file(path.c_str(), nullptr);
+  if (!image) throw std::runtime_error("cannot read " + path);
+  Pixels p = from_image(image);
+  g_object_unref(image);
+  return p;
+}
+
+}  // namespace
+
+CommandRun start_command(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                         const std::string& scratch) {
+  CommandRun run;
+  run.scratch = scratch;
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  std::vector<std::string> env_strings(env);
+  for (char** e = environ; *e; ++e) env_strings.push_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : env_strings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const std::string out = scratch + "/stdout.txt", err = scratch + "/stderr.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (posix_spawn(&run.pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
+    run.pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return run;
+}
+
+void wait_command(CommandRun* run) {
+  int status = 0;
+  if (run->pid > 0 && waitpid(run->pid, &status, 0) == run->pid)
+    run->exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run->output = slurp(run->scratch + "/stdout.txt");
+  run->errors = slurp(run->scratch + "/stderr.txt");
+}
+
+CommandRun run_command(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                       const std::string& scratch) {
+  CommandRun run = start_command(argv, env, scratch);
+  wait_command(&run);
+  return run;
+}
+
+std::string new_folder(const std::string& prefix) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_bytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> folder_names(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(d);
+  }
+  return names;
+}
+
+bool exists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+Pixels vips_decode(const std::string& path) {
+  ensure_vips();
+  VipsImage* image = vips_image_new_from_file(path.c_str(), nullptr);
+  if (!image) throw std::runtime_error("cannot decode " + path + ": " + vips_error_buffer());
+  Pixels p = from_image(image);
+  g_object_unref(image);
+  return p;
+}
+
+std::string shell_quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+int run_shell(const std::string& command) { return std::system(command.c_str()); }
+
+Pixels djpeg_float(const std::string& path) {
+  const std::string ppm = path + ".float.ppm";
+  if (run_shell("djpeg -dct float -outfile " + shell_quote(ppm) + " " + shell_quote(path)) != 0)
+    throw std::runtime_error("djpeg failed on " + path);
+  ensure_vips();
+  Pixels p = read_ppm(ppm);
+  unlink(ppm.c_str());
+  return p;
+}
+
+void vips_write(const Pixels& pixels, const std::string& path, const std::string& extra) {
+  ensure_vips();
+  VipsImage* image =
+      vips_image_new_from_memory_copy(pixels.bytes.data(), pixels.bytes.size(), pixels.width,
+                                      pixels.height, pixels.bands, VIPS_FORMAT_UCHAR);
+  VipsImage* tagged = nullptr;
+  vips_copy(image, &tagged, "interpretation",
+            pixels.bands >= 3 ? VIPS_INTERPRETATION_sRGB : VIPS_INTERPRETATION_B_W, nullptr);
+  const int failed = vips_image_write_to_file(tagged, (path + extra).c_str(), nullptr);
+  g_object_unref(tagged);
+  g_object_unref(image);
+  if (failed) throw std::runtime_error("cannot write " + path + ": " + vips_error_buffer());
+}
+
+void cjpeg_like_gimp(const Pixels& pixels, const std::string& path, int quality) {
+  const std::string ppm = path + ".in.ppm";
+  vips_write(pixels, ppm);
+  const std::string command = "cjpeg -quality " + std::to_string(quality) +
+                              " -sample 1x1 -optimize -dct int -outfile " + shell_quote(path) +
+                              " " + shell_quote(ppm);
+  const int status = run_shell(command);
+  unlink(ppm.c_str());
+  if (status != 0) throw std::runtime_error("cjpeg failed");
+}
+
+Pixels picture(int width, int height, int bands, unsigned seed) {
+  Pixels p{width, height, bands, {}};
+  unsigned state = seed * 2654435761u + 1;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      state = state * 1103515245u + 12345u;
+      const int noise = int((state >> 16) % 23) - 11;
+      const int colour[4] = {40 + 180 * x / width + noise, 30 + 200 * y / height - noise,
+                             220 - 150 * (x + y) / (width + height) + noise / 2,
+                             (x * 7 + y * 3) % 5 == 0 ? 0 : 60 + (x * 13) % 196};
+      const int gray_alpha[2] = {colour[0], colour[3]};
+      for (int c = 0; c < bands; ++c)
+        p.bytes.push_back(static_cast<unsigned char>(
+            std::min(255, std::max(0, bands == 2 ? gray_alpha[c] : colour[c]))));
+    }
+  return p;
+}
+
+Pixels transformed(const Pixels& in, const TemperatureVals& settings) {
+  Pixels out = in;
+  const ChromaShift shift = make_chroma_shift(settings.angle);
+  for (size_t i = 0; i + size_t(in.bands) <= out.bytes.size(); i += size_t(in.bands))
+    transform_pixel(&out.bytes[i], &out.bytes[i], shift, settings.temperature, settings.exposure);
+  return out;
+}
+
+void vips_transcode(const std::string& from, const std::string& to, int space) {
+  ensure_vips();
+  VipsImage* image = vips_image_new_from_file(from.c_str(), nullptr);
+  if (!image) throw std::runtime_error("cannot read " + from + ": " + vips_error_buffer());
+  if (space >= 0) {
+    VipsImage* converted = nullptr;
+    const int failed =
+        vips_colourspace(image, &converted, static_cast<VipsInterpretation>(space), nullptr);
+    g_object_unref(image);
+    if (failed) throw std::runtime_error(vips_error_buffer());
+    image = converted;
+  }
+  const int failed = vips_image_write_to_file(image, to.c_str(), nullptr);
+  g_object_unref(image);
+  if (failed) throw std::runtime_error("cannot write " + to + ": " + vips_error_buffer());
+}

@@ -1,0 +1,60 @@
+// What the batch command's tests share: running the command, fixtures made
+// with libvips and libjpeg's tools, and decoding results independently.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "core/settings.h"
+
+struct CommandRun {
+  pid_t pid = -1;
+  int exit_status = -1;  // 128 + N when ended by signal N
+  std::string output, errors;
+  std::string scratch;
+};
+
+// Starts the command (no shell) with extra environment; stdout and stderr
+// go to files in `scratch`.
+CommandRun start_command(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                         const std::string& scratch);
+void wait_command(CommandRun* run);
+CommandRun run_command(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                       const std::string& scratch);
+
+std::string new_folder(const std::string& prefix);
+std::string slurp(const std::string& path);
+void write_bytes(const std::string& path, const std::string& bytes);
+std::vector<std::string> folder_names(const std::string& folder);
+bool exists(const std::string& path);
+
+struct Pixels {
+  int width = 0, height = 0, bands = 0;
+  std::vector<unsigned char> bytes;
+};
+
+// Decodes with libvips' own loaders (GIMP's decode for lossless formats).
+Pixels vips_decode(const std::string& path);
+// Decodes a JPEG with `djpeg -dct float` (GIMP's decode).
+Pixels djpeg_float(const std::string& path);
+// Encodes like GIMP's export, with cjpeg: 4:4:4, integer DCT, optimised.
+void cjpeg_like_gimp(const Pixels& pixels, const std::string& path, int quality);
+
+// Writes `pixels` with a libvips saver chosen by the name's extension; `extra`
+// is a vips option string such as "[Q=95,interlace]".
+void vips_write(const Pixels& pixels, const std::string& path, const std::string& extra = "");
+
+// Reads `from` and writes it to `to` with libvips, keeping the metadata;
+// with `space`, converted to that colourspace first (e.g. RGB16, CMYK).
+void vips_transcode(const std::string& from, const std::string& to, int space = -1);
+
+// A colourful test picture: gradients and noise, deterministic.
+Pixels picture(int width, int height, int bands, unsigned seed);
+
+// The pure transform applied to every pixel (alpha kept).
+Pixels transformed(const Pixels& in, const TemperatureVals& settings);
+
+std::string shell_quote(const std::string& s);
+int run_shell(const std::string& command);

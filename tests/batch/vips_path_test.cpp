@@ -1,0 +1,438 @@
+// The batch command's libvips path, without GIMP: results against the pure
+// transform of an independent decode, GIMP's JPEG decode against djpeg's
+// float IDCT, metadata, damaged and hostile inputs, result names claimed
+// atomically, --in-place, and signals.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vips/vips.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "batch/pipeline.h"
+#include "batch_support.h"
+
+namespace {
+
+const TemperatureVals SETTINGS = {0.37, 52, 7};
+const std::string BATCH = QUORVANT_BATCH_PATH;
+// No GIMP for these tests, whether or not one is installed.
+const std::vector<std::string> NO_GIMP = {"QUORVANT_GIMP_CONSOLE=/nonexistent"};
+
+std::vector<std::string> command(std::vector<std::string> rest) {
+  std::vector<std::string> args = {BATCH, "-t", "0.37", "-a", "52", "-e", "7"};
+  args.insert(args.end(), rest.begin(), rest.end());
+  return args;
+}
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// No partial result may survive anything.
+void expect_no_partials(const std::string& folder) {
+  for (const std::string& name : folder_names(folder))
+    EXPECT_EQ(name.find(".quorvant-partial"), std::string::npos) << folder << "/" << name;
+}
+
+std::string png_chunk(const char* type, const std::string& data) {
+  std::string c;
+  const uint32_t length = uint32_t(data.size());
+  for (int s = 24; s >= 0; s -= 8) c += char((length >> s) & 0xff);
+  std::string body = std::string(type, 4) + data;
+  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()));
+  c += body;
+  for (int s = 24; s >= 0; s -= 8) c += char((crc >> s) & 0xff);
+  return c;
+}
+
+// A few kilobytes that claim 100000 x 100000 RGB pixels.
+std::string png_bomb() {
+  std::string header;
+  for (uint32_t v : {100000u, 100000u})
+    for (int s = 24; s >= 0; s -= 8) header += char((v >> s) & 0xff);
+  header += std::string("\x08\x02\x00\x00\x00", 5);
+  std::string rows(300001 * 20, '\0');
+  uLongf size = compressBound(uLong(rows.size()));
+  std::string packed(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
+            reinterpret_cast<const Bytef*>(rows.data()), uLong(rows.size()), 9);
+  packed.resize(size);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + png_chunk("IHDR", header) +
+         png_chunk("IDAT", packed) + png_chunk("IEND", "");
+}
+
+class VipsPath : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = new_folder("quorvant-vips-test");
+    out = dir + "/out";
+  }
+  void TearDown() override { run_shell("rm -rf " + shell_quote(dir)); }
+  std::string dir, out;
+};
+
+TEST_F(VipsPath, LosslessResultsEqualThePureTransformOfTheDecodedInput) {
+  // PNG and TIFF, RGB and RGBA (transparent pixels with colour), gray and
+  // gray + alpha, an indexed PNG; odd sizes so strips and regions end
+  // mid-way; one large enough for several vips threads.
+  struct Case {
+    std::string name;
+    Pixels pixels;
+    std::string options;
+    int result_bands;
+  } cases[] = {
+      {"rgb.png", picture(101, 67, 3, 1), "", 3},
+      {"rgba.png", picture(77, 45, 4, 2), "", 4},
+      {"rgb.tif", picture(640, 481, 3, 3), "", 3},
+      {"rgba.tif", picture(33, 20, 4, 4), "", 4},
+      {"gray.png", picture(40, 30, 1, 5), "", 3},
+      {"gray-alpha.png", picture(41, 31, 2, 6), "", 4},
+      {"indexed.png", picture(50, 20, 3, 7), "[palette,colours=12]", 3},
+      {"big.png", picture(1500, 1100, 3, 8), "", 3},
+  };
+  std::vector<std::string> args = {"-o", out, "-j", "3"};
+  for (const Case& c : cases) {
+    vips_write(c.pixels, dir + "/" + c.name, c.options);
+    args.push_back(dir + "/" + c.name);
+  }
+  const CommandRun run = run_command(command(args), NO_GIMP, dir);
+  ASSERT_EQ(run.exit_status, 0) << run.output << run.errors;
+  EXPECT_TRUE(contains(run.output, "gray.png: 40 x 30, 0.0 MP, ")) << run.output;
+  EXPECT_TRUE(contains(run.output, "(converted from gray to RGB)")) << run.output;
+  EXPECT_TRUE(contains(run.output, "(converted from indexed to RGB)")) << run.output;
+  EXPECT_TRUE(contains(run.output, "8 of 8 files done, 0 failed")) << run.output;
+  for (const Case& c : cases) {
+    Pixels in = vips_decode(dir + "/" + c.name);
+    // GIMP's gray to RGB conversion repeats the gray value.
+    if (in.bands <= 2) {
+      Pixels rgb{in.width, in.height, in.bands + 2, {}};
+      for (size_t i = 0; i < in.bytes.size(); i += size_t(in.bands)) {
+        rgb.bytes.insert(rgb.bytes.end(), 3, in.bytes[i]);
+        if (in.bands == 2) rgb.bytes.push_back(in.bytes[i + 1]);
+      }
+      in = rgb;
+    }
+    const Pixels result = vips_decode(out + "/" + c.name);
+    EXPECT_EQ(result.bands, c.result_bands) << c.name;
+    EXPECT_TRUE(result.bytes == transformed(in, SETTINGS).bytes) << c.name;
+  }
+  expect_no_partials(out);
+}
+
+// GIMP 2.10 and 3.0 decode JPEG with libjpeg's float IDCT and fancy
+// upsampling, which djpeg -dct float reproduces; the integer IDCT that
+// libvips' own loader uses differs on some pixels.
+TEST_F(VipsPath, JpegDecodeIsTheFloatIdct) {
+  const Pixels photo = picture(333, 251, 3, 11);
+  const std::string ppm = dir + "/photo.ppm";
+  vips_write(photo, ppm);
+  struct Case {
+    const char* name;
+    const char* cjpeg;
+  } cases[] = {{"420.jpg", "-sample 2x2"},
+               {"422.jpg", "-sample 2x1"},
+               {"progressive.jpg", "-sample 2x2 -progressive"}};
+  for (const Case& c : cases) {
+    const std::string path = dir + "/" + c.name;
+    ASSERT_EQ(run_shell(std::string("cjpeg -quality 85 ") + c.cjpeg + " -outfile " +
+                        shell_quote(path) + " " + shell_quote(ppm)),
+              0);
+    VipsImage* header =
+        vips_image_new_from_file(path.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
+    ASSERT_NE(header, nullptr);
+    std::string why, decode_error;
+    VipsImage* image = jpeg_float_image(path, header, &why, &decode_error);
+    ASSERT_NE(image, nullptr) << why;
+    size_t size = 0;
+    void* memory = vips_image_write_to_memory(image, &size);
+    ASSERT_NE(memory, nullptr) << vips_error_buffer();
+    const std::vector<unsigned char> ours(static_cast<unsigned char*>(memory),
+                                          static_cast<unsigned char*>(memory) + size);
+    g_free(memory);
+    g_object_unref(image);
+    g_object_unref(header);
+    EXPECT_TRUE(ours == djpeg_float(path).bytes) << c.name;
+    EXPECT_FALSE(ours == vips_decode(path).bytes)
+        << c.name << ": the integer IDCT should differ somewhere, or this test shows nothing";
+  }
+}
+
+// The result, decoded by GIMP's decoder, equals the pure transform of the
+// input (decoded the same way) encoded the way GIMP's export encodes it.
+TEST_F(VipsPath, JpegResultIsTheTransformEncodedLikeGimp) {
+  const std::string input = dir + "/photo.jpg";
+  vips_write(picture(257, 190, 3, 12), input, "[Q=92,subsample_mode=on]");
+  const CommandRun run = run_command(command({"-o", out, "-q", "90", input}), NO_GIMP, dir);
+  ASSERT_EQ(run.exit_status, 0) << run.output << run.errors;
+  const std::string expected = dir + "/expected.jpg";
+  cjpeg_like_gimp(transformed(djpeg_float(input), SETTINGS), expected, 90);
+  EXPECT_TRUE(djpeg_float(out + "/photo.jpg").bytes == djpeg_float(expected).bytes);
+}
+
+TEST_F(VipsPath, KeepsExifXmpIccAndOrientation) {
+  const Pixels pixels = picture(64, 48, 3, 13);
+  const std::string xmp =
+      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/"
+      "22-rdf-syntax-ns#\"><rdf:Description xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+      "dc:format=\"quorvant-test\"/></rdf:RDF></x:xmpmeta>";
+  {
+    VipsImage* image = vips_image_new_from_memory_copy(pixels.bytes.data(), pixels.bytes.size(), 64,
+                                                       48, 3, VIPS_FORMAT_UCHAR);
+    VipsImage* tagged = nullptr;
+    vips_copy(image, &tagged, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr);
+    g_object_unref(image);
+    VipsBlob* profile = nullptr;
+    ASSERT_EQ(vips_profile_load("p3", &profile, nullptr), 0);
+    size_t length = 0;
+    const void* data = vips_blob_get(profile, &length);
+    vips_image_set_blob_copy(tagged, VIPS_META_ICC_NAME, data, length);
+    vips_area_unref(VIPS_AREA(profile));
+    vips_image_set_blob_copy(tagged, VIPS_META_XMP_NAME, xmp.data(), xmp.size());
+    vips_image_set_int(tagged, VIPS_META_ORIENTATION, 6);
+    vips_image_set_string(tagged, "exif-ifd0-Artist", "Quorvant Test");
+    ASSERT_EQ(vips_image_write_to_file(tagged, (dir + "/meta.jpg").c_str(), nullptr), 0)
+        << vips_error_buffer();
+    g_object_unref(tagged);
+  }
+  // The same EXIF block, XMP and profile in the other formats.
+  for (const char* name : {"meta.png", "meta.tif"})
+    vips_transcode(dir + "/meta.jpg", dir + "/" + name);
+  const CommandRun run = run_command(
+      command({"-o", out, dir + "/meta.jpg", dir + "/meta.png", dir + "/meta.tif"}), NO_GIMP, dir);
+  ASSERT_EQ(run.exit_status, 0) << run.output << run.errors;
+  for (const char* name : {"meta.jpg", "meta.png", "meta.tif"}) {
+    VipsImage* in = vips_image_new_from_file((dir + "/" + name).c_str(), nullptr);
+    VipsImage* result = vips_image_new_from_file((out + "/" + name).c_str(), nullptr);
+    ASSERT_NE(result, nullptr) << name;
+    for (const char* field : {VIPS_META_ICC_NAME, VIPS_META_XMP_NAME}) {
+      const void *a = nullptr, *b = nullptr;
+      size_t la = 0, lb = 0;
+      ASSERT_EQ(vips_image_get_blob(in, field, &a, &la), 0) << name << " " << field;
+      ASSERT_EQ(vips_image_get_blob(result, field, &b, &lb), 0) << name << " " << field;
+      EXPECT_TRUE(la == lb && std::memcmp(a, b, la) == 0) << name << " " << field;
+    }
+    int orientation = 0;
+    EXPECT_EQ(vips_image_get_int(result, VIPS_META_ORIENTATION, &orientation), 0) << name;
+    EXPECT_EQ(orientation, 6) << name << ": the tag stays, the pixels stay as stored";
+    EXPECT_EQ(result->Xsize, 64) << name;
+    if (std::string(name) != "meta.tif") {
+      const char* artist = nullptr;
+      EXPECT_EQ(vips_image_get_string(result, "exif-ifd0-Artist", &artist), 0) << name;
+      EXPECT_TRUE(artist && contains(artist, "Quorvant Test")) << name;
+    }
+    g_object_unref(in);
+    g_object_unref(result);
+  }
+}
+
+TEST_F(VipsPath, BadInputsFailWithTheirReasonAndLeaveNoResult) {
+  const Pixels pixels = picture(300, 200, 3, 14);
+  vips_write(pixels, dir + "/whole.png");
+  vips_write(pixels, dir + "/whole.jpg");
+  const std::string png = slurp(dir + "/whole.png"), jpg = slurp(dir + "/whole.jpg");
+  write_bytes(dir + "/half.png", png.substr(0, png.size() / 2));
+  // Small enough that the cut falls where libvips 8.14 only warns.
+  vips_write(picture(19, 13, 4, 16), dir + "/small.png");
+  const std::string small = slurp(dir + "/small.png");
+  write_bytes(dir + "/small-half.png", small.substr(0, small.size() / 2));
+  write_bytes(dir + "/cut.jpg", jpg.substr(0, 400));
+  write_bytes(dir + "/half.jpg", jpg.substr(0, jpg.size() / 2));
+  write_bytes(dir + "/bomb.png", png_bomb());
+  write_bytes(dir + "/empty.png", "");
+  write_bytes(dir + "/notes.txt", "not an image\n");
+  mkdir((dir + "/folder.png").c_str(), 0755);
+  vips_transcode(dir + "/whole.png", dir + "/deep16.png", VIPS_INTERPRETATION_RGB16);
+  vips_transcode(dir + "/whole.jpg", dir + "/cmyk.jpg", VIPS_INTERPRETATION_CMYK);
+  const struct {
+    const char* name;
+    const char* reason;
+  } cases[] = {
+      {"half.png", "FAILED: damaged: "},
+      {"small-half.png", "FAILED: damaged: "},
+      {"cut.jpg", "FAILED: libvips: "},
+      {"half.jpg", "FAILED: damaged: "},
+      {"bomb.png",
+       "FAILED: it is 100000 x 100000, 10000 MP, above the limit of 500 MP "
+       "(--max-megapixels raises it)"},
+      {"empty.png", "FAILED: it is empty (0 bytes)"},
+      {"notes.txt", "FAILED: not a format libvips reads, and GIMP, which might, is not installed"},
+      {"folder.png", "FAILED: not a regular file"},
+      {"missing.png", "FAILED: cannot read it: No such file or directory"},
+      {"deep16.png", "FAILED: it has 16 bits per channel"},
+      {"cmyk.jpg", "FAILED: CMYK images are not supported"},
+  };
+  std::vector<std::string> args = {"-o", out};
+  for (const auto& c : cases) args.push_back(dir + "/" + c.name);
+  args.push_back(dir + "/whole.png");
+  const auto start = std::chrono::steady_clock::now();
+  const CommandRun run = run_command(command(args), NO_GIMP, dir);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(run.exit_status, 1) << run.output << run.errors;
+  for (const auto& c : cases) {
+    EXPECT_TRUE(contains(run.output, std::string(c.name) + ": " + c.reason)) << c.name << "\n"
+                                                                             << run.output;
+    EXPECT_FALSE(exists(out + "/" + c.name)) << c.name << ": a failed file left a result";
+  }
+  EXPECT_TRUE(contains(run.output, "1 of 12 files done, 11 failed")) << run.output;
+  EXPECT_TRUE(exists(out + "/whole.png"));
+  EXPECT_LT(seconds, 60.0) << "the bomb was decoded";
+  expect_no_partials(out);
+}
+
+TEST_F(VipsPath, NeverReplacesAFileItDidNotCreate) {
+  for (int i = 0; i < 12; ++i)
+    vips_write(picture(300, 200, 3, 20u + unsigned(i)), dir + "/p" + std::to_string(i) + ".png");
+  mkdir(out.c_str(), 0755);
+  write_bytes(out + "/p0.png", "the user's own file");
+  std::vector<std::string> args = {"-o", out};
+  for (int i = 0; i < 12; ++i) args.push_back(dir + "/p" + std::to_string(i) + ".png");
+  const CommandRun first = run_command(command(args), NO_GIMP, dir);
+  EXPECT_EQ(first.exit_status, 1) << first.output;
+  EXPECT_TRUE(contains(
+      first.output, "p0.png: FAILED: " + out + "/p0.png already exists (--overwrite replaces it)"))
+      << first.output;
+  EXPECT_EQ(slurp(out + "/p0.png"), "the user's own file");
+
+  // Two runs at once into one folder: every name is claimed by exactly one.
+  const std::string other = dir + "/both";
+  mkdir(other.c_str(), 0755);
+  args[1] = other;
+  const std::string scratch_a = dir + "/a", scratch_b = dir + "/b";
+  mkdir(scratch_a.c_str(), 0755);
+  mkdir(scratch_b.c_str(), 0755);
+  CommandRun a = start_command(command(args), NO_GIMP, scratch_a);
+  CommandRun b = start_command(command(args), NO_GIMP, scratch_b);
+  wait_command(&a);
+  wait_command(&b);
+  size_t done = 0;
+  for (const CommandRun* r : {&a, &b})
+    for (size_t at = 0; (at = r->output.find("-> ", at)) != std::string::npos; ++at) ++done;
+  EXPECT_EQ(done, 12u) << a.output << b.output;
+  for (const CommandRun* r : {&a, &b}) {
+    if (r->exit_status != 0) {
+      EXPECT_TRUE(contains(r->output, "--overwrite")) << r->output;
+    }
+  }
+  expect_no_partials(other);
+
+  const CommandRun forced =
+      run_command(command({"--overwrite", "-o", out, dir + "/p0.png"}), NO_GIMP, dir);
+  EXPECT_EQ(forced.exit_status, 0) << forced.output;
+  EXPECT_EQ(vips_decode(out + "/p0.png").bytes,
+            transformed(vips_decode(dir + "/p0.png"), SETTINGS).bytes);
+}
+
+TEST_F(VipsPath, InPlaceFollowsLinksAndKeepsTheMode) {
+  const Pixels pixels = picture(90, 70, 3, 30);
+  vips_write(pixels, dir + "/photo.png");
+  chmod((dir + "/photo.png").c_str(), 0444);
+  ASSERT_EQ(symlink("photo.png", (dir + "/link.png").c_str()), 0);
+  const CommandRun run = run_command(command({"--in-place", dir + "/link.png"}), NO_GIMP, dir);
+  ASSERT_EQ(run.exit_status, 0) << run.output << run.errors;
+  struct stat info;
+  ASSERT_EQ(lstat((dir + "/link.png").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link was replaced by a file";
+  ASSERT_EQ(stat((dir + "/photo.png").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0444u);
+  EXPECT_EQ(vips_decode(dir + "/photo.png").bytes, transformed(pixels, SETTINGS).bytes);
+  expect_no_partials(dir);
+}
+
+TEST_F(VipsPath, OutputFolderThatCannotBeMadeIsFoundFirst) {
+  vips_write(picture(10, 10, 3, 31), dir + "/p.png");
+  write_bytes(dir + "/file", "x");
+  const CommandRun run =
+      run_command(command({"-o", dir + "/file/sub", dir + "/p.png"}), NO_GIMP, dir);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_TRUE(contains(run.errors, "cannot make the output folder")) << run.errors;
+  EXPECT_EQ(run.output, "");
+}
+
+TEST_F(VipsPath, SignalsLeaveOnlyWholeResultsAndASummary) {
+  const int count = 24;
+  std::vector<std::string> args = {"-o", out, "-j", "1"};
+  vips_write(picture(1600, 1200, 4, 40), dir + "/p0.png");
+  for (int i = 0; i < count; ++i) {
+    const std::string name = dir + "/p" + std::to_string(i) + ".png";
+    if (i > 0) {
+      ASSERT_EQ(link((dir + "/p0.png").c_str(), name.c_str()), 0);
+    }
+    args.push_back(name);
+  }
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    run_shell("rm -rf " + shell_quote(out));
+    CommandRun run = start_command(command(args), NO_GIMP, dir);
+    // Wait for the first result, then interrupt.
+    for (int i = 0; i < 400 && !contains(slurp(dir + "/stdout.txt"), "->"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    kill(run.pid, signal_number);
+    wait_command(&run);
+    EXPECT_EQ(run.exit_status, 128 + signal_number) << run.output;
+    EXPECT_TRUE(contains(run.output, std::string("Stopped by SIG") + sigabbrev_np(signal_number)))
+        << run.output;
+    const std::vector<std::string> names = folder_names(out);
+    EXPECT_LT(names.size(), size_t(count)) << "the signal came too late to show anything";
+    EXPECT_TRUE(contains(run.output, std::to_string(names.size()) + " of 24 files done"))
+        << run.output;
+    for (const std::string& name : names) {
+      if (name.find(".quorvant-partial") != std::string::npos) continue;
+      EXPECT_EQ(vips_decode(out + "/" + name).height, 1200) << name;
+    }
+    expect_no_partials(out);
+  }
+}
+
+// Killed outright (a crash, the power), --in-place still leaves every input
+// either as it was or as its whole result.
+TEST_F(VipsPath, InPlaceKilledLeavesEveryInputWhole) {
+  const Pixels pixels = picture(1600, 1200, 3, 41);
+  std::vector<std::string> args = {"--in-place", "-j", "2"};
+  for (int i = 0; i < 16; ++i) {
+    const std::string name = dir + "/p" + std::to_string(i) + ".png";
+    vips_write(pixels, name);
+    args.push_back(name);
+  }
+  CommandRun run = start_command(command(args), NO_GIMP, dir);
+  for (int i = 0; i < 400 && !contains(slurp(dir + "/stdout.txt"), "->"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  kill(run.pid, SIGKILL);
+  wait_command(&run);
+  EXPECT_EQ(run.exit_status, 128 + SIGKILL);
+  const Pixels after = transformed(pixels, SETTINGS);
+  int replaced = 0;
+  for (int i = 0; i < 16; ++i) {
+    const Pixels now = vips_decode(dir + "/p" + std::to_string(i) + ".png");
+    const bool old_one = now.bytes == pixels.bytes, new_one = now.bytes == after.bytes;
+    EXPECT_TRUE(old_one || new_one) << "p" << i << ".png is neither the input nor its result";
+    replaced += new_one;
+  }
+  EXPECT_GT(replaced, 0);
+  EXPECT_LT(replaced, 16) << "the kill came too late to show anything";
+}
+
+TEST_F(VipsPath, LinesComeInInputOrderWhateverFinishesFirst) {
+  vips_write(picture(2000, 1500, 3, 50), dir + "/slow.png");
+  std::vector<std::string> args = {"-o", out, "-j", "4", dir + "/slow.png"};
+  for (int i = 0; i < 6; ++i) {
+    const std::string name = dir + "/quick" + std::to_string(i) + ".png";
+    vips_write(picture(20, 20, 3, 51u + unsigned(i)), name);
+    args.push_back(name);
+  }
+  const CommandRun run = run_command(command(args), NO_GIMP, dir);
+  ASSERT_EQ(run.exit_status, 0) << run.output;
+  size_t at = 0;
+  for (int i = 1; i <= 7; ++i) {
+    const size_t next = run.output.find("[" + std::to_string(i) + "/7] ", at);
+    ASSERT_NE(next, std::string::npos) << run.output;
+    at = next;
+  }
+  EXPECT_EQ(run.errors, "") << "no progress line when stderr is not a terminal";
+}
+
+}  // namespace
