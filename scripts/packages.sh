@@ -15,8 +15,10 @@ COMMON_TEST_PACKAGES="libgtest-dev xvfb xauth xdotool xclip openbox imagemagick 
   gegl dpkg-dev file"
 # Debian 12: GIMP 2.10 here, GIMP 3 in a Debian 13 root made with debootstrap;
 # MPFR as a third evaluation of the model; aarch64 under qemu.
+# clang with its runtimes builds the sanitizer and fuzzing variants; Debian's
+# photos feed the filter's and the batch command's real-image cases.
 GIMP2_TEST_PACKAGES="$GIMP2_BUILD_PACKAGES $COMMON_TEST_PACKAGES gtk2-engines-pixbuf libmpfr-dev\
-  g++-aarch64-linux-gnu qemu-user debootstrap"
+  g++-aarch64-linux-gnu qemu-user debootstrap clang libclang-rt-14-dev mate-backgrounds"
 # Debian 13, and the Debian 13 root: GIMP 3 with its Python.
 GIMP3_TEST_PACKAGES="$GIMP3_BUILD_PACKAGES $COMMON_TEST_PACKAGES python3 python3-gi gir1.2-gimp-3.0"
 GIMP3_PACKAGES="$GIMP3_TEST_PACKAGES"

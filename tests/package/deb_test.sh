@@ -48,9 +48,8 @@ test -f "$plugin_dir/help/en/gimp-help.xml"
 test -x /usr/bin/quorvant-temperature-batch
 test -f /usr/share/man/man1/quorvant-temperature-batch.1*
 gegl_dir=$(pkg-config --variable=pluginsdir gegl-0.4)
-if [ -e "$source_dir/src/gegl/CMakeLists.txt" ]; then
-  ls "$gegl_dir"/quorvant-temperature*.so
-fi
+dpkg -c "$deb" | grep -q 'gegl-0.4/quorvant-temperature.so'
+test -f "$gegl_dir/quorvant-temperature.so"
 
 # A fresh profile holds no plug-in of its own: whatever GIMP finds comes
 # from the system folder.
@@ -73,8 +72,10 @@ else
     (close-output-port out))" >"$work/gimp.log" 2>&1
   cat "$work/found.txt"; echo
   grep -q "#t" "$work/found.txt"
-  # Found from the system folder: GIMP's plug-in list for this profile names it.
-  grep -rq "$plugin" "$profile/pluginrc"
+  # Found in the system folder: GIMP's plug-in list for this profile names it
+  # relative to that folder.
+  grep -qF '"${gimp_plug_in_dir}/plug-ins/quorvant-temperature/quorvant-temperature"' \
+    "$profile/pluginrc"
   image=/usr/share/gimp/3.0/images/gimp-logo.png
 fi
 
@@ -89,4 +90,5 @@ trap - EXIT
 test ! -e "$plugin"
 test ! -e "$plugin_dir/help"
 test ! -e /usr/bin/quorvant-temperature-batch
+test ! -e "$gegl_dir/quorvant-temperature.so"
 echo "1 passed, 0 failed"

@@ -1,0 +1,48 @@
+// quorvant:passthrough, the benchmark's baseline: the same formats as
+// quorvant:temperature (8-bit perceptual RGB or RGBA of the source's space),
+// and process() only copies. What is left of a merge once the adjustment
+// itself costs nothing.
+
+#ifdef GEGL_PROPERTIES
+
+#else
+
+#include <cstring>
+
+#define GEGL_OP_POINT_FILTER
+#define GEGL_OP_NAME quorvant_passthrough
+#define GEGL_OP_C_SOURCE gegl_passthrough.cpp
+#include "gegl-op.h"
+
+namespace {
+
+void prepare(GeglOperation* operation) {
+  const Babl* space = gegl_operation_get_source_space(operation, "input");
+  const Babl* source = gegl_operation_get_source_format(operation, "input");
+  const bool alpha = !source || babl_format_has_alpha(source);
+  const Babl* format = babl_format_with_space(alpha ? "R'G'B'A u8" : "R'G'B' u8", space);
+  gegl_operation_set_format(operation, "input", format);
+  gegl_operation_set_format(operation, "output", format);
+}
+
+gboolean process(GeglOperation* operation, void* in_buf, void* out_buf, glong n_pixels,
+                 const GeglRectangle*, gint) {
+  const int bpp = babl_format_get_bytes_per_pixel(gegl_operation_get_format(operation, "output"));
+  if (n_pixels > 0 && in_buf != out_buf)
+    std::memcpy(out_buf, in_buf, static_cast<size_t>(n_pixels) * static_cast<size_t>(bpp));
+  return TRUE;
+}
+
+}  // namespace
+
+static void gegl_op_class_init(GeglOpClass* klass) {
+  GeglOperationClass* operation_class = GEGL_OPERATION_CLASS(klass);
+  GEGL_OPERATION_CLASS(klass)->prepare = prepare;
+  GEGL_OPERATION_POINT_FILTER_CLASS(klass)->process = process;
+  gegl_operation_class_set_keys(operation_class, "name", "quorvant:passthrough", "title",
+                                "Pass-through (benchmark)", "categories", "hidden",
+                                "description", "Copies its input; a benchmark baseline.",
+                                nullptr);
+}
+
+#endif

@@ -1,0 +1,160 @@
+// quorvant:temperature, the adjustment as a GEGL point filter: a
+// non-destructive filter in GIMP 3, an entry of the GEGL tool in GIMP 2.10,
+// and an operation of the gegl command. The properties come from
+// src/core/controls.h, the pixels from the same engine as the plug-ins.
+//
+// GEGL runs process() on many threads at once over parts of one region. The
+// engine's per-settings data (about 130 KB) is prepared once per change of
+// the properties, in prepare(), and shared read-only between those threads.
+// The loop over the pixels is the engine's single-threaded call.
+
+#ifdef GEGL_PROPERTIES
+
+property_double(temperature, TEMPERATURE_CONTROL.plain_label, TEMPERATURE_CONTROL.default_value)
+  description(TEMPERATURE_CONTROL.blurb)
+  value_range(TEMPERATURE_CONTROL.lower, TEMPERATURE_CONTROL.upper)
+  ui_steps(TEMPERATURE_CONTROL.step, TEMPERATURE_CONTROL.page)
+  ui_digits(TEMPERATURE_CONTROL.digits)
+
+property_int(angle, ANGLE_CONTROL.plain_label, static_cast<int>(ANGLE_CONTROL.default_value))
+  description(ANGLE_CONTROL.blurb)
+  value_range(static_cast<int>(ANGLE_CONTROL.lower), static_cast<int>(ANGLE_CONTROL.upper))
+  ui_steps(static_cast<int>(ANGLE_CONTROL.step), static_cast<int>(ANGLE_CONTROL.page))
+
+property_int(exposure, EXPOSURE_CONTROL.plain_label, static_cast<int>(EXPOSURE_CONTROL.default_value))
+  description(EXPOSURE_CONTROL.blurb)
+  value_range(static_cast<int>(EXPOSURE_CONTROL.lower), static_cast<int>(EXPOSURE_CONTROL.upper))
+  ui_steps(static_cast<int>(EXPOSURE_CONTROL.step), static_cast<int>(EXPOSURE_CONTROL.page))
+
+#else
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "color/engine/engine.h"
+#include "core/controls.h"
+#include "gegl/op_names.h"
+#include "gegl/op_values.h"
+
+#define GEGL_OP_POINT_FILTER
+#define GEGL_OP_NAME quorvant_temperature
+#define GEGL_OP_C_SOURCE temperature.cpp
+#include "gegl-op.h"
+
+namespace {
+
+// GEGL calls prepare() before it processes a node and never while that
+// node's process() runs; process() runs on many threads at once, often on
+// no more than a row of a tile. So prepare() publishes the prepared data
+// and process() only reads it: no lock and no reference count per call,
+// whose contention would cost more than the pixels. Data of earlier
+// settings is kept (and reused when they come back, as a slider returns to
+// a value) for the last KEPT changes, so that a process() call can never
+// outlive its data.
+constexpr size_t KEPT = 32;
+
+struct OpState {
+  std::atomic<const PreparedSettings*> current{nullptr};
+  std::mutex mutex;  // guards kept
+  std::vector<std::unique_ptr<const PreparedSettings>> kept;  // oldest first; current last
+};
+
+OpState* op_state(GeglProperties* o) {
+  auto* state = static_cast<OpState*>(g_atomic_pointer_get(&o->user_data));
+  if (state) return state;
+  auto* fresh = new OpState;
+  if (g_atomic_pointer_compare_and_exchange(&o->user_data, nullptr, fresh)) return fresh;
+  delete fresh;
+  return static_cast<OpState*>(g_atomic_pointer_get(&o->user_data));
+}
+
+TemperatureVals current_values(GeglProperties* o) {
+  return op_values(o->temperature, o->angle, o->exposure);
+}
+
+// Prepares (on the heap: the record is too large for a thread's stack) the
+// data for the current properties, or brings back what was kept for them.
+void publish(GeglProperties* o) {
+  OpState* state = op_state(o);
+  const TemperatureVals values = current_values(o);
+  std::lock_guard<std::mutex> lock(state->mutex);
+  auto& kept = state->kept;
+  auto found = std::find_if(kept.begin(), kept.end(), [&](const auto& p) {
+    return same_values(p->settings, values);
+  });
+  std::unique_ptr<const PreparedSettings> prepared;
+  if (found != kept.end()) {
+    prepared = std::move(*found);
+    kept.erase(found);
+  } else {
+    prepared.reset(new PreparedSettings(prepare_settings(values)));
+  }
+  state->current.store(prepared.get(), std::memory_order_release);
+  kept.push_back(std::move(prepared));
+  if (kept.size() > KEPT) kept.erase(kept.begin());
+}
+
+// The source's own space in 8-bit perceptual form: the bytes the plug-ins
+// read from a drawable, so the operation gives the same result. High bit
+// depth images are read at 8 bits, as the GIMP 3 plug-in reads them.
+void prepare(GeglOperation* operation) {
+  const Babl* space = gegl_operation_get_source_space(operation, "input");
+  const Babl* source = gegl_operation_get_source_format(operation, "input");
+  const bool alpha = !source || babl_format_has_alpha(source);
+  const Babl* format = babl_format_with_space(alpha ? "R'G'B'A u8" : "R'G'B' u8", space);
+  gegl_operation_set_format(operation, "input", format);
+  gegl_operation_set_format(operation, "output", format);
+  publish(GEGL_PROPERTIES(operation));
+}
+
+gboolean process(GeglOperation* operation, void* in_buf, void* out_buf, glong n_pixels,
+                 const GeglRectangle*, gint) {
+  if (n_pixels <= 0) return TRUE;
+  GeglProperties* o = GEGL_PROPERTIES(operation);
+  const auto* in = static_cast<const uint8_t*>(in_buf);
+  auto* out = static_cast<uint8_t*>(out_buf);
+  const auto n = static_cast<size_t>(n_pixels);
+  const int bpp = babl_format_get_bytes_per_pixel(gegl_operation_get_format(operation, "output"));
+  const PreparedSettings* prepared = op_state(o)->current.load(std::memory_order_acquire);
+  if (prepared && same_values(prepared->settings, current_values(o))) {
+    process_prepared(*prepared, in, out, n, bpp);
+  } else {
+    // Properties set without a prepare() in between: correct bytes all the
+    // same, from data of this call's own.
+    const std::unique_ptr<const PreparedSettings> own(
+        new PreparedSettings(prepare_settings(current_values(o))));
+    process_prepared(*own, in, out, n, bpp);
+  }
+  return TRUE;
+}
+
+void finalize(GObject* object) {
+  GeglProperties* o = GEGL_PROPERTIES(object);
+  delete static_cast<OpState*>(o->user_data);
+  o->user_data = nullptr;
+  G_OBJECT_CLASS(gegl_op_parent_class)->finalize(object);
+}
+
+}  // namespace
+
+static void gegl_op_class_init(GeglOpClass* klass) {
+  G_OBJECT_CLASS(klass)->finalize = finalize;
+  GeglOperationClass* operation_class = GEGL_OPERATION_CLASS(klass);
+  GeglOperationPointFilterClass* point_filter_class = GEGL_OPERATION_POINT_FILTER_CLASS(klass);
+  operation_class->prepare = prepare;
+  operation_class->opencl_support = FALSE;
+  point_filter_class->process = process;
+  gegl_operation_class_set_keys(operation_class,
+                                "name", GEGL_OP_NAME_STRING,
+                                "title", GEGL_OP_TITLE,
+                                "categories", "color",
+                                "description", GEGL_OP_DESCRIPTION,
+                                "gimp:menu-path", MENU_PATH,
+                                "gimp:menu-label", GEGL_OP_MENU_LABEL,
+                                nullptr);
+}
+
+#endif

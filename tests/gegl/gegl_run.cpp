@@ -1,0 +1,71 @@
+#include "gegl_run.h"
+
+#include <cstdio>
+
+bool gegl_start() {
+  static const bool started = [] {
+    gegl_init(nullptr, nullptr);
+    gegl_load_module_directory(QUORVANT_GEGL_MODULE_DIR);
+    return gegl_has_operation("quorvant:temperature") != FALSE;
+  }();
+  return started;
+}
+
+void set_gegl_threads(int threads) { g_object_set(gegl_config(), "threads", threads, nullptr); }
+
+std::vector<uint8_t> run_temperature(const std::vector<uint8_t>& pixels, const Babl* format,
+                                     int width, int height, const GeglRectangle& roi,
+                                     const OpSettings& settings) {
+  const int bpp = babl_format_get_bytes_per_pixel(format);
+  const GeglRectangle extent{0, 0, width, height};
+  GeglBuffer* input = gegl_buffer_new(&extent, format);
+  gegl_buffer_set(input, &extent, 0, format, pixels.data(), GEGL_AUTO_ROWSTRIDE);
+  GeglBuffer* output = gegl_buffer_new(&roi, format);
+
+  GeglNode* graph = gegl_node_new();
+  GeglNode* source =
+      gegl_node_new_child(graph, "operation", "gegl:buffer-source", "buffer", input, nullptr);
+  GeglNode* op = gegl_node_new_child(graph, "operation", "quorvant:temperature", "temperature",
+                                     settings.temperature, "angle", settings.angle, "exposure",
+                                     settings.exposure, nullptr);
+  GeglNode* sink =
+      gegl_node_new_child(graph, "operation", "gegl:write-buffer", "buffer", output, nullptr);
+  gegl_node_link_many(source, op, sink, nullptr);
+  gegl_node_process(sink);
+
+  std::vector<uint8_t> result(static_cast<size_t>(roi.width) * static_cast<size_t>(roi.height) *
+                              static_cast<size_t>(bpp));
+  if (!result.empty())
+    gegl_buffer_get(output, &roi, 1.0, format, result.data(), GEGL_AUTO_ROWSTRIDE,
+                    GEGL_ABYSS_NONE);
+  g_object_unref(graph);
+  g_object_unref(output);
+  g_object_unref(input);
+  return result;
+}
+
+std::vector<uint8_t> load_image(const std::string& path, const Babl* format, int* width,
+                                int* height) {
+  GeglNode* graph = gegl_node_new();
+  GeglNode* load =
+      gegl_node_new_child(graph, "operation", "gegl:load", "path", path.c_str(), nullptr);
+  GeglBuffer* buffer = nullptr;
+  GeglNode* sink =
+      gegl_node_new_child(graph, "operation", "gegl:buffer-sink", "buffer", &buffer, nullptr);
+  gegl_node_link(load, sink);
+  gegl_node_process(sink);
+  std::vector<uint8_t> bytes;
+  if (buffer) {
+    const GeglRectangle* extent = gegl_buffer_get_extent(buffer);
+    *width = extent->width;
+    *height = extent->height;
+    bytes.resize(static_cast<size_t>(extent->width) * static_cast<size_t>(extent->height) *
+                 static_cast<size_t>(babl_format_get_bytes_per_pixel(format)));
+    if (!bytes.empty())
+      gegl_buffer_get(buffer, extent, 1.0, format, bytes.data(), GEGL_AUTO_ROWSTRIDE,
+                      GEGL_ABYSS_NONE);
+    g_object_unref(buffer);
+  }
+  g_object_unref(graph);
+  return bytes;
+}

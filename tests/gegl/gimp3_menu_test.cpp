@@ -1,0 +1,277 @@
+// The filter as a person uses it in GIMP 3: a GIMP window under Xvfb (with
+// openbox, so that GTK 3 draws), Colors menu, the entry
+// "Color temperature (non-destructive)...", values typed into the generated
+// dialog, split view on, OK. The layer keeps the filter (not merged) and
+// renders the reference's bytes. The screenshot of the split view is kept
+// (QUORVANT_SCREENSHOT=path copies it there, e.g. docs/filter-gimp3.png).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "color/transform.h"
+#include "core/settings.h"
+#include "gegl/op_names.h"
+#include "gegl_run.h"
+
+namespace {
+
+const TemperatureVals TYPED = {0.37, 45, -12};
+const char* const TYPED_TEXT[] = {"0.37", "45", "-12"};
+
+void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+bool wait_for_file(const std::string& path, int seconds) {
+  for (int i = 0; i < seconds * 10; ++i, pause_ms(100))
+    if (exists(path)) return true;
+  return false;
+}
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+pid_t spawn(const std::string& command) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
+void stop(pid_t pid) {
+  if (pid <= 0) return;
+  kill(-pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+}
+
+class Gimp3Menu : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(gegl_start());
+    char pattern[] = "/tmp/quorvant-gegl-menu-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    ASSERT_EQ(std::system(("mkdir -p '" + dir_ + "/data/gegl-0.4/plug-ins' '" + dir_ +
+                           "/profile/brushes' '" + dir_ + "/profile/gradients' '" + dir_ +
+                           "/profile/patterns' '" + dir_ + "/profile/palettes' && cp '"
+                           QUORVANT_GEGL_MODULE_DIR "/quorvant-temperature.so' '" + dir_ +
+                           "/data/gegl-0.4/plug-ins/'")
+                              .c_str()),
+              0);
+    // The photo, saved again by GEGL, so that the test reads the same bytes
+    // GIMP loads.
+    int w = 0, h = 0;
+    const auto photo = load_image(QUORVANT_GIMP3_PHOTO, babl_format("R'G'B' u8"), &w, &h);
+    ASSERT_FALSE(photo.empty());
+    width_ = w;
+    height_ = h;
+    photo_ = photo;
+    save_png(photo_, w, h, dir_ + "/photo.png");
+
+    // Xvfb picks a free display itself and says which.
+    const std::string display_file = dir_ + "/display";
+    xvfb_ = spawn("Xvfb -displayfd 1 -screen 0 2100x1100x24 -nolisten tcp > '" + display_file +
+                  "' 2>/dev/null");
+    ASSERT_TRUE(wait_for_file(display_file, 10));
+    for (int i = 0; i < 100 && read_text(display_file).find('\n') == std::string::npos; ++i)
+      pause_ms(100);
+    display_ = ":" + read_text(display_file).substr(0, read_text(display_file).find('\n'));
+    ASSERT_GT(display_.size(), 1u);
+    openbox_ = spawn("env DISPLAY=" + display_ + " openbox > /dev/null 2>&1");
+  }
+
+  void TearDown() override {
+    stop(gimp_);
+    stop(openbox_);
+    stop(xvfb_);
+    if (!HasFailure()) std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+
+  static void save_png(const std::vector<uint8_t>& bytes, int w, int h, const std::string& path) {
+    const GeglRectangle extent{0, 0, w, h};
+    GeglBuffer* buffer = gegl_buffer_new(&extent, babl_format("R'G'B' u8"));
+    gegl_buffer_set(buffer, &extent, 0, babl_format("R'G'B' u8"), bytes.data(), GEGL_AUTO_ROWSTRIDE);
+    GeglNode* graph = gegl_node_new();
+    GeglNode* source =
+        gegl_node_new_child(graph, "operation", "gegl:buffer-source", "buffer", buffer, nullptr);
+    GeglNode* save = gegl_node_new_child(graph, "operation", "gegl:png-save", "path",
+                                         path.c_str(), "bitdepth", 8, nullptr);
+    gegl_node_link(source, save);
+    gegl_node_process(save);
+    g_object_unref(graph);
+    g_object_unref(buffer);
+  }
+
+  // A shell command on the display; its output without the last newline.
+  std::string x(const std::string& command) {
+    const std::string out = dir_ + "/x.out";
+    std::system(("DISPLAY=" + display_ + " " + command + " > '" + out + "' 2>/dev/null").c_str());
+    std::string text = read_text(out);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  }
+
+  std::string window(const std::string& name_regex, int seconds) {
+    for (int i = 0; i < seconds * 4; ++i, pause_ms(250)) {
+      const std::string id = x("xdotool search --onlyvisible --name '" + name_regex + "' | head -n 1");
+      if (!id.empty()) return id;
+    }
+    return "";
+  }
+
+  void keys_to(const std::string& id, const std::string& keys) {
+    x("xdotool windowfocus --sync " + id);
+    pause_ms(200);
+    x("xdotool key --delay 80 " + keys);
+  }
+
+  std::string dir_, display_;
+  int width_ = 0, height_ = 0;
+  std::vector<uint8_t> photo_;
+  pid_t xvfb_ = -1, openbox_ = -1, gimp_ = -1;
+};
+
+TEST_F(Gimp3Menu, FromTheColorsMenuWithTypedValuesAndSplitView) {
+  // GIMP maps no window while a batch command runs, so the script only
+  // shows the photo; the result leaves through File > Export As and Save.
+  const std::string script = dir_ + "/script.scm";
+  std::ofstream(script) << "(script-fu-use-v3)\n(define dir \"" << dir_ << "\")\n" << R"SCHEME(
+(define image (gimp-file-load RUN-NONINTERACTIVE (string-append dir "/photo.png")))
+(gimp-display-new image)
+(call-with-output-file (string-append dir "/ready") (lambda (p) (write 1 p)))
+)SCHEME";
+  gimp_ = spawn("env HOME='" + dir_ + "' XDG_DATA_HOME='" + dir_ + "/data' GIMP3_DIRECTORY='" +
+                dir_ + "/profile' DISPLAY=" + display_ +
+                " timeout 300 gimp-3.0 -n -f -d -s --batch-interpreter=plug-in-script-fu-eval "
+                "-b '(load \"" + script + "\")' > '" + dir_ + "/gimp.log' 2>&1");
+  ASSERT_TRUE(wait_for_file(dir_ + "/ready", 120)) << read_text(dir_ + "/gimp.log");
+  const std::string main = window("GIMP$", 60);
+  ASSERT_FALSE(main.empty()) << read_text(dir_ + "/gimp.log");
+  // A fresh profile greets with the welcome dialog, whatever gimprc says.
+  const std::string welcome = window("^Welcome to GIMP", 5);
+  if (!welcome.empty()) keys_to(welcome, "Escape");
+  x("xdotool windowmove " + main + " 0 0");
+  x("xdotool windowsize " + main + " 1500 1000");
+  pause_ms(1500);
+  keys_to(main, "shift+ctrl+j");  // View > Zoom > Fit Image in Window
+  pause_ms(500);
+
+  // Colors menu, from its last entry upwards until our dialog opens (where
+  // GIMP puts an operation's entry among the others is its own affair).
+  std::string dialog;
+  for (int up = 1; up <= 6 && dialog.empty(); ++up) {
+    std::string keys = "alt+c";
+    for (int i = 0; i < up; ++i) keys += " Up";
+    keys_to(main, keys + " Return");
+    dialog = window(GEGL_OP_TITLE, 4);
+    if (dialog.empty()) {
+      // Another entry's dialog, a submenu or the menu itself has the focus.
+      x("xdotool key Escape");
+      pause_ms(500);
+      x("xdotool key Escape");
+      pause_ms(500);
+    }
+  }
+  ASSERT_FALSE(dialog.empty()) << "the Colors menu has no " GEGL_OP_MENU_LABEL;
+
+  // Beside the canvas, at a size GTK 3 draws; the values typed as a person
+  // would: Tab from the presets to each field, the text replaced.
+  x("xdotool windowmove " + dialog + " 1505 250");
+  x("xdotool windowsize " + dialog + " 580 560");
+  pause_ms(1000);
+  keys_to(dialog, "Tab Tab");
+  for (const char* text : TYPED_TEXT) {
+    x(std::string("xdotool type --delay 60 -- '") + text + "'");
+    x("xdotool key Tab");
+  }
+  keys_to(dialog, "alt+v");  // Split view
+  pause_ms(3000);
+  const std::string shot = dir_ + "/filter-gimp3.png";
+  x("import -window root -crop 2090x1000+0+0 '" + shot + "'");
+  if (const char* keep = std::getenv("QUORVANT_SCREENSHOT"))
+    std::system(("cp '" + shot + "' '" + keep + "'").c_str());
+  keys_to(dialog, "alt+o");  // OK
+  for (int i = 0; i < 40 && !window(GEGL_OP_TITLE, 0).empty(); ++i) pause_ms(250);
+  ASSERT_TRUE(window(GEGL_OP_TITLE, 0).empty()) << "OK did not close the dialog";
+
+  // save_as(KEYS, TITLE, PATH): a file chooser, the full path typed.
+  const auto save_as = [&](const std::string& keys, const std::string& title,
+                           const std::string& path) {
+    keys_to(main, keys);
+    const std::string chooser = window(title, 15);
+    if (chooser.empty()) return false;
+    x("xdotool windowsize " + chooser + " 900 600");
+    pause_ms(800);
+    keys_to(chooser, "ctrl+a");
+    x("xdotool type --delay 20 '" + path + "'");
+    x("xdotool key Return");
+    return true;
+  };
+  ASSERT_TRUE(save_as("ctrl+shift+e", "^Export Image$", dir_ + "/result.png"));
+  const std::string options = window("as PNG", 15);
+  ASSERT_FALSE(options.empty()) << "no PNG export options";
+  keys_to(options, "Return");
+  ASSERT_TRUE(wait_for_file(dir_ + "/result.png", 30));
+  pause_ms(1500);
+  ASSERT_TRUE(save_as("ctrl+s", "^Save Image$", dir_ + "/result.xcf"));
+  ASSERT_TRUE(wait_for_file(dir_ + "/result.xcf", 30));
+  pause_ms(1500);
+  stop(gimp_);
+  gimp_ = -1;
+
+  const ChromaShift shift = make_chroma_shift(TYPED.angle);
+  const auto wrong_pixels = [&](const std::string& path) {
+    int w = 0, h = 0;
+    const auto got = load_image(path, babl_format("R'G'B' u8"), &w, &h);
+    if (w != width_ || h != height_) return -1L;
+    long wrong = 0;
+    for (size_t i = 0; i < photo_.size(); i += 3) {
+      uint8_t expected[3];
+      transform_pixel(&photo_[i], expected, shift, TYPED.temperature, TYPED.exposure);
+      wrong += !std::equal(expected, expected + 3, &got[i]);
+    }
+    return wrong;
+  };
+  EXPECT_EQ(wrong_pixels(dir_ + "/result.png"), 0)
+      << "pixels of the export that differ from the reference at t=0.37 a=45 e=-12";
+
+  // OK left the filter on the layer (Merge filter is off by default): the
+  // saved file still has it, and it renders the same bytes.
+  const std::string check = "(script-fu-use-v3)\n(define dir \"" + dir_ + "\")\n" + R"SCHEME(
+(define image (gimp-file-load RUN-NONINTERACTIVE (string-append dir "/result.xcf")))
+(define layer (vector-ref (gimp-image-get-layers image) 0))
+(call-with-output-file (string-append dir "/filters")
+  (lambda (p) (write (vector-length (gimp-drawable-get-filters layer)) p)))
+(gimp-drawable-merge-filters layer)
+(file-png-export #:run-mode RUN-NONINTERACTIVE #:image image
+                 #:file (string-append dir "/reopened.png"))
+)SCHEME";
+  std::ofstream(dir_ + "/check.scm") << check;
+  const int status = std::system(
+      ("cd '" + dir_ + "' && HOME='" + dir_ + "' XDG_DATA_HOME='" + dir_ +
+       "/data' GIMP3_DIRECTORY='" + dir_ + "/profile' gimp-console-3.0 -i -n -f -c --quit "
+       "--batch-interpreter=plug-in-script-fu-eval -b - < check.scm > check.log 2>&1")
+          .c_str());
+  EXPECT_EQ(status, 0) << read_text(dir_ + "/check.log");
+  EXPECT_EQ(read_text(dir_ + "/filters"), "1");
+  EXPECT_EQ(wrong_pixels(dir_ + "/reopened.png"), 0);
+}
+
+}  // namespace

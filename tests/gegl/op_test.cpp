@@ -1,0 +1,304 @@
+// quorvant:temperature in this process, through GEGL's own API, against the
+// reference transform: every colour at a few settings with one thread and
+// with many, the formats GIMP hands it, parts of an image, high bit depth,
+// property changes, and the properties against src/core.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "colour_cube.h"
+#include "core/controls.h"
+#include "gegl/op_names.h"
+#include "gegl/op_values.h"
+#include "gegl_run.h"
+#include "gegl-paramspecs.h"
+#include "operation/gegl-operation-point-filter.h"
+
+namespace {
+
+// Sanitizer builds check a strided cube to stay quick.
+size_t cube_stride() {
+  const char* stride = std::getenv("QUORVANT_CUBE_STRIDE");
+  return stride ? std::max(1ul, std::strtoul(stride, nullptr, 10)) : 1;
+}
+
+int many_threads() { return static_cast<int>(std::max(2u, std::thread::hardware_concurrency())); }
+
+// RGB bytes as RGBA with an alpha that runs through all 256 values.
+std::vector<uint8_t> with_alpha(const std::vector<uint8_t>& rgb) {
+  std::vector<uint8_t> rgba(rgb.size() / 3 * 4);
+  for (size_t i = 0; i < rgb.size() / 3; ++i) {
+    std::copy_n(&rgb[i * 3], 3, &rgba[i * 4]);
+    rgba[i * 4 + 3] = static_cast<uint8_t>(i * 7);
+  }
+  return rgba;
+}
+
+// Index of the first pixel where two buffers of bpp-byte pixels differ, or -1.
+long first_difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int bpp) {
+  if (a.size() != b.size()) return 0;
+  const auto at = std::mismatch(a.begin(), a.end(), b.begin());
+  return at.first == a.end() ? -1 : (at.first - a.begin()) / bpp;
+}
+
+// The settings a person means by a temperature: its six-decimal text, read
+// back the way a script's literal is.
+TemperatureVals meant(const OpSettings& s) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6f", s.temperature);
+  return TemperatureVals{std::strtod(text, nullptr), s.angle, s.exposure};
+}
+
+const Babl* format(const char* name) { return babl_format_with_space(name, nullptr); }
+
+// Width and height of a near-square image of `pixels` pixels (padded).
+int side_for(size_t pixels) { return static_cast<int>(std::ceil(std::sqrt(double(pixels)))); }
+
+class GeglOp : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(gegl_start()) << "quorvant:temperature did not load"; }
+  void TearDown() override { set_gegl_threads(1); }
+};
+
+// The settings decide which engine path runs: tables, the certified path
+// near a knife edge (temperature 0 and tiny shifts), clamping at the ends of
+// the ranges, and -0.6 as it comes back from an XCF file (single precision).
+const OpSettings kSettings[] = {
+    {0.37, 30, 0}, {0.04, 30, 0}, {0.0, 30, 0},   {-0.6, 30, 0},
+    {1.0, 89, 50}, {-1.0, 1, -50}, {0.5, 60, -10}, {double(float(-0.6)), 30, 0},
+};
+
+TEST_F(GeglOp, EveryColourMatchesTheReferenceWithOneAndManyThreads) {
+  const std::vector<uint8_t> rgb = cube_colours(cube_stride());
+  const size_t n = rgb.size() / 3;
+  const int side = side_for(n);
+  std::vector<uint8_t> rgba = with_alpha(rgb);
+  rgba.resize(size_t(side) * size_t(side) * 4, 0);  // padding: black, transparent
+  const GeglRectangle all{0, 0, side, side};
+  for (const OpSettings& s : kSettings) {
+    const TemperatureVals vals = meant(s);
+    std::vector<uint8_t> padded_rgb(rgba.size() / 4 * 3);
+    for (size_t i = 0; i < rgba.size() / 4; ++i) std::copy_n(&rgba[i * 4], 3, &padded_rgb[i * 3]);
+    const std::vector<uint8_t> expected_rgb = reference_of(padded_rgb, vals);
+    std::vector<uint8_t> expected = rgba;
+    for (size_t i = 0; i < rgba.size() / 4; ++i) std::copy_n(&expected_rgb[i * 3], 3, &expected[i * 4]);
+    for (int threads : {1, many_threads()}) {
+      set_gegl_threads(threads);
+      const auto got = run_temperature(rgba, format("R'G'B'A u8"), side, side, all, s);
+      const long at = first_difference(got, expected, 4);
+      EXPECT_EQ(at, -1) << "t=" << s.temperature << " a=" << s.angle << " e=" << s.exposure
+                        << " threads=" << threads << " first differing pixel " << at;
+    }
+  }
+}
+
+// RGB without alpha stays three bytes a pixel; a rectangle at odd offsets
+// inside a larger image gives exactly that part of the whole result.
+TEST_F(GeglOp, RgbAndPartsOfAnImage) {
+  const int width = 61, height = 47;
+  std::vector<uint8_t> image(size_t(width) * height * 3);
+  for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>((i * 2654435761u) >> 11);
+  const OpSettings s{-0.23, 45, 7};
+  const auto whole = reference_of(image, meant(s));
+  set_gegl_threads(many_threads());
+  const GeglRectangle parts[] = {{0, 0, width, height}, {3, 5, 17, 9}, {60, 0, 1, height},
+                                 {0, height - 1, width, 1}, {10, 10, 0, 0}};
+  for (const GeglRectangle& r : parts) {
+    std::vector<uint8_t> expected;
+    for (int y = r.y; y < r.y + r.height; ++y)
+      for (int x = r.x; x < r.x + r.width; ++x)
+        expected.insert(expected.end(), &whole[(size_t(y) * width + x) * 3],
+                        &whole[(size_t(y) * width + x) * 3 + 3]);
+    const auto got = run_temperature(image, format("R'G'B' u8"), width, height, r, s);
+    EXPECT_EQ(first_difference(got, expected, 3), -1)
+        << "rectangle " << r.x << "," << r.y << " " << r.width << "x" << r.height;
+  }
+}
+
+// A 16-bit image is adjusted at 8 bits, like the GIMP 3 plug-in does: every
+// channel (alpha too) comes back as the 8-bit result times 257.
+TEST_F(GeglOp, HighBitDepthComesOutAtEightBitPrecision) {
+  const int width = 256, height = 64;
+  std::vector<uint16_t> wide(size_t(width) * height * 4);
+  for (size_t i = 0; i < wide.size(); ++i) wide[i] = static_cast<uint16_t>(i * 2654435761u >> 16);
+  std::vector<uint8_t> bytes(wide.size() * 2);
+  std::memcpy(bytes.data(), wide.data(), bytes.size());
+  const OpSettings s{0.37, 30, 0};
+  set_gegl_threads(many_threads());
+  const auto got = run_temperature(bytes, format("R'G'B'A u16"), width, height,
+                                   GeglRectangle{0, 0, width, height}, s);
+  const ChromaShift shift = make_chroma_shift(s.angle);
+  long wrong = 0;
+  for (size_t p = 0; p < wide.size() / 4; ++p) {
+    uint8_t narrow[4], adjusted[3];
+    // babl's 16-to-8-bit conversion rounds to the nearest level.
+    for (int c = 0; c < 4; ++c) narrow[c] = static_cast<uint8_t>((wide[p * 4 + c] * 255u + 32767u) / 65535u);
+    transform_pixel(narrow, adjusted, shift, s.temperature, s.exposure);
+    uint16_t out[4];
+    std::memcpy(out, &got[p * 8], 8);
+    for (int c = 0; c < 4; ++c) {
+      const uint16_t expected = static_cast<uint16_t>((c < 3 ? adjusted[c] : narrow[3]) * 257);
+      wrong += out[c] != expected;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+// Changing a property between runs of the same node re-prepares; setting it
+// back reuses nothing stale.
+TEST_F(GeglOp, PropertyChangesOnOneNode) {
+  const std::vector<uint8_t> rgb = cube_colours(997 * cube_stride());
+  const int width = static_cast<int>(rgb.size() / 3), height = 1;
+  const GeglRectangle all{0, 0, width, height};
+  GeglBuffer* input = gegl_buffer_new(&all, format("R'G'B' u8"));
+  gegl_buffer_set(input, &all, 0, format("R'G'B' u8"), rgb.data(), GEGL_AUTO_ROWSTRIDE);
+  GeglNode* graph = gegl_node_new();
+  GeglNode* source = gegl_node_new_child(graph, "operation", "gegl:buffer-source", "buffer", input, nullptr);
+  GeglNode* op = gegl_node_new_child(graph, "operation", "quorvant:temperature", nullptr);
+  gegl_node_link(source, op);
+  const OpSettings steps[] = {{0.0, 30, 0}, {0.37, 30, 0}, {0.37, 60, 0}, {0.37, 60, -20},
+                              {0.0, 30, 0}, {double(float(0.04)), 30, 0}};
+  for (const OpSettings& s : steps) {
+    gegl_node_set(op, "temperature", s.temperature, "angle", s.angle, "exposure", s.exposure, nullptr);
+    std::vector<uint8_t> got(rgb.size());
+    gegl_node_blit(op, 1.0, &all, format("R'G'B' u8"), got.data(), GEGL_AUTO_ROWSTRIDE,
+                   GEGL_BLIT_DEFAULT);
+    const auto expected = reference_of(rgb, meant(s));
+    EXPECT_EQ(first_difference(got, expected, 3), -1) << "t=" << s.temperature << " a=" << s.angle
+                                                      << " e=" << s.exposure;
+  }
+  g_object_unref(graph);
+  g_object_unref(input);
+}
+
+// process() called directly from many threads of our own at once, in place
+// and not, on one prepared operation, as GEGL's workers call it. Under
+// ThreadSanitizer this is the case that sees every access of the
+// operation's shared data (GEGL's own thread pool synchronises through
+// atomics the sanitizer cannot see).
+TEST_F(GeglOp, ProcessFromManyThreadsAtOnce) {
+  const std::vector<uint8_t> rgb = cube_colours(211 * cube_stride());
+  const std::vector<uint8_t> rgba = with_alpha(rgb);
+  const OpSettings s{-0.45, 20, 3};
+  const auto expected_rgb = reference_of(rgb, meant(s));
+  std::vector<uint8_t> expected = rgba;
+  for (size_t i = 0; i < rgba.size() / 4; ++i) std::copy_n(&expected_rgb[i * 3], 3, &expected[i * 4]);
+
+  GeglNode* graph = gegl_node_new();
+  const GeglRectangle extent{0, 0, int(rgba.size() / 4), 1};
+  GeglBuffer* input = gegl_buffer_new(&extent, format("R'G'B'A u8"));
+  GeglNode* source = gegl_node_new_child(graph, "operation", "gegl:buffer-source", "buffer", input, nullptr);
+  GeglNode* node = gegl_node_new_child(graph, "operation", "quorvant:temperature", "temperature",
+                                       s.temperature, "angle", s.angle, "exposure", s.exposure, nullptr);
+  gegl_node_link(source, node);
+  GeglOperation* op = gegl_node_get_gegl_operation(node);
+  gegl_operation_prepare(op);
+  auto* klass = GEGL_OPERATION_POINT_FILTER_GET_CLASS(op);
+
+  const int threads = std::max(4, many_threads());
+  std::vector<long> wrong(threads, 0);
+  std::vector<std::thread> workers;
+  for (int w = 0; w < threads; ++w)
+    workers.emplace_back([&, w] {
+      for (int round = 0; round < 20; ++round) {
+        // Pieces of every length from 1 pixel up, at varying offsets.
+        const size_t n = rgba.size() / 4;
+        const size_t begin = (size_t(w) * 7919 + size_t(round) * 104729) % n;
+        const size_t count = std::min(n - begin, size_t(1) + (size_t(round) * 37 + w) % 3000);
+        std::vector<uint8_t> piece(rgba.begin() + begin * 4, rgba.begin() + (begin + count) * 4);
+        std::vector<uint8_t> out(piece.size());
+        const GeglRectangle roi{int(begin), 0, int(count), 1};
+        if (round % 2) klass->process(op, piece.data(), piece.data(), glong(count), &roi, 0);
+        else klass->process(op, piece.data(), out.data(), glong(count), &roi, 0), piece = out;
+        wrong[w] += !std::equal(piece.begin(), piece.end(), expected.begin() + begin * 4);
+      }
+    });
+  for (auto& worker : workers) worker.join();
+  for (int w = 0; w < threads; ++w) EXPECT_EQ(wrong[w], 0) << "thread " << w;
+  g_object_unref(graph);
+  g_object_unref(input);
+}
+
+// Names, labels, descriptions, ranges, defaults, steps and digits are those
+// of src/core, which the plug-ins show.
+TEST_F(GeglOp, PropertiesComeFromTheSharedControls) {
+  for (const SettingControl* c : {&TEMPERATURE_CONTROL, &ANGLE_CONTROL, &EXPOSURE_CONTROL}) {
+    SCOPED_TRACE(c->name);
+    GParamSpec* pspec = gegl_operation_find_property("quorvant:temperature", c->name);
+    ASSERT_NE(pspec, nullptr);
+    EXPECT_STREQ(g_param_spec_get_nick(pspec), c->plain_label);
+    EXPECT_EQ(std::string(c->plain_label).find('_'), std::string::npos);
+    EXPECT_STREQ(g_param_spec_get_blurb(pspec), c->blurb);
+    if (G_IS_PARAM_SPEC_DOUBLE(pspec)) {
+      auto* d = G_PARAM_SPEC_DOUBLE(pspec);
+      auto* u = GEGL_PARAM_SPEC_DOUBLE(pspec);
+      EXPECT_EQ(d->minimum, c->lower);
+      EXPECT_EQ(d->maximum, c->upper);
+      EXPECT_EQ(d->default_value, c->default_value);
+      EXPECT_EQ(u->ui_minimum, c->lower);
+      EXPECT_EQ(u->ui_maximum, c->upper);
+      EXPECT_EQ(u->ui_step_small, c->step);
+      EXPECT_EQ(u->ui_step_big, c->page);
+      EXPECT_EQ(u->ui_digits, c->digits);
+    } else {
+      ASSERT_TRUE(G_IS_PARAM_SPEC_INT(pspec));
+      auto* i = G_PARAM_SPEC_INT(pspec);
+      auto* u = GEGL_PARAM_SPEC_INT(pspec);
+      EXPECT_EQ(i->minimum, c->lower);
+      EXPECT_EQ(i->maximum, c->upper);
+      EXPECT_EQ(i->default_value, c->default_value);
+      EXPECT_EQ(u->ui_minimum, c->lower);
+      EXPECT_EQ(u->ui_maximum, c->upper);
+      EXPECT_EQ(u->ui_step_small, c->step);
+      EXPECT_EQ(u->ui_step_big, c->page);
+    }
+  }
+  EXPECT_STREQ(gegl_operation_get_key("quorvant:temperature", "gimp:menu-path"), MENU_PATH);
+  EXPECT_STREQ(gegl_operation_get_key("quorvant:temperature", "gimp:menu-label"), GEGL_OP_MENU_LABEL);
+  EXPECT_STREQ(gegl_operation_get_key("quorvant:temperature", "title"), GEGL_OP_TITLE);
+}
+
+// Every temperature of up to six decimals that a script or a dialog passes
+// is used unchanged, so the operation and the plug-in (which takes the
+// double as given) prepare the same settings and give the same bytes; and
+// the single-precision copy an XCF file keeps snaps back to it. All
+// 2,000,001 such values, from their decimal text as a script writes it.
+TEST(OpValues, SixDecimalTemperaturesSurviveAndComeBackFromSinglePrecision) {
+  long changed = 0, not_restored = 0, not_parsed = 0;
+  char text[32];
+  for (long n = -1000000; n <= 1000000; ++n) {
+    std::snprintf(text, sizeof text, "%.6f", double(n) / 1e6);
+    const double t = std::strtod(text, nullptr);  // what a script's literal becomes
+    not_parsed += t != double(n) / 1e6;
+    changed += snap_temperature(t) != t;
+    not_restored += snap_temperature(double(float(t))) != t;
+  }
+  EXPECT_EQ(not_parsed, 0);
+  EXPECT_EQ(changed, 0);
+  EXPECT_EQ(not_restored, 0);
+}
+
+TEST(OpValues, ValuesNoCallerShouldPassStayInRange) {
+  struct Case {
+    double t;
+    int a, e;
+    TemperatureVals expected;
+  };
+  const Case cases[] = {
+      {NAN, 30, 0, {0.0, 30, 0}},        {INFINITY, 30, 0, {0.0, 30, 0}},
+      {2.0, 0, -51, {1.0, 1, -50}},      {-1.5, 90, 51, {-1.0, 89, 50}},
+      {-1e-9, 30, 0, {0.0, 30, 0}},      {0.1234567, 30, 0, {0.123457, 30, 0}},
+  };
+  for (const Case& c : cases) {
+    const TemperatureVals v = op_values(c.t, c.a, c.e);
+    EXPECT_TRUE(same_values(v, c.expected)) << c.t << " " << c.a << " " << c.e;
+    EXPECT_FALSE(std::signbit(v.temperature) && v.temperature == 0) << c.t;
+  }
+}
+
+}  // namespace
