@@ -18,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "color/band_pipeline.h"
 #include "color/engine/engine.h"
+#include "color/parallel.h"
 
 namespace {
 
@@ -90,6 +92,35 @@ void run(benchmark::State& state, const Image& image, TemperatureVals settings, 
   force_engine_path(EnginePath::Automatic);
 }
 
+// 600 x 400 of the photo (or random bytes, without one).
+const Image& preview_image() {
+  static const Image preview = [] {
+    const Image& source = images().size() > 4 ? images()[4] : images()[0];
+    return Image{"preview", source.bpp,
+                 std::vector<uint8_t>(source.bytes.begin(),
+                                      source.bytes.begin() + 600 * 400 * source.bpp)};
+  }();
+  return preview;
+}
+
+// The preview's redraw: prepare, then the visible rectangle, on one thread
+// or split over the pool.
+void run_preview(benchmark::State& state, TemperatureVals settings, WorkerPool* pool) {
+  const Image& image = preview_image();
+  std::vector<uint8_t> out(image.bytes.size());
+  const size_t pixels = image.pixels();
+  for (auto _ : state) {
+    const auto prepared = std::make_unique<PreparedSettings>(
+        pool ? prepare_on_pool(settings, *pool) : prepare_settings(settings));
+    if (pool)
+      adjust_in_parallel(*prepared, image.bytes.data(), out.data(), pixels, image.bpp, *pool);
+    else
+      process_prepared(*prepared, image.bytes.data(), out.data(), pixels, image.bpp);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(pixels));
+}
+
 struct Cell {
   std::map<std::string, double> mpx;  // by path
 };
@@ -138,49 +169,58 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMillisecond);
           }
   // The preview: a 600 x 400 redraw of the photo (or random bytes), preparing
-  // included, on the slowest settings of the grid.
-  static Image preview;
-  {
-    const Image& source = images().size() > 4 ? images()[4] : images()[0];
-    preview = {
-        "preview", source.bpp,
-        std::vector<uint8_t>(source.bytes.begin(), source.bytes.begin() + 600 * 400 * source.bpp)};
-  }
-  for (double t : {0.0, 0.04, 0.23})
-    benchmark::RegisterBenchmark(("preview600x400/t=" + std::to_string(t)).c_str(),
-                                 [t](benchmark::State& s) {
-                                   run(s, preview, {t, 30, 0}, EnginePath::Automatic);
-                                 })
-        ->Unit(benchmark::kMillisecond);
+  // included, at the four settings of the GIMP benchmark, on one thread and
+  // on the pool the plug-in's preview uses.
+  static WorkerPool pool(default_thread_count());
+  const TemperatureVals preview_settings[] = {{0.37, 30, 0}, {0.0, 30, 0}, {0.04, 30, 0}, {-0.58, 64, 0}};
+  for (const TemperatureVals& v : preview_settings)
+    for (WorkerPool* with : {static_cast<WorkerPool*>(nullptr), &pool}) {
+      char name[128];
+      std::snprintf(name, sizeof name, "preview600x400/t=%g/a=%d/%s", v.temperature, v.angle,
+                    with ? "pool" : "reference");
+      // "reference" here is the one-thread redraw, so the ratio column is
+      // the pool's speed-up.
+      benchmark::RegisterBenchmark(name, [v, with](benchmark::State& s) { run_preview(s, v, with); })
+          ->MinTime(0.2)
+          ->UseRealTime()
+          ->Unit(benchmark::kMillisecond);
+    }
 
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  std::printf("\n%-28s %10s", "cell (Mpx/s)", "reference");
+  // Columns: the fast paths against the reference, and for the preview the
+  // pool against one thread.
+  std::vector<std::string> columns;
   for (size_t p = 1; p < paths.size(); ++p)
-    if (engine_path_available(paths[p]))
-      std::printf(" %10s %7s", engine_path_name(paths[p]), "ratio");
+    if (engine_path_available(paths[p])) columns.push_back(engine_path_name(paths[p]));
+  columns.push_back("pool");
+  std::printf("\n%-34s %10s", "cell (Mpx/s)", "reference");
+  for (const std::string& name : columns) std::printf(" %10s %7s", name.c_str(), "ratio");
   std::printf("\n");
   std::map<std::string, std::vector<double>> ratios;
   for (const std::string& cell : reporter.order) {
     const Cell& c = reporter.cells[cell];
     const auto ref = c.mpx.find("reference");
     if (ref == c.mpx.end()) continue;
-    std::printf("%-28s %10.1f", cell.c_str(), ref->second);
-    for (size_t p = 1; p < paths.size(); ++p) {
-      const std::string name = engine_path_name(paths[p]);
+    std::printf("%-34s %10.1f", cell.c_str(), ref->second);
+    for (const std::string& name : columns) {
       const auto found = c.mpx.find(name);
-      if (found == c.mpx.end()) continue;
+      if (found == c.mpx.end()) {
+        if (name != "pool") std::printf(" %10s %7s", "", "");
+        continue;
+      }
       const double ratio = found->second / ref->second;
       ratios[name].push_back(ratio);
-      std::printf(" %10.1f %6.1fx", found->second, ratio);
+      std::printf(" %10.1f %6.2fx", found->second, ratio);
     }
     std::printf("\n");
   }
   for (auto& [name, list] : ratios) {
     std::sort(list.begin(), list.end());
-    std::printf("%-10s ratio to reference: median %.1fx, worst %.1fx, best %.1fx over %zu cells\n",
-                name.c_str(), list[list.size() / 2], list.front(), list.back(), list.size());
+    std::printf("%-10s ratio to %s: median %.2fx, worst %.2fx, best %.2fx over %zu cells\n",
+                name.c_str(), name == "pool" ? "one thread (preview)" : "reference",
+                list[list.size() / 2], list.front(), list.back(), list.size());
   }
   benchmark::Shutdown();
 }

@@ -1,22 +1,37 @@
 #!/bin/sh
-# Benchmarks, not tests: the pixel engine against the reference (Google
-# Benchmark), then the plug-in inside GIMP on a 24-megapixel photo against
-# GIMP's own Color Balance and Invert, with the plug-in's peak memory.
-#   bench/run.sh            both
+# Benchmarks, not tests: the pixel engine against the reference and the
+# preview's redraw on the pool (Google Benchmark), then the plug-in inside
+# GIMP against the copy-only probe and GIMP's Color Balance, with every
+# processor and under taskset -c 0,1.
+#   bench/run.sh            engine and gimp
 #   bench/run.sh engine     the engine table only
-#   bench/run.sh gimp       the GIMP end-to-end run only
+#   bench/run.sh gimp       the GIMP 2.10 end-to-end run only
+#   bench/run.sh gimp3      the GIMP 3 end-to-end run, inside the Debian 13 root
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
+what=${1:-all}
+work="$root/build-bench/work"
+
+if [ "$what" = gimp3 ]; then
+  # The root has its own compiler and GIMP; its build lives beside ours.
+  build="$root/build-bench/root"
+  sh "$root/scripts/gimp3-root.sh" run sh -c "
+    cmake -S '$root' -B '$build' -DCMAKE_BUILD_TYPE=Release -DQUORVANT_BUILD_TESTS=OFF >/dev/null &&
+    cmake --build '$build' -j \$(nproc) --target quorvant-temperature-gimp3 quorvant-copy-probe3 >/dev/null"
+  mkdir -p "$work/gimp3"
+  cp /usr/share/backgrounds/mate/abstract/Elephants_5640x3172.jpg "$work/gimp3/photo.jpg"
+  sh "$root/scripts/gimp3-root.sh" run env PHOTO="$work/gimp3/photo.jpg" \
+    sh "$root/bench/gimp_end_to_end.sh" "$work/gimp3" "$build" gimp3
+  exit 0
+fi
+
 . "$root/scripts/packages.sh"
 # shellcheck disable=SC2086
-"$root/scripts/install-deps.sh" $BUILD_PACKAGES libbenchmark-dev time
+"$root/scripts/install-deps.sh" $GIMP2_BUILD_PACKAGES libbenchmark-dev time mate-backgrounds
 cmake -S "$root" -B "$root/build-bench" -DCMAKE_BUILD_TYPE=Release -DQUORVANT_BUILD_TESTS=OFF >/dev/null
 cmake --build "$root/build-bench" -j "$(nproc)" >/dev/null
-work="$root/build-bench/work"
-mkdir -p "$work/profile/plug-ins/quorvant-temperature" "$work/profile/gradients" \
-  "$work/profile/brushes" "$work/profile/patterns" "$work/profile/palettes"
-cp "$root/build-bench/quorvant-temperature" "$work/profile/plug-ins/quorvant-temperature/"
-what=${1:-all}
+mkdir -p "$work/profile/plug-ins" "$work/profile/gradients" "$work/profile/brushes" \
+  "$work/profile/patterns" "$work/profile/palettes"
 
 if [ "$what" = all ] || [ "$what" = engine ]; then
   # GIMP decodes the photo, so the benchmark sees exactly what the plug-in would.
@@ -31,5 +46,5 @@ if [ "$what" = all ] || [ "$what" = engine ]; then
 fi
 
 if [ "$what" = all ] || [ "$what" = gimp ]; then
-  sh "$root/bench/gimp_end_to_end.sh" "$work"
+  sh "$root/bench/gimp_end_to_end.sh" "$work" "$root/build-bench"
 fi

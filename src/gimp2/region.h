@@ -4,6 +4,8 @@
 
 #include <libgimp/gimp.h>
 
+#include <cstddef>
+
 #include "core/settings.h"
 
 // A source region reading the whole drawable and a destination region
@@ -11,10 +13,34 @@
 void init_regions(GimpDrawable* drawable, GimpPixelRgn* src, GimpPixelRgn* dst);
 
 // Reads the rectangle from src, adjusts it and writes it to dst, printing the
-// five trace lines of the rectangle.
+// five trace lines of the rectangle. The pixel work runs on the process's
+// worker pool (QUORVANT_THREADS); every libgimp call stays on this thread.
 void process_region(GimpPixelRgn* src, GimpPixelRgn* dst, int bpp, const TemperatureVals& settings,
                     gint x, gint y, gint w, gint h);
 
 // Adjusts the selection bounds of the drawable and merges the result as one
 // undo step.
 void render_drawable(GimpDrawable* drawable, const TemperatureVals& settings);
+
+// A rectangle in bands of whole tile rows: the first band ends on a tile
+// boundary, later ones span one tile row.
+struct BandLayout {
+  gint x, y, w, h;
+  gint tile_width, tile_height;
+  gint first_rows;
+
+  size_t count() const;
+  gint top(size_t band) const;
+  gint rows(size_t band) const;
+  size_t pixels(size_t band) const;
+  size_t max_pixels() const;
+};
+BandLayout band_layout(gint x, gint y, gint w, gint h);
+
+// The band transfer, shared with the copy-only benchmark probe: band `band`
+// from the drawable's tiles into `pixels` (rows of w pixels), and back into
+// its shadow tiles. Main thread only, like every libgimp call.
+void read_band(GimpDrawable* drawable, const BandLayout& layout, size_t band, int bpp,
+               guchar* pixels);
+void write_band(GimpDrawable* drawable, const BandLayout& layout, size_t band, int bpp,
+                const guchar* pixels);

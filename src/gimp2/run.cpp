@@ -4,7 +4,6 @@
 #include "core/settings.h"
 #include "gimp2/args.h"
 #include "gimp2/remembered.h"
-#include "gimp2/tile_cache.h"
 #include "gimp2/dialog.h"
 
 namespace {
@@ -39,8 +38,6 @@ Outcome run_on_drawable(const RunRequest& request) {
     gimp_drawable_detach(drawable);
     return {GIMP_PDB_EXECUTION_ERROR, nullptr};
   }
-  gimp_tile_cache_ntiles(
-      tile_cache_tiles(drawable->width, drawable->height, gimp_tile_width(), gimp_tile_height()));
 
   bool confirmed = true;
   switch (request.run_mode) {

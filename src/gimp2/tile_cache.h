@@ -1,12 +1,8 @@
-// How many tiles the cache needs so that reading a whole rectangle and writing
-// its shadow never thrashes: two tile rows or columns each way, plus slack.
+// The plug-in's tile cache. The band loop references every tile itself, once
+// for reading and once for writing, and wants each written tile sent to GIMP
+// as soon as it is released, on the thread and at the moment the loop
+// chooses: a cache holds tiles back and then flushes them in a burst, and
+// measured 10-20 % slower than none at all (bench/gimp_end_to_end.sh).
 #pragma once
 
-inline unsigned long tile_cache_tiles(unsigned int width, unsigned int height,
-                                      unsigned int tile_width, unsigned int tile_height) {
-  const unsigned long rows = tile_height ? height / tile_height : 0;
-  const unsigned long cols = tile_width ? width / tile_width : 0;
-  const unsigned long by_rows = 2 * rows + 2;
-  const unsigned long by_cols = 2 * cols + 2;
-  return by_rows > by_cols ? by_rows : by_cols;
-}
+constexpr unsigned long TILE_CACHE_TILES = 0;

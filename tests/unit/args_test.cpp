@@ -1,5 +1,4 @@
-// The run handler's pure decisions: which calls are refused, and the tile
-// cache size.
+// The run handler's pure decisions: which calls are refused.
 #include "gimp2/args.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +6,6 @@
 #include <cmath>
 #include <vector>
 
-#include "gimp2/tile_cache.h"
 
 namespace {
 
@@ -87,13 +85,6 @@ TEST(CheckArguments, NonInteractiveCallTakesAllThreeSettings) {
   EXPECT_EQ(request.settings.temperature, -0.25);
   EXPECT_EQ(request.settings.angle, 61);
   EXPECT_EQ(request.settings.exposure, -13);
-}
-
-TEST(TileCache, TwoTileRowsOrColumnsEachWayPlusSlack) {
-  EXPECT_EQ(tile_cache_tiles(1000, 300, 64, 64), 32u);
-  EXPECT_EQ(tile_cache_tiles(100, 50, 64, 64), 4u);
-  EXPECT_EQ(tile_cache_tiles(64, 64, 64, 64), 4u);
-  EXPECT_EQ(tile_cache_tiles(30000, 30000, 64, 64), 2u * 468 + 2);
 }
 
 }  // namespace

@@ -18,6 +18,15 @@
 #include "colour_cube.h"
 #include "parallel.h"
 
+// Sanitizer builds (tests/sanitize) walk a strided cube (every 61st colour)
+// and fewer random settings: they run ten times slower, on two cores in CI.
+#ifndef QUORVANT_CUBE_STRIDE
+#define QUORVANT_CUBE_STRIDE 1
+#endif
+#ifndef QUORVANT_RANDOM_SETTINGS
+#define QUORVANT_RANDOM_SETTINGS 1000
+#endif
+
 namespace {
 
 std::vector<uint8_t> engine_of(const std::vector<uint8_t>& rgb, const TemperatureVals& s,
@@ -80,7 +89,7 @@ std::vector<TemperatureVals> settings_grid() {
 }
 
 TEST(Engine, EveryColourMatchesTheReferenceOnEveryPath) {
-  const std::vector<uint8_t> colours = cube_colours();
+  const std::vector<uint8_t> colours = cube_colours(QUORVANT_CUBE_STRIDE);
   for (const TemperatureVals& s : settings_grid()) {
     const std::vector<uint8_t> expected = reference_of(colours, s);
     for (EnginePath path : fast_paths()) {
@@ -94,7 +103,7 @@ TEST(Engine, EveryColourMatchesTheReferenceOnEveryPath) {
 // The software arithmetic is slow, so it meets every colour for a few
 // settings and sampled colours for many.
 TEST(Engine, PortableArithmeticMatchesTheReferenceOnEveryColour) {
-  const std::vector<uint8_t> colours = cube_colours();
+  const std::vector<uint8_t> colours = cube_colours(QUORVANT_CUBE_STRIDE);
   for (const TemperatureVals& s :
        {TemperatureVals{0.0, 30, 0}, {0.04, 30, 0}, {1.0, 30, 0}, {-0.55, 21, -9}}) {
     EXPECT_EQ(mismatches(engine_of(colours, s, EnginePath::Portable), reference_of(colours, s)), 0u)
@@ -107,7 +116,7 @@ TEST(Engine, ManyRandomSettingsOnSampledColours) {
   std::uniform_real_distribution<double> t(-1.0, 1.0);
   std::uniform_int_distribution<int> angle(1, 89), exposure(-50, 50), byte(0, 255);
   std::vector<uint8_t> colours(30000 * 3);
-  for (int setting = 0; setting < 1000; ++setting) {
+  for (int setting = 0; setting < QUORVANT_RANDOM_SETTINGS; ++setting) {
     TemperatureVals s = {t(generator), angle(generator), exposure(generator)};
     if (setting % 3 == 0) {
       // Aim at a knife edge: Kv or Ku exactly at a whole number of levels.

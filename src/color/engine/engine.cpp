@@ -1,5 +1,7 @@
 #include "color/engine/engine.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 
@@ -9,7 +11,8 @@
 
 namespace {
 
-EnginePath forced_path = EnginePath::Automatic;
+// Atomic so that threads adjusting pixels may read it while a test sets it.
+std::atomic<EnginePath> forced_path{EnginePath::Automatic};
 
 bool has_avx2() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -43,18 +46,50 @@ void build_channel_table(uint8_t* table, double constant_high, int exposure) {
   }
 }
 
-void build_tables(PreparedSettings* p) {
+// Rows of the green table (by red) are independent: parts of 16 rows each.
+constexpr int GREEN_ROWS_PER_PART = 16;
+constexpr size_t GREEN_PARTS = 256 / GREEN_ROWS_PER_PART;
+
+// Green: with Y = R*KR + G*KG + B*KB exactly, the model's quotient is
+// G + h + (rounding of y, below 1.5 * 2^-16, over KG), where
+// h = ((R - Ro) KR + (B - Bo) KB + e) / KG depends on red and blue only.
+// Where h lies farther than KNIFE_EDGE (plus slack for evaluating it in
+// double) from an integer, floor(h) is green's offset for every green; the
+// kernels build the rows.
+static_assert(GREEN_TABLE_MARGIN == KNIFE_EDGE + SLACK, "one margin for the green table");
+
+void build_green_rows(PreparedSettings* p, int first_red, int last_red) {
+  if (resolved_engine_path() == EnginePath::Avx2)
+    kernels_avx2::green_rows(p, first_red, last_red);
+  else
+    kernels_baseline::green_rows(p, first_red, last_red);
+}
+
+// The same offset by the deltas R - Ro and B - Bo themselves, which is all h
+// depends on: for the certified kernels, whose Ro and Bo come pixel by pixel.
+// Unclamped, R - Ro is within one of -(e + round(Kv)); clamped at 255 it
+// lies between that and 0, clamped at 0 between 0 and that; blue likewise
+// with -Ku. The window spans those deltas (at most 128 each way); a pixel
+// whose deltas fall outside it is left to the kernels' own evaluation.
+void delta_range(double constant_high, int exposure, int* low, int* count) {
+  const int shift = exposure + static_cast<int>(std::nearbyint(constant_high));
+  const int lowest = std::min(-shift - 1, 0), highest = std::max(-shift + 1, 0);
+  *low = lowest;
+  *count = std::min(highest - lowest + 1, 128);
+}
+
+void build_delta_table(PreparedSettings* p) {
   const int e = p->settings.exposure;
-  // Green: with Y = R*KR + G*KG + B*KB exactly, the model's quotient is
-  // G + h + (rounding of y, below 1.5 * 2^-16, over KG), where
-  // h = ((R - Ro) KR + (B - Bo) KB + e) / KG depends on red and blue only.
-  for (int r = 0; r < 256; ++r) {
-    const double red_part = static_cast<double>(r - p->red[r]) * KR + e;
-    for (int b = 0; b < 256; ++b) {
-      const double h = (red_part + static_cast<double>(b - p->blue[b]) * KB) / KG;
+  delta_range(p->k.kv_high, e, &p->delta_red_low, &p->delta_red_count);
+  delta_range(-p->k.ku_high, e, &p->delta_blue_low, &p->delta_blue_count);
+  for (int i = 0; i < p->delta_red_count; ++i) {
+    const double red_part = static_cast<double>(p->delta_red_low + i) * KR + e;
+    for (int j = 0; j < p->delta_blue_count; ++j) {
+      const double h = (red_part + static_cast<double>(p->delta_blue_low + j) * KB) / KG;
       const double below = std::floor(h);
       const bool decided = h - below > KNIFE_EDGE + SLACK && below + 1 - h > KNIFE_EDGE + SLACK;
-      p->green[(r << 8) | b] = decided ? static_cast<int16_t>(below) : GREEN_UNDECIDED;
+      p->green_by_delta[i * p->delta_blue_count + j] =
+          decided ? static_cast<int16_t>(below) : GREEN_UNDECIDED;
     }
   }
 }
@@ -100,6 +135,12 @@ ShiftConstants shift_constants(const ChromaShift& shift, double temperature) {
 }
 
 PreparedSettings prepare_settings(const TemperatureVals& settings) {
+  return prepare_settings(settings, [](size_t count, const std::function<void(size_t)>& job) {
+    for (size_t part = 0; part < count; ++part) job(part);
+  });
+}
+
+PreparedSettings prepare_settings(const TemperatureVals& settings, const PartRunner& for_parts) {
   PreparedSettings p;
   p.settings = settings;
   p.shift = make_chroma_shift(settings.angle);
@@ -109,6 +150,8 @@ PreparedSettings prepare_settings(const TemperatureVals& settings) {
   // small that its constants leave the normal double range is left to the
   // reference rather than argued about.
   p.red_table = p.blue_table = false;
+  p.delta_red_low = p.delta_blue_low = 0;
+  p.delta_red_count = p.delta_blue_count = 0;  // no delta table until Certified builds one
   if (!settings_in_range(settings) || (t != 0 && t < 0x1p-900)) {
     p.mode = EngineMode::ReferenceOnly;
     return p;
@@ -119,21 +162,28 @@ PreparedSettings prepare_settings(const TemperatureVals& settings) {
   if (p.blue_table) build_channel_table(p.blue, -p.k.ku_high, settings.exposure);
   if (p.red_table && p.blue_table) {
     p.mode = EngineMode::Tables;
-    build_tables(&p);
+    PreparedSettings* target = &p;
+    for_parts(GREEN_PARTS, [target](size_t part) {
+      const int first = static_cast<int>(part) * GREEN_ROWS_PER_PART;
+      build_green_rows(target, first, first + GREEN_ROWS_PER_PART);
+    });
   } else {
     p.mode = EngineMode::Certified;
+    build_delta_table(&p);
   }
   return p;
 }
 
 void force_engine_path(EnginePath path) {
-  forced_path = engine_path_available(path) ? path : EnginePath::Automatic;
+  forced_path.store(engine_path_available(path) ? path : EnginePath::Automatic,
+                    std::memory_order_relaxed);
 }
 
 bool engine_path_available(EnginePath path) { return path != EnginePath::Avx2 || has_avx2(); }
 
 EnginePath resolved_engine_path() {
-  if (forced_path != EnginePath::Automatic) return forced_path;
+  const EnginePath forced = forced_path.load(std::memory_order_relaxed);
+  if (forced != EnginePath::Automatic) return forced;
   return has_avx2() ? EnginePath::Avx2 : EnginePath::Baseline;
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "color/transform.h"
 #include "core/settings.h"
@@ -23,8 +24,8 @@ enum class EnginePath {
 };
 
 // For tests and benchmarks: which path process_prepared takes. Falls back to
-// Automatic when the path is not available here. Not thread-safe; call it
-// before processing.
+// Automatic when the path is not available here. Call it before processing:
+// a change while other threads process takes effect at their next call.
 void force_engine_path(EnginePath path);
 bool engine_path_available(EnginePath path);
 EnginePath resolved_engine_path();  // what Automatic (or the forced path) means here
@@ -49,14 +50,28 @@ struct PreparedSettings {
   uint8_t red[256];      // output red by input red
   uint8_t blue[256];     // output blue by input blue
   int16_t green[65536];  // Tables: green offset by (red << 8 | blue), or GREEN_UNDECIDED
+  // Certified: the green offset by the deltas R - Ro and B - Bo, for deltas
+  // from delta_red_low and delta_blue_low on, delta_red_count by
+  // delta_blue_count of them (row by red delta), or GREEN_UNDECIDED.
+  int delta_red_low, delta_blue_low;
+  int delta_red_count, delta_blue_count;
+  int16_t green_by_delta[128 * 128];
 };
 
 constexpr int16_t GREEN_UNDECIDED = INT16_MIN;
 
 PreparedSettings prepare_settings(const TemperatureVals& settings);
 
+// The same with the green table built in parts by for_parts(count, job),
+// which must call job(0) .. job(count - 1) once each, in any order or at once
+// (a worker pool's run): for redraws where preparing costs as much as the
+// pixels. The result does not depend on how the parts are run.
+using PartRunner = std::function<void(size_t count, const std::function<void(size_t)>& job)>;
+PreparedSettings prepare_settings(const TemperatureVals& settings, const PartRunner& for_parts);
+
 // Adjusts pixel_count pixels of bpp (3 or 4) bytes; alpha copied. src and dst
-// may be the same buffer.
+// may be the same buffer. Single-threaded, and safe to call from many threads
+// at once with the same prepared settings (it only reads them).
 void process_prepared(const PreparedSettings& prepared, const uint8_t* src, uint8_t* dst,
                       size_t pixel_count, int bpp);
 
