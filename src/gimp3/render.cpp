@@ -3,20 +3,43 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
+#include "color/band_pipeline.h"
 #include "color/engine/engine.h"
 #include "core/controls.h"
 
 namespace {
 
 // Bands of whole tile rows, about this many bytes each: large enough that a
-// band costs few round trips to GIMP, small enough for any layer width.
+// band costs few round trips to GIMP, small enough for any layer width;
+// three are in memory at a time.
 constexpr gsize BAND_BYTES = gsize{4} << 20;
 
 gint tile_height_of(GeglBuffer* buffer) {
   gint tile_height = 0;
   g_object_get(buffer, "tile-height", &tile_height, nullptr);
   return std::max(1, tile_height);
+}
+
+// The rectangle in bands of whole tile rows. The first band ends on a tile
+// boundary, so every later one reads whole tiles.
+std::vector<GeglRectangle> band_rectangles(GeglBuffer* buffer, const GeglRectangle& rect,
+                                           int bpp) {
+  std::vector<GeglRectangle> bands;
+  if (rect.width <= 0 || rect.height <= 0) return bands;
+  const gint tile_height = tile_height_of(buffer);
+  const gsize row_bytes = static_cast<gsize>(rect.width) * static_cast<gsize>(bpp);
+  const gint tiles_per_band = static_cast<gint>(
+      std::max<gsize>(1, BAND_BYTES / (row_bytes * static_cast<gsize>(tile_height))));
+  const gint band_rows = tiles_per_band * tile_height;
+  for (gint top = rect.y; top < rect.y + rect.height;) {
+    const gint to_boundary = top == rect.y ? band_rows - top % tile_height : band_rows;
+    const gint rows = std::min(rect.y + rect.height - top, std::max(1, to_boundary));
+    bands.push_back({rect.x, top, rect.width, rows});
+    top += rows;
+  }
+  return bands;
 }
 
 }  // namespace
@@ -35,29 +58,30 @@ void process_rectangle(GeglBuffer* source, const Babl* format, const Temperature
   std::printf("L%i: w:%i, h:%i\n", 328, rect.width, rect.height);
   if (show_progress) gimp_progress_init(PROGRESS_TEXT);
 
-  if (rect.width > 0 && rect.height > 0) {
-    const gint tile_height = tile_height_of(source);
-    const gsize row_bytes = static_cast<gsize>(rect.width) * static_cast<gsize>(bpp);
-    const gint tiles_per_band = static_cast<gint>(
-        std::max<gsize>(1, BAND_BYTES / (row_bytes * static_cast<gsize>(tile_height))));
-    const gint band_rows = std::min(rect.height, tiles_per_band * tile_height);
-    auto* pixels = static_cast<guchar*>(g_malloc_n(row_bytes, static_cast<gsize>(band_rows)));
-    // Prepared once per rectangle; its tables are too large for the stack.
-    const auto prepared = std::make_unique<PreparedSettings>(prepare_settings(settings));
-    for (gint row = 0; row < rect.height;) {
-      // The first band ends on a tile boundary, so every later one reads
-      // whole tiles.
-      const gint top = rect.y + row;
-      const gint to_boundary = band_rows - (row == 0 ? top % tile_height : 0);
-      const gint rows = std::min(rect.height - row, std::max(1, to_boundary));
-      const GeglRectangle band = {rect.x, top, rect.width, rows};
-      gegl_buffer_get(source, &band, 1.0, format, pixels, GEGL_AUTO_ROWSTRIDE, GEGL_ABYSS_NONE);
-      process_prepared(*prepared, pixels, pixels, static_cast<size_t>(rect.width) * rows, bpp);
-      sink(band, pixels);
-      row += rows;
-      if (show_progress) gimp_progress_update(static_cast<gdouble>(row) / rect.height);
-    }
-    g_free(pixels);
+  const std::vector<GeglRectangle> bands = band_rectangles(source, rect, bpp);
+  if (!bands.empty()) {
+    // Prepared once per rectangle, on the pool too (a preview redraw pays it
+    // every time); its tables are too large for the stack.
+    WorkerPool& pool = shared_worker_pool();
+    const auto prepared = std::make_unique<PreparedSettings>(prepare_on_pool(settings, pool));
+    size_t max_pixels = 0;
+    for (const GeglRectangle& band : bands)
+      max_pixels = std::max(max_pixels, static_cast<size_t>(band.width) * band.height);
+    // GeglBuffer calls stay on this thread; the pool adjusts one band while
+    // this thread hands on the one before and reads the one after.
+    BandTransfer transfer;
+    transfer.read = [&](size_t i, uint8_t* pixels) {
+      gegl_buffer_get(source, &bands[i], 1.0, format, pixels, GEGL_AUTO_ROWSTRIDE,
+                      GEGL_ABYSS_NONE);
+      return static_cast<size_t>(bands[i].width) * bands[i].height;
+    };
+    transfer.write = [&](size_t i, const uint8_t* pixels, size_t) {
+      sink(bands[i], pixels);
+      if (show_progress)
+        gimp_progress_update(static_cast<gdouble>(bands[i].y + bands[i].height - rect.y) /
+                             rect.height);
+    };
+    adjust_bands(*prepared, bpp, bands.size(), max_pixels, transfer, pool);
   }
   if (show_progress) gimp_progress_update(1.0);
   std::printf("L%i: **** End of temperature **** \n", 368);

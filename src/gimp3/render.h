@@ -19,7 +19,8 @@ using BandSink = std::function<void(const GeglRectangle& band, const guchar* pix
 
 // Reads the rectangle from source in bands of whole tile rows, adjusts each
 // and hands it to sink, printing the five trace lines of the rectangle.
-// Memory stays at one band whatever the rectangle's size.
+// Memory stays at three bands whatever the rectangle's size; the pixel
+// work runs on the worker pool, overlapped with the transfer.
 void process_rectangle(GeglBuffer* source, const Babl* format, const TemperatureVals& settings,
                        const GeglRectangle& rect, const BandSink& sink, bool show_progress);
 
