@@ -14,27 +14,13 @@
 #include <thread>
 
 #include "help_browser.h"
+#include "scheme3_core.h"
 
 const char GUI3_SCHEME_HELPERS[] = R"SCHEME(
-(define (emit key . items)
-  (display key qt-out)
-  (for-each (lambda (x) (display " " qt-out) (display x qt-out)) items)
-  (newline qt-out))
 
 (define (signal name)
   (close-output-port (open-output-file (string-append qt-dir "/" name))))
 
-; Script-Fu hands a failed call's message to *error-hook* and nowhere else.
-(define qt-last-error "")
-(define *error-hook*
-  (lambda message
-    (set! qt-last-error
-          (if (and (pair? message) (string? (car message))) (car message) "unknown error"))
-    (apply throw message)))
-
-(define (try thunk)
-  (set! qt-last-error "")
-  (catch (list "error" qt-last-error) (list "ok" (thunk))))
 )SCHEME";
 
 namespace fs = std::filesystem;
@@ -93,7 +79,7 @@ Gimp3Gui start_gimp3_gui(const std::string& body, const std::string& display,
   // Our own temporary folders: no quoting beyond "..." and '...' needed.
   std::ofstream(script) << "(script-fu-use-v3)\n(define qt-out (open-output-file \"" << profile_dir
                         << "/results.txt\"))\n(define qt-dir \"" << profile_dir << "\")\n"
-                        << GUI3_SCHEME_HELPERS << "\n(catch (emit \"script-error\" qt-last-error)\n"
+                        << SCHEME3_CORE << GUI3_SCHEME_HELPERS << "\n(catch (emit \"script-error\" qt-last-error)\n"
                         << body << "\n(emit \"finished\"))\n(close-output-port qt-out)\n";
   const std::string command =
       "cd '" + profile_dir + "' && DISPLAY='" + display + "' GIMP3_DIRECTORY='" + profile_dir +

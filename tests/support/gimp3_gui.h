@@ -13,10 +13,9 @@
 #include "scratch.h"
 #include "x_session.h"
 
-// Scheme helpers for the batch (Script-Fu v3): (emit key item ...) writes a
-// line of results; (signal name) makes an empty file name in the profile;
-// (try thunk) is ("ok" value) or ("error" message) with Script-Fu's message
-// of a failed call. qt-dir names the profile folder.
+// Scheme helpers for the batch (Script-Fu v3), after scheme3_core.h's emit
+// and try: (signal name) makes an empty file of that name in the profile,
+// which qt-dir names.
 extern const char GUI3_SCHEME_HELPERS[];
 
 // A profile with the plug-in in plug-ins/quorvant-temperature/, its help

@@ -9,13 +9,10 @@
 #include <stdexcept>
 
 #include "process.h"
+#include "scheme3_core.h"
 #include "scratch.h"
 
 const char SCHEME3_HELPERS[] = R"SCHEME(
-(define (emit key . items)
-  (display key qt-out)
-  (for-each (lambda (x) (display " " qt-out) (display x qt-out)) items)
-  (newline qt-out))
 
 (define (emit-text key text)
   (display key qt-out)
@@ -23,18 +20,6 @@ const char SCHEME3_HELPERS[] = R"SCHEME(
   (write text qt-out)
   (newline qt-out))
 
-; Script-Fu hands a failed call's message to *error-hook* and nowhere else:
-; keep it for (try ...).
-(define qt-last-error "")
-(define *error-hook*
-  (lambda message
-    (set! qt-last-error
-          (if (and (pair? message) (string? (car message))) (car message) "unknown error"))
-    (apply throw message)))
-
-(define (try thunk)
-  (set! qt-last-error "")
-  (catch (list "error" qt-last-error) (list "ok" (thunk))))
 
 (define (make-layer width height type bytes)
   (let* ((base (if (or (= type GRAY-IMAGE) (= type GRAYA-IMAGE)) GRAY RGB))
@@ -186,7 +171,7 @@ Gimp3Result run_gimp3_script_fu(const std::string& body, const std::string& give
   // Our own temporary folders: no quoting beyond "..." needed.
   std::ofstream(script) << "(script-fu-use-v3)\n(define qt-out (open-output-file \"" << profile
                         << "/results.txt\"))\n(define qt-dir \"" << profile << "\")\n"
-                        << SCHEME3_HELPERS
+                        << SCHEME3_CORE << SCHEME3_HELPERS
                         << "\n(catch (emit-text \"script-error\" qt-last-error)\n"
                         << body << "\n(emit \"finished\"))\n(close-output-port qt-out)\n";
   return run_gimp3("plug-in-script-fu-eval", "(load \"" + script + "\")", profile);
