@@ -22,6 +22,7 @@
 #include "core/settings.h"
 #include "gegl/op_names.h"
 #include "gegl_run.h"
+#include "x_session.h"
 
 namespace {
 
@@ -85,22 +86,15 @@ class Gimp3Menu : public ::testing::Test {
     photo_ = photo;
     save_png(photo_, w, h, dir_ + "/photo.png");
 
-    // Xvfb picks a free display itself and says which.
-    const std::string display_file = dir_ + "/display";
-    xvfb_ = spawn("Xvfb -displayfd 1 -screen 0 2100x1100x24 -nolisten tcp > '" + display_file +
-                  "' 2>/dev/null");
-    ASSERT_TRUE(wait_for_file(display_file, 10));
-    for (int i = 0; i < 100 && read_text(display_file).find('\n') == std::string::npos; ++i)
-      pause_ms(100);
-    display_ = ":" + read_text(display_file).substr(0, read_text(display_file).find('\n'));
-    ASSERT_GT(display_.size(), 1u);
+    xserver_ = start_xvfb("2100x1100x24");
+    display_ = xserver_.display;
     openbox_ = spawn("env DISPLAY=" + display_ + " openbox > /dev/null 2>&1");
   }
 
   void TearDown() override {
     stop(gimp_);
     stop(openbox_);
-    stop(xvfb_);
+    stop_xvfb(xserver_);
     if (!HasFailure()) std::system(("rm -rf '" + dir_ + "'").c_str());
   }
 
@@ -145,7 +139,8 @@ class Gimp3Menu : public ::testing::Test {
   std::string dir_, display_;
   int width_ = 0, height_ = 0;
   std::vector<uint8_t> photo_;
-  pid_t xvfb_ = -1, openbox_ = -1, gimp_ = -1;
+  XServer xserver_;
+  pid_t openbox_ = -1, gimp_ = -1;
 };
 
 TEST_F(Gimp3Menu, FromTheColorsMenuWithTypedValuesAndSplitView) {

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -13,33 +15,50 @@ namespace {
 
 void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// X clients reach a display through its abstract socket first, and abstract
+// sockets are shared by every process on the host, the Debian 13 root's
+// included, while lock files and socket paths under /tmp are not. So a
+// display counts as free only when no abstract socket of its number exists
+// either, and the tests in the root count from another number than those on
+// the host, so that the two never race for one.
+bool display_taken(int number) {
+  if (access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0) return true;
+  std::ifstream sockets("/proc/net/unix");
+  const std::string name = "@/tmp/.X11-unix/X" + std::to_string(number);
+  for (std::string line; std::getline(sockets, line);) {
+    if (line.size() >= name.size() && line.compare(line.size() - name.size(), name.size(), name) == 0)
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-// On a display Xvfb picks itself (-displayfd), so that it never meets
-// another test's server: X's abstract sockets are shared with the host even
-// from inside a chroot, where lock files in /tmp are not.
-XServer start_xvfb() {
-  int pipe_ends[2];
-  if (pipe(pipe_ends) != 0) throw std::runtime_error("cannot make a pipe for Xvfb");
-  XServer server;
-  server.pid = fork();
-  if (server.pid == 0) {
-    close(pipe_ends[0]);
-    if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
-    const std::string fd = std::to_string(pipe_ends[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-           "tcp", "-noreset", static_cast<char*>(nullptr));
-    _exit(127);
+XServer start_xvfb(const std::string& screen) {
+  const int first = std::getenv("QUORVANT_IN_GIMP3_ROOT") ? 300 : 90;
+  for (int number = first; number < first + 200; ++number) {
+    if (display_taken(number)) continue;
+    XServer server;
+    server.display = ":" + std::to_string(number);
+    server.pid = fork();
+    if (server.pid == 0) {
+      if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
+      execlp("Xvfb", "Xvfb", server.display.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+             "tcp", "-noreset", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Ready once its socket is there; gone when another server took the
+    // number first, and then the next number is tried.
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+    for (int i = 0; i < 100; ++i) {
+      if (waitpid(server.pid, nullptr, WNOHANG) == server.pid) break;
+      if (access(socket.c_str(), F_OK) == 0) return server;
+      pause_ms(100);
+    }
+    kill(server.pid, SIGKILL);
+    waitpid(server.pid, nullptr, 0);
   }
-  close(pipe_ends[1]);
-  // Xvfb writes the display number once it takes connections.
-  std::string number;
-  char c = 0;
-  while (read(pipe_ends[0], &c, 1) == 1 && c != '\n') number += c;
-  close(pipe_ends[0]);
-  if (number.empty()) throw std::runtime_error("Xvfb did not start");
-  server.display = ":" + number;
-  return server;
+  throw std::runtime_error("no free X display for Xvfb");
 }
 
 void stop_xvfb(const XServer& server) {

@@ -9,9 +9,10 @@ struct XServer {
   std::string display;  // ":N"
 };
 
-// Starts Xvfb on the first free display from :90 on and waits until it takes
-// connections. No window manager: it could swallow the Alt mnemonics.
-XServer start_xvfb();
+// Starts Xvfb on the first free display from :90 on (:300 inside the Debian
+// 13 root) and waits until it takes connections. No window manager: it could
+// swallow the Alt mnemonics.
+XServer start_xvfb(const std::string& screen = "1280x1024x24");
 void stop_xvfb(const XServer& server);
 
 // Runs a shell command on the server's display and returns its standard
