@@ -1,0 +1,12 @@
+// The GIMP path: the files libvips cannot read, in one headless GIMP session.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "batch/gimp_path.h"
+#include "batch/run_state.h"
+
+bool work_dir_has_room(const std::string& work_dir, std::string* why);
+void run_gimp_entries(Batch& b, const GimpConsole& gimp, std::vector<size_t> indices);

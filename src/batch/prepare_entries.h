@@ -1,0 +1,7 @@
+// The checks every input goes through before any work starts.
+#pragma once
+
+#include "batch/gimp_path.h"
+#include "batch/run_state.h"
+
+void prepare_entries(Batch& b, const GimpConsole& gimp);

@@ -1,0 +1,58 @@
+// The state one run of the batch command shares between its workers, the
+// GIMP session, the reporter and the signal thread, and the per-file report
+// lines and progress printed from it.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "batch/gimp_path.h"
+#include "batch/options.h"
+#include "batch/vips_file.h"
+
+using Clock = std::chrono::steady_clock;
+
+enum class Route { None, Vips, Gimp };
+
+struct Entry {
+  std::string input;
+  std::string output;   // where the result goes (for --in-place: the file a link names)
+  std::string failure;  // set once the file has failed
+  std::string note;     // said after the result's name
+  Probe probe;
+  Route route = Route::None;
+  BatchJob job;  // for the GIMP path
+  bool finished = false;
+  bool done = false;
+  bool reported = false;
+  double seconds = 0;
+  int width = 0, height = 0;
+  std::string temp;  // a partial result while one exists
+};
+
+// Everything the workers, the GIMP session, the reporter and the signal
+// thread share, under one lock.
+struct Batch {
+  std::mutex lock;
+  std::condition_variable changed;
+  std::vector<Entry> entries;
+  size_t next_report = 0;
+  size_t finished = 0;
+  bool progress_shown = false;
+  Clock::time_point start = Clock::now();
+  std::string work_dir;
+  const BatchOptions* options = nullptr;
+};
+
+double seconds_since(Clock::time_point start);
+
+void clear_progress(Batch& b);
+void print_line(Batch& b, size_t index);
+void report_ready(Batch& b);
+size_t count_done(const Batch& b);
+void print_summary(Batch& b, const char* prefix);
+void finish(Batch& b, Entry& e);

@@ -1,0 +1,81 @@
+// What a stop signal does to a run, and how a finished temporary file
+// becomes the result without a signal ever seeing it half claimed.
+#include "batch/signal_watch.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "batch/files.h"
+#include "batch/gimp_path.h"
+#include "batch/naming.h"
+
+Batch* the_batch = nullptr;
+
+// SIGINT, SIGTERM and SIGHUP arrive here, never in a worker: end GIMP, remove
+// partial results and the work folder, say what was done, and leave.
+void watch_signals(sigset_t signals) {
+  int signal_number = 0;
+  sigwait(&signals, &signal_number);
+  Batch& b = *the_batch;
+  std::lock_guard<std::mutex> hold(b.lock);
+  const pid_t group = gimp_process_group;
+  if (group > 0) {
+    // GIMP ignores SIGTERM while it works, and its plug-ins (in the same
+    // group) write files: the whole group goes, and is waited for.
+    kill(-group, SIGKILL);
+    waitpid(group, nullptr, 0);
+    for (int i = 0; i < 100 && kill(-group, 0) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  for (Entry& e : b.entries)
+    if (!e.temp.empty()) unlink(e.temp.c_str());
+  if (!b.work_dir.empty()) remove_work_dir(b.work_dir);
+  // Every file finished so far gets its line, still in input order.
+  for (size_t i = 0; i < b.entries.size(); ++i)
+    if (b.entries[i].finished && !b.entries[i].reported) print_line(b, i);
+  print_summary(b, ("Stopped by SIG" + std::string(sigabbrev_np(signal_number)) + ": ").c_str());
+  _exit(128 + signal_number);
+}
+
+// Claims the result's name for a finished temporary file. Caller holds the
+// lock, so a signal sees the file either partial or claimed.
+void claim(Batch& b, Entry& e) {
+  std::string why;
+  bool taken = false;
+  const bool replace = b.options->in_place || b.options->overwrite;
+  if (claim_result(e.temp, e.output, replace, &taken, &why)) {
+    e.done = true;
+  } else {
+    unlink(e.temp.c_str());
+    e.failure = taken ? printable(e.output) +
+                            " appeared while the file was being processed; it was left alone "
+                            "(--overwrite replaces it)"
+                      : "cannot write " + printable(e.output) + ": " + why;
+  }
+  e.temp.clear();
+}
+
+// A new temporary file beside the result, registered so a signal removes it.
+int open_partial(Batch& b, Entry& e, std::string* why) {
+  std::string temp;
+  const int fd = create_temp_beside(e.output, &temp, why);
+  if (fd < 0) return -1;
+  {
+    std::lock_guard<std::mutex> hold(b.lock);
+    e.temp = temp;
+  }
+  if (!copy_attributes(fd, b.options->in_place ? e.output : "", why)) {
+    close(fd);
+    std::lock_guard<std::mutex> hold(b.lock);
+    unlink(e.temp.c_str());
+    e.temp.clear();
+    return -1;
+  }
+  return fd;
+}
