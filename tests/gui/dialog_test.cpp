@@ -16,6 +16,7 @@
 #include "fixtures.h"
 #include "gimp_session.h"
 #include "help_browser.h"
+#include "trace_blocks.h"
 #include "x_session.h"
 
 namespace {
@@ -164,22 +165,6 @@ void drive(const XServer& x, Observations* seen, const std::string& profile,
   seen->undo_pressed = true;
 }
 
-struct Block {
-  int channels, x, y, w, h;
-};
-
-std::vector<Block> trace_blocks(const std::string& output) {
-  static const std::regex block(
-      "\nL315: \\*\\*\\*\\* Begin of temperature: \\*\\*\\*\\* \nL326: Channels: (\\d+)\n"
-      "L327: x:(-?\\d+), y:(-?\\d+)\nL328: w:(\\d+), h:(\\d+)\nL368: \\*\\*\\*\\* End of "
-      "temperature \\*\\*\\*\\* \n");
-  std::vector<Block> blocks;
-  for (std::sregex_iterator it(output.begin(), output.end(), block), end; it != end; ++it)
-    blocks.push_back({std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3]),
-                      std::stoi((*it)[4]), std::stoi((*it)[5])});
-  return blocks;
-}
-
 class Dialog_ : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -264,9 +249,9 @@ TEST_F(Dialog_, LastValuesRunUsesTheConfirmedValues) {
 }
 
 TEST_F(Dialog_, PreviewRedrawsTraceTheVisibleRectangleAndFollowScrolling) {
-  std::vector<Block> previews;
+  std::vector<TraceBlock> previews;
   size_t whole = 0;
-  for (const Block& b : trace_blocks(seen->gimp.output)) {
+  for (const TraceBlock& b : trace_blocks(seen->gimp.output)) {
     EXPECT_EQ(b.channels, PHOTO_BPP);
     if (b.x == 0 && b.y == 0 && b.w == PHOTO_WIDTH && b.h == PHOTO_HEIGHT) {
       ++whole;
@@ -285,7 +270,7 @@ TEST_F(Dialog_, PreviewRedrawsTraceTheVisibleRectangleAndFollowScrolling) {
   // Each of the three dialogs redrew at least once; dragging moved the rectangle.
   EXPECT_GE(previews.size(), 3u) << seen->gimp.output;
   std::set<std::pair<int, int>> positions;
-  for (const Block& b : previews) positions.insert({b.x, b.y});
+  for (const TraceBlock& b : previews) positions.insert({b.x, b.y});
   EXPECT_GE(positions.size(), 2u) << "the preview never processed a scrolled position\n"
                                   << seen->gimp.output;
 }

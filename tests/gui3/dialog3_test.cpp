@@ -4,17 +4,18 @@
 // nothing, the preview's trace, and the Help button opening our own page.
 // One GIMP session, three dialogs.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <regex>
 #include <thread>
-#include <unistd.h>
 
 #include "fixtures.h"
 #include "gimp3_gui.h"
 #include "help_browser.h"
+#include "trace_blocks.h"
 #include "x_session.h"
 
 namespace {
@@ -156,22 +157,6 @@ bool parse_last_values(const std::string& text, TemperatureVals* out) {
   return true;
 }
 
-struct Block {
-  int channels, x, y, w, h;
-};
-
-std::vector<Block> trace_blocks(const std::string& output) {
-  static const std::regex block(
-      "\nL315: \\*\\*\\*\\* Begin of temperature: \\*\\*\\*\\* \nL326: Channels: (\\d+)\n"
-      "L327: x:(-?\\d+), y:(-?\\d+)\nL328: w:(\\d+), h:(\\d+)\nL368: \\*\\*\\*\\* End of "
-      "temperature \\*\\*\\*\\* \n");
-  std::vector<Block> blocks;
-  for (std::sregex_iterator it(output.begin(), output.end(), block), end; it != end; ++it)
-    blocks.push_back({std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3]),
-                      std::stoi((*it)[4]), std::stoi((*it)[5])});
-  return blocks;
-}
-
 class Dialog3 : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -228,8 +213,7 @@ TEST_F(Dialog3, ConfirmedValuesAreRenderedAndKeptForTheNextRun) {
   EXPECT_EQ(one("dirty-confirmed"), "#t");
   ASSERT_TRUE(seen->last_existed_after_confirmed);
   TemperatureVals stored{};
-  ASSERT_TRUE(parse_last_values(seen->last_after_confirmed, &stored))
-      << seen->last_after_confirmed;
+  ASSERT_TRUE(parse_last_values(seen->last_after_confirmed, &stored)) << seen->last_after_confirmed;
   EXPECT_EQ(stored.temperature, TYPED.temperature);
   EXPECT_EQ(stored.angle, TYPED.angle);
   EXPECT_EQ(stored.exposure, TYPED.exposure);
@@ -248,7 +232,7 @@ TEST_F(Dialog3, EscapeChangesNothingAndStoresNothing) {
 
 TEST_F(Dialog3, PreviewRedrawsTraceTheVisibleRectangle) {
   size_t whole = 0, previews = 0;
-  for (const Block& b : trace_blocks(seen->gimp.output)) {
+  for (const TraceBlock& b : trace_blocks(seen->gimp.output)) {
     EXPECT_EQ(b.channels, PHOTO_BPP);
     if (b.x == 0 && b.y == 0 && b.w == PHOTO_WIDTH && b.h == PHOTO_HEIGHT) {
       ++whole;
@@ -271,7 +255,8 @@ TEST_F(Dialog3, PreviewRedrawsTraceTheVisibleRectangle) {
 
 // The top-left corner of `rect` of the image in the screenshot: where a
 // block of the expected pixels shows. -1 when it shows nowhere.
-std::pair<int, int> find_in(const Screenshot& shot, const Fixture& expected, const Block& rect) {
+std::pair<int, int> find_in(const Screenshot& shot, const Fixture& expected,
+                            const TraceBlock& rect) {
   constexpr int SIDE = 16;
   for (int oy = 0; oy + SIDE <= shot.height; ++oy)
     for (int ox = 0; ox + SIDE <= shot.width; ++ox) {
@@ -287,7 +272,7 @@ std::pair<int, int> find_in(const Screenshot& shot, const Fixture& expected, con
 
 // How many pixels of `rect` differ between the screenshot at (ox, oy) and the expected image.
 size_t differing_pixels(const Screenshot& shot, int ox, int oy, const Fixture& expected,
-                        const Block& rect) {
+                        const TraceBlock& rect) {
   size_t differing = 0;
   for (int j = 0; j < rect.h; ++j)
     for (int i = 0; i < rect.w; ++i)
@@ -300,13 +285,13 @@ size_t differing_pixels(const Screenshot& shot, int ox, int oy, const Fixture& e
 
 TEST_F(Dialog3, PreviewShowsTheEnginesOutputForTheValuesInTheDialog) {
   // The confirmed dialog's last redraw comes right before its render.
-  const std::vector<Block> blocks = trace_blocks(seen->gimp.output);
-  const auto render = std::find_if(blocks.begin(), blocks.end(), [](const Block& b) {
+  const std::vector<TraceBlock> blocks = trace_blocks(seen->gimp.output);
+  const auto render = std::find_if(blocks.begin(), blocks.end(), [](const TraceBlock& b) {
     return b.w == PHOTO_WIDTH && b.h == PHOTO_HEIGHT;
   });
   ASSERT_NE(render, blocks.end());
   ASSERT_NE(render, blocks.begin());
-  const Block rect = *(render - 1);
+  const TraceBlock rect = *(render - 1);
   const Fixture before = raw("before");
   const Fixture at_defaults{PHOTO_WIDTH, PHOTO_HEIGHT, PHOTO_BPP,
                             expected_bytes(before, DEFAULT_VALS)};

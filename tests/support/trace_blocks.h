@@ -1,0 +1,23 @@
+// The plug-ins' trace: one block of five lines per processed rectangle, read
+// back from GIMP's standard output.
+#pragma once
+
+#include <regex>
+#include <string>
+#include <vector>
+
+struct TraceBlock {
+  int channels, x, y, w, h;
+};
+
+inline std::vector<TraceBlock> trace_blocks(const std::string& output) {
+  static const std::regex block(
+      "\nL315: \\*\\*\\*\\* Begin of temperature: \\*\\*\\*\\* \nL326: Channels: (\\d+)\n"
+      "L327: x:(-?\\d+), y:(-?\\d+)\nL328: w:(\\d+), h:(\\d+)\nL368: \\*\\*\\*\\* End of "
+      "temperature \\*\\*\\*\\* \n");
+  std::vector<TraceBlock> blocks;
+  for (std::sregex_iterator it(output.begin(), output.end(), block), end; it != end; ++it)
+    blocks.push_back({std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3]),
+                      std::stoi((*it)[4]), std::stoi((*it)[5])});
+  return blocks;
+}
