@@ -46,6 +46,15 @@ std::string read_text(const std::string& path) {
   return s.str();
 }
 
+bool wait_for_whole_png(const std::string& path, int seconds) {
+  for (int i = 0; i < seconds * 10; ++i) {
+    const std::string bytes = read_text(path);
+    if (bytes.size() >= 12 && bytes.compare(bytes.size() - 8, 4, "IEND") == 0) return true;
+    pause_ms(100);
+  }
+  return false;
+}
+
 pid_t spawn(const std::string& command) {
   const pid_t pid = fork();
   if (pid == 0) {
@@ -223,7 +232,10 @@ TEST_F(Gimp3Menu, FromTheColorsMenuWithTypedValuesAndSplitView) {
   const std::string options = window("as PNG", 15);
   ASSERT_FALSE(options.empty()) << "no PNG export options";
   keys_to(options, "Return");
-  ASSERT_TRUE(wait_for_file(dir_ + "/result.png", 30));
+  // The PNG plug-in writes the file in place, so it exists before it is
+  // whole; it is whole once it ends in the IEND chunk. Stopping GIMP before
+  // that would cut it short.
+  ASSERT_TRUE(wait_for_whole_png(dir_ + "/result.png", 60));
   pause_ms(1500);
   ASSERT_TRUE(save_as("ctrl+s", "^Save Image$", dir_ + "/result.xcf"));
   ASSERT_TRUE(wait_for_file(dir_ + "/result.xcf", 30));
