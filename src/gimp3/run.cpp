@@ -98,7 +98,7 @@ GimpValueArray* run_temperature(GimpProcedure* procedure, GimpRunMode run_mode, 
       return gimp_procedure_new_return_values(procedure, GIMP_PDB_CANCEL, nullptr);
   }
 
-  // The argument specs keep every value GIMP hands over in range, stored
+  // The arguments' declared ranges keep every value GIMP hands over in range, stored
   // ones included; the check keeps that promise out of the engine's hands.
   const TemperatureVals settings = settings_of(config);
   if (!settings_in_range(settings))

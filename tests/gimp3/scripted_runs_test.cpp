@@ -91,7 +91,7 @@ std::string run_case(const std::string& name, const Fixture& f, const std::strin
 }
 
 enum class RefusedBy {
-  Interpreter,  // the argument specs, before the plug-in runs
+  Interpreter,  // the arguments' declared ranges, before the plug-in runs
   PlugIn,       // the plug-in itself, with its own message
 };
 
@@ -252,11 +252,11 @@ emit('image-types', procedure.get_image_types())
 emit('blurb', procedure.get_blurb())
 emit('help', procedure.get_help())
 emit('attribution', ' | '.join([procedure.get_authors(), procedure.get_copyright(), procedure.get_date()]))
-for spec in procedure.get_arguments():
+for argument in procedure.get_arguments():
     limits = []
-    if hasattr(spec, 'minimum'):
-        limits = [repr(spec.minimum), repr(spec.maximum), repr(spec.get_default_value())]
-    emit('arg', spec.name, spec.value_type.name, *limits, '|', spec.get_blurb())
+    if hasattr(argument, 'minimum'):
+        limits = [repr(argument.minimum), repr(argument.maximum), repr(argument.get_default_value())]
+    emit('arg', argument.name, argument.value_type.name, *limits, '|', argument.get_blurb())
 )PYTHON";
   // Exact bytes through the Python route, transparent pixels' colours too.
   s << "image, layer = make_layer(" << PYTHON_FIXTURE.width << ", " << PYTHON_FIXTURE.height
