@@ -1,7 +1,6 @@
 #include "batch_support.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -17,8 +16,8 @@
 #include <stdexcept>
 
 #include "color/transform.h"
+#include "process.h"
 
-extern char** environ;
 
 namespace {
 
@@ -54,23 +53,7 @@ CommandRun start_command(const std::vector<std::string>& argv, const std::vector
                          const std::string& scratch) {
   CommandRun run;
   run.scratch = scratch;
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  std::vector<std::string> env_strings(env);
-  for (char** e = environ; *e; ++e) env_strings.push_back(*e);
-  std::vector<char*> envp;
-  for (std::string& e : env_strings) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  const std::string out = scratch + "/stdout.txt", err = scratch + "/stderr.txt";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (posix_spawn(&run.pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
-    run.pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
+  run.pid = spawn_program(argv, env, scratch + "/stdout.txt", scratch + "/stderr.txt");
   return run;
 }
 

@@ -22,6 +22,7 @@
 #include "core/settings.h"
 #include "gegl/op_names.h"
 #include "gegl_run.h"
+#include "scratch.h"
 #include "x_session.h"
 
 namespace {
@@ -39,16 +40,10 @@ bool wait_for_file(const std::string& path, int seconds) {
   return false;
 }
 
-std::string read_text(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 bool wait_for_whole_png(const std::string& path, int seconds) {
   for (int i = 0; i < seconds * 10; ++i) {
-    const std::string bytes = read_text(path);
+    const std::string bytes = read_file(path);
     if (bytes.size() >= 12 && bytes.compare(bytes.size() - 8, 4, "IEND") == 0) return true;
     pause_ms(100);
   }
@@ -126,7 +121,7 @@ class Gimp3Menu : public ::testing::Test {
   std::string x(const std::string& command) {
     const std::string out = dir_ + "/x.out";
     std::system(("DISPLAY=" + display_ + " " + command + " > '" + out + "' 2>/dev/null").c_str());
-    std::string text = read_text(out);
+    std::string text = read_file(out);
     while (!text.empty() && text.back() == '\n') text.pop_back();
     return text;
   }
@@ -165,9 +160,9 @@ TEST_F(Gimp3Menu, FromTheColorsMenuWithTypedValuesAndSplitView) {
                 dir_ + "/profile' DISPLAY=" + display_ +
                 " timeout 300 gimp-3.0 -n -f -d -s --batch-interpreter=plug-in-script-fu-eval "
                 "-b '(load \"" + script + "\")' > '" + dir_ + "/gimp.log' 2>&1");
-  ASSERT_TRUE(wait_for_file(dir_ + "/ready", 120)) << read_text(dir_ + "/gimp.log");
+  ASSERT_TRUE(wait_for_file(dir_ + "/ready", 120)) << read_file(dir_ + "/gimp.log");
   const std::string main = window("GIMP$", 60);
-  ASSERT_FALSE(main.empty()) << read_text(dir_ + "/gimp.log");
+  ASSERT_FALSE(main.empty()) << read_file(dir_ + "/gimp.log");
   // A fresh profile greets with the welcome dialog, whatever gimprc says.
   const std::string welcome = window("^Welcome to GIMP", 5);
   if (!welcome.empty()) keys_to(welcome, "Escape");
@@ -276,8 +271,8 @@ TEST_F(Gimp3Menu, FromTheColorsMenuWithTypedValuesAndSplitView) {
        "/data' GIMP3_DIRECTORY='" + dir_ + "/profile' gimp-console-3.0 -i -n -f -c --quit "
        "--batch-interpreter=plug-in-script-fu-eval -b - < check.scm > check.log 2>&1")
           .c_str());
-  EXPECT_EQ(status, 0) << read_text(dir_ + "/check.log");
-  EXPECT_EQ(read_text(dir_ + "/filters"), "1");
+  EXPECT_EQ(status, 0) << read_file(dir_ + "/check.log");
+  EXPECT_EQ(read_file(dir_ + "/filters"), "1");
   EXPECT_EQ(wrong_pixels(dir_ + "/reopened.png"), 0);
 }
 

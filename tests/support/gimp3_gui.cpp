@@ -101,12 +101,7 @@ Gimp3GuiResult finish_gimp3(const Gimp3Gui& gimp) {
   result.exit_status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   result.output = read_file(gimp.profile_dir + "/stdout.txt");
   result.errors = read_file(gimp.profile_dir + "/stderr.txt");
-  std::istringstream lines(read_file(gimp.profile_dir + "/results.txt"));
-  for (std::string line; std::getline(lines, line);) {
-    const size_t space = line.find(' ');
-    result.emitted[line.substr(0, space)].push_back(
-        space == std::string::npos ? "" : line.substr(space + 1));
-  }
+  result.emitted = read_emitted(gimp.profile_dir + "/results.txt");
   result.finished = result.emitted.count("finished") > 0;
   return result;
 }

@@ -153,12 +153,7 @@ Gimp3Result run_gimp3(const std::string& interpreter, const std::string& batch,
   result.exit_status = run.exit_status;
   result.output = run.output;
   result.errors = run.errors;
-  std::istringstream lines(read_file(profile_dir + "/results.txt"));
-  for (std::string line; std::getline(lines, line);) {
-    const size_t space = line.find(' ');
-    result.emitted[line.substr(0, space)].push_back(
-        space == std::string::npos ? "" : line.substr(space + 1));
-  }
+  result.emitted = read_emitted(profile_dir + "/results.txt");
   result.finished = result.emitted.count("finished") > 0;
   return result;
 }

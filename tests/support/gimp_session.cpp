@@ -86,12 +86,7 @@ GimpBatchResult collect(const std::string& profile_dir, int raw_status) {
   result.exit_status = WIFEXITED(raw_status) ? WEXITSTATUS(raw_status) : -1;
   result.output = read_file(profile_dir + "/stdout.txt");
   result.errors = read_file(profile_dir + "/stderr.txt");
-  std::istringstream lines(read_file(profile_dir + "/results.txt"));
-  for (std::string line; std::getline(lines, line);) {
-    const size_t space = line.find(' ');
-    const std::string key = line.substr(0, space);
-    result.emitted[key].push_back(space == std::string::npos ? "" : line.substr(space + 1));
-  }
+  result.emitted = read_emitted(profile_dir + "/results.txt");
   result.finished = result.emitted.count("finished") > 0;
   return result;
 }

@@ -18,3 +18,14 @@ std::string make_temp_dir(const std::string& prefix) {
   if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
   return pattern;
 }
+
+std::map<std::string, std::vector<std::string>> read_emitted(const std::string& path) {
+  std::map<std::string, std::vector<std::string>> emitted;
+  std::istringstream lines(read_file(path));
+  for (std::string line; std::getline(lines, line);) {
+    const size_t space = line.find(' ');
+    emitted[line.substr(0, space)].push_back(space == std::string::npos ? ""
+                                                                         : line.substr(space + 1));
+  }
+  return emitted;
+}

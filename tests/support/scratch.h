@@ -1,10 +1,16 @@
 // Scratch folders and whole-file reads, for every test runner.
 #pragma once
 
+#include <map>
 #include <string>
+#include <vector>
 
 // A new temporary folder under $TMPDIR (or /tmp).
 std::string make_temp_dir(const std::string& prefix);
 
 // A file's bytes; "" when it cannot be read.
 std::string read_file(const std::string& path);
+
+// The lines a test script wrote with (emit key value ...), by key: each
+// line's first word is its key, the rest its value.
+std::map<std::string, std::vector<std::string>> read_emitted(const std::string& path);
