@@ -150,6 +150,45 @@ TEST(Engine, ModesFollowTheKnifeEdges) {
   EXPECT_EQ(prepare_settings({0.29, 48, 3}).mode, EngineMode::Tables);
   EXPECT_EQ(prepare_settings({-0.55, 21, -9}).mode, EngineMode::Tables);
   EXPECT_EQ(prepare_settings({2.0, 30, 0}).mode, EngineMode::ReferenceOnly);
+  // The AVX2 knife-edge kernel takes the edges within a hair of a whole
+  // level; the others stay with the certified kernels.
+  if (engine_path_available(EnginePath::Avx2)) {
+    for (const TemperatureVals& s : {TemperatureVals{0.0, 30, 0}, {0.04, 30, 0}, {1.0, 30, -7}})
+      EXPECT_TRUE(prepare_settings(s).vector_knife_edge) << s.temperature;
+    EXPECT_FALSE(prepare_settings({(1 + 2e-5) / 25, 30, 0}).vector_knife_edge);
+  }
+}
+
+// The knife-edge kernel loads and stores four bytes per pixel for RGBA: every
+// colour again, with an alpha that must come back untouched.
+TEST(Engine, KnifeEdgesMatchTheReferenceOnEveryColourAsRgba) {
+  const std::vector<uint8_t> rgb = cube_colours(QUORVANT_CUBE_STRIDE);
+  const size_t pixels = rgb.size() / 3;
+  std::vector<uint8_t> rgba(pixels * 4);
+  for (size_t i = 0; i < pixels; ++i) {
+    std::copy_n(&rgb[i * 3], 3, &rgba[i * 4]);
+    rgba[i * 4 + 3] = static_cast<uint8_t>(i * 7);
+  }
+  for (const TemperatureVals& s : {TemperatureVals{0.0, 30, 0}, {0.04, 30, -5}, {-1.0, 30, 50}}) {
+    const std::vector<uint8_t> expected = reference_of(rgb, s);
+    for (EnginePath path : fast_paths()) {
+      force_engine_path(path);
+      const auto prepared = std::make_unique<PreparedSettings>(prepare_settings(s));
+      std::vector<uint8_t> out(rgba.size());
+      const size_t chunk = 4093;  // odd, so that blocks end mid-way
+      in_parallel((pixels + chunk - 1) / chunk, [&](size_t begin, size_t end) {
+        const size_t first = begin * chunk, last = std::min(pixels, end * chunk);
+        if (first < last)
+          process_prepared(*prepared, &rgba[first * 4], &out[first * 4], last - first, 4);
+      });
+      force_engine_path(EnginePath::Automatic);
+      size_t wrong = 0;
+      for (size_t i = 0; i < pixels; ++i)
+        wrong += out[i * 4] != expected[i * 3] || out[i * 4 + 1] != expected[i * 3 + 1] ||
+                 out[i * 4 + 2] != expected[i * 3 + 2] || out[i * 4 + 3] != rgba[i * 4 + 3];
+      EXPECT_EQ(wrong, 0u) << engine_path_name(path) << " t=" << s.temperature;
+    }
+  }
 }
 
 TEST(Engine, PortableAngleMatchesExtendedPrecision) {

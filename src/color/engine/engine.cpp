@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "color/engine/kernels.h"
+#include "color/engine/knife_edge.h"
 #include "color/engine/portable.h"
 #include "color/engine/soft_extended.h"
 
@@ -150,6 +151,7 @@ PreparedSettings prepare_settings(const TemperatureVals& settings, const PartRun
   // small that its constants leave the normal double range is left to the
   // reference rather than argued about.
   p.red_table = p.blue_table = false;
+  p.vector_knife_edge = false;
   p.delta_red_low = p.delta_blue_low = 0;
   p.delta_red_count = p.delta_blue_count = 0;  // no delta table until Certified builds one
   if (!settings_in_range(settings) || (t != 0 && t < 0x1p-900)) {
@@ -170,6 +172,7 @@ PreparedSettings prepare_settings(const TemperatureVals& settings, const PartRun
   } else {
     p.mode = EngineMode::Certified;
     build_delta_table(&p);
+    p.vector_knife_edge = knife_edge_vector_suits(p);
   }
   return p;
 }
@@ -219,7 +222,9 @@ void process_prepared(const PreparedSettings& p, const uint8_t* src, uint8_t* ds
     else
       kernels_baseline::tables(p, src, dst, pixel_count, bpp);
   } else {
-    if (avx2)
+    if (avx2 && p.vector_knife_edge)
+      knife_edge_avx2(p, src, dst, pixel_count, bpp);
+    else if (avx2)
       kernels_avx2::certified(p, src, dst, pixel_count, bpp);
     else
       kernels_baseline::certified(p, src, dst, pixel_count, bpp);

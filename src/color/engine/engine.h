@@ -45,11 +45,12 @@ struct PreparedSettings {
   ChromaShift shift;
   ShiftConstants k;
   EngineMode mode;
-  bool red_table;        // red[] holds every red output (Tables, or Certified with a safe Kv)
-  bool blue_table;       // blue[] likewise
-  uint8_t red[256];      // output red by input red
-  uint8_t blue[256];     // output blue by input blue
-  int16_t green[65536];  // Tables: green offset by (red << 8 | blue), or GREEN_UNDECIDED
+  bool red_table;          // red[] holds every red output (Tables, or Certified with a safe Kv)
+  bool blue_table;         // blue[] likewise
+  bool vector_knife_edge;  // Certified, and close enough to the edge for the AVX2 kernel
+  uint8_t red[256];        // output red by input red
+  uint8_t blue[256];       // output blue by input blue
+  int16_t green[65536];    // Tables: green offset by (red << 8 | blue), or GREEN_UNDECIDED
   // Certified: the green offset by the deltas R - Ro and B - Bo, for deltas
   // from delta_red_low and delta_blue_low on, delta_red_count by
   // delta_blue_count of them (row by red delta), or GREEN_UNDECIDED.

@@ -1,0 +1,481 @@
+// The knife-edge kernel on AVX2 (this file alone gets -mavx2, never -mfma).
+//
+// At a knife edge a shift constant K (Kv for red, -Ku for blue) lies within
+// a hair of a whole number n: K = n + kappa with 2^-56 < |kappa| < 2^-40, or
+// kappa = 0 (K = 0 at temperature 0). Write alpha = v0 - (R - y0),
+// beta = v1 - (v0 + n) and gamma = y1 - (e + y0) for the model's own
+// roundings (v0 = fl32(R - y0), v1 = fl32(fl64x(v0 + K)), y1 = fl32(e + y0)).
+// Every float here lies on the grid 2^-27 (y0 is 0 or at least KB = 0.114)
+// and below 2^9 in size, so the model's v1 + y1 is exact with a 64-bit
+// significand, and it is R + n + e + alpha + beta + gamma; the error sum is
+// exact in float too (below 2^-13 in size). So the channel's output is
+// clamp(R + n + e - [alpha + beta + gamma < 0]).
+//
+// alpha and gamma are the exact errors of two float operations (two-sum).
+// So is beta where v1 is the float sum s = fl32(w), w = v0 + n:
+// - with kappa = 0, v1 is s: w needs no 64-bit rounding;
+// - where w is not a float and not a tie, it lies at least 2^-28 from every
+//   float rounding boundary (w and the boundaries lie on the grid 2^-27,
+//   or 2^-28 below 2^-3, where w is a float), far beyond kappa's reach;
+// - where w is a float, its neighbours' boundaries lie a quarter of its
+//   float step away or more: beyond kappa's reach where |w| is at least
+//   2^27 |kappa| (rounded up to a power of two); smaller w (and w = 0) is
+//   left to the reference;
+// - where w is a tie, kappa moves w + kappa off it (half a 64-bit step of w
+//   is at most 2^-56 below |kappa|) and v1 is the neighbour on kappa's side.
+//
+// The luma comes from exact float sums of split weights (see luma_lanes). Green is G + floor(h)
+// where h = (dR KR + dB KB + e) / KG, for the deltas dR = R - Ro and dB = B - Bo, lies clear of an
+// integer (the delta table's argument in engine.cpp); where h is within a hair of an integer m,
+// green is G + m - [D < 0] with D = y1 - Y' and Y' the exact luma of (Ro, G + m, Bo): D = (y0 - Y)
+// + gamma + (dR KR + dB KB + e - m KG). Unclamped, each delta takes one of two values, so the four
+// cases are worked out per call; blocks with a clamped channel evaluate green in double instead
+// (kernels.inc's green_of_flat). What stays open goes to the reference.
+#include <cmath>
+#include <cstring>
+
+#include "color/engine/kernels.h"
+#include "color/engine/knife_edge.h"
+#include "color/transform.h"
+
+#if defined(__AVX2__)
+
+#include <immintrin.h>
+
+namespace {
+
+constexpr double KAPPA_LOWEST = 0x1p-56, KAPPA_LIMIT = 0x1p-40;
+
+struct ChannelConstant {
+  bool edge;   // at a knife edge: K = whole + kappa
+  int whole;   // n
+  int offset;  // e + n at the edge, e + floor(K) for a table channel
+  double kappa;
+};
+
+ChannelConstant channel_constant(bool from_table, double high, double low, int exposure) {
+  ChannelConstant c{};
+  c.edge = !from_table;
+  if (from_table) {
+    c.offset = exposure + static_cast<int>(std::floor(high));
+  } else {
+    const double whole = std::nearbyint(high);
+    c.whole = static_cast<int>(whole);
+    c.offset = exposure + c.whole;
+    c.kappa = (high - whole) + low;  // high - whole is exact (Sterbenz)
+  }
+  return c;
+}
+
+ChannelConstant red_constant(const PreparedSettings& p) {
+  return channel_constant(p.red_table, p.k.kv_high, p.k.kv_low, p.settings.exposure);
+}
+
+ChannelConstant blue_constant(const PreparedSettings& p) {
+  return channel_constant(p.blue_table, -p.k.ku_high, -p.k.ku_low, p.settings.exposure);
+}
+
+bool kappa_suits(const ChannelConstant& c) {
+  const double magnitude = std::fabs(c.kappa);
+  return !c.edge || magnitude == 0 || (magnitude > KAPPA_LOWEST && magnitude < KAPPA_LIMIT);
+}
+
+// A channel's constants as lanes.
+struct ChannelLanes {
+  __m256 whole;
+  __m256i offset;
+  bool moved;  // kappa is not 0
+  bool kappa_positive;
+  __m256 smallest;  // the least |w| certain where w is a float
+};
+
+ChannelLanes channel_lanes(const ChannelConstant& c) {
+  ChannelLanes lanes;
+  lanes.whole = _mm256_set1_ps(static_cast<float>(c.whole));
+  lanes.offset = _mm256_set1_epi32(c.offset);
+  lanes.moved = c.kappa != 0;
+  lanes.kappa_positive = c.kappa > 0;
+  int exponent = 0;
+  std::frexp(std::fabs(c.kappa), &exponent);  // |kappa| < 2^exponent
+  lanes.smallest = _mm256_set1_ps(lanes.moved ? std::ldexp(1.0f, exponent + 27) : 0.0f);
+  return lanes;
+}
+
+// Green's four unclamped cases, by (red one lower, blue one lower).
+struct GreenCases {
+  __m256i offset[4];   // floor(h), or m where h is within a hair of m
+  __m256 hair[4];      // all ones where h is within a hair of m
+  __m256 residual[4];  // dR KR + dB KB + e - m KG, to float
+};
+
+GreenCases green_cases(const PreparedSettings& p, const ChannelConstant& red,
+                       const ChannelConstant& blue) {
+  GreenCases cases;
+  const int e = p.settings.exposure;
+  for (int lower = 0; lower < 4; ++lower) {
+    const int delta_red = -red.offset + (lower & 1), delta_blue = -blue.offset + (lower >> 1);
+    const double red_part = static_cast<double>(delta_red) * KR + e;
+    const double h = (red_part + static_cast<double>(delta_blue) * KB) / KG;
+    const double below = std::floor(h);
+    // The delta table's margin (engine.cpp), with its slack for h in double.
+    const bool clear = h - below > GREEN_TABLE_MARGIN && below + 1 - h > GREEN_TABLE_MARGIN;
+    const double m = std::nearbyint(h);
+    // Exact with a 64-bit significand: every term is a multiple of 2^-56
+    // below 2^7 in size.
+    const long double residual =
+        (static_cast<long double>(delta_red) * KR + static_cast<long double>(delta_blue) * KB + e) -
+        static_cast<long double>(m) * KG;
+    cases.offset[lower] = _mm256_set1_epi32(static_cast<int>(clear ? below : m));
+    cases.hair[lower] = _mm256_castsi256_ps(_mm256_set1_epi32(clear ? 0 : -1));
+    cases.residual[lower] = _mm256_set1_ps(static_cast<float>(residual));
+  }
+  return cases;
+}
+
+struct Constants {
+  ChannelLanes red, blue;
+  GreenCases green;
+  __m256 exposure;
+};
+
+// Built where used: a vector constant at namespace scope would run AVX code
+// when the library loads, also on processors without it.
+inline __m256 sign_bit() { return _mm256_set1_ps(-0.0f); }
+inline __m256 all_ones() { return _mm256_castsi256_ps(_mm256_set1_epi32(-1)); }
+
+// (a + b) - s exactly, for s = fl32(a + b) (Knuth's two-sum).
+inline __m256 sum_error(__m256 a, __m256 b, __m256 s) {
+  const __m256 bb = _mm256_sub_ps(s, a);
+  return _mm256_add_ps(_mm256_sub_ps(a, _mm256_sub_ps(s, bb)), _mm256_sub_ps(b, bb));
+}
+
+inline __m256i clamp_bytes(__m256i v) {
+  return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), _mm256_set1_epi32(255));
+}
+
+inline __m256i select(__m256i if_clear, __m256i if_set, __m256 mask) {
+  return _mm256_blendv_epi8(if_clear, if_set, _mm256_castps_si256(mask));
+}
+
+// beta = v1 - (d0 + n) for a channel at a knife edge; lanes it cannot
+// certify are cleared from *ok. See the comment at the top.
+inline __m256 edge_error(__m256 d0, const ChannelLanes& c, __m256* ok) {
+  const __m256 s = _mm256_add_ps(d0, c.whole);
+  const __m256 e_s = sum_error(d0, c.whole, s);  // w - s
+  const __m256 minus_e_s = _mm256_xor_ps(e_s, sign_bit());
+  if (!c.moved) return minus_e_s;
+  const __m256 zero = _mm256_setzero_ps();
+  const __m256 rounded = _mm256_cmp_ps(e_s, zero, _CMP_NEQ_OQ);
+  const __m256 large = _mm256_cmp_ps(_mm256_andnot_ps(sign_bit(), s), c.smallest, _CMP_GE_OQ);
+  *ok = _mm256_and_ps(*ok, _mm256_or_ps(rounded, large));
+  // A tie: |w - s| is half of s's float step, or a quarter below a power of
+  // two on the side toward zero (where the spacing halves).
+  const __m256i bits = _mm256_castps_si256(s);
+  const __m256i exponent = _mm256_and_si256(bits, _mm256_set1_epi32(0x7f800000));
+  const __m256i error_bits = _mm256_castps_si256(_mm256_andnot_ps(sign_bit(), e_s));
+  const __m256i half =
+      _mm256_cmpeq_epi32(error_bits, _mm256_sub_epi32(exponent, _mm256_set1_epi32(24 << 23)));
+  const __m256i power = _mm256_cmpeq_epi32(_mm256_and_si256(bits, _mm256_set1_epi32(0x7fffff)),
+                                           _mm256_setzero_si256());
+  const __m256i toward_zero = _mm256_srai_epi32(_mm256_castps_si256(_mm256_xor_ps(e_s, s)), 31);
+  const __m256i quarter = _mm256_and_si256(
+      _mm256_and_si256(power, toward_zero),
+      _mm256_cmpeq_epi32(error_bits, _mm256_sub_epi32(exponent, _mm256_set1_epi32(25 << 23))));
+  const __m256 tie = _mm256_and_ps(_mm256_castsi256_ps(_mm256_or_si256(half, quarter)), rounded);
+  // The neighbour on kappa's side is s + 2 (w - s) when w - s has kappa's sign.
+  const __m256 error_positive = _mm256_cmp_ps(e_s, zero, _CMP_GT_OQ);
+  const __m256 kappa_side =
+      c.kappa_positive ? error_positive : _mm256_andnot_ps(error_positive, all_ones());
+  return _mm256_blendv_ps(minus_e_s, e_s, _mm256_and_ps(tie, kappa_side));
+}
+
+// The luma's float for eight lanes. Each weight is split into four floats
+// on the grids 2^-15, 2^-29, 2^-43 and 2^-56 (the weight rounded to the
+// first, then what is left rounded to the next, and so on), so that every
+// product of a byte with a part, and every sum of three such products, is
+// exact in float (at most 23 bits): the luma Y is exactly
+// high + mid + fine + low. Their sum in float errs by less than
+// 2^-22 |mid + fine + low|; lanes where y +- that bound round to different
+// floats are cleared from *certain, and in the others y0 = fl32(Y).
+//
+// *luma_error gets y0 - Y within 2^-22.9 of its size, with its sign: y0 -
+// high and then taking mid are exact (Sterbenz, then the grid 2^-29 below
+// 2^-16); taking fine rounds only where the result is at least 2^-19 (below
+// that, on the grid 2^-43, it is exact), and low is below 2^-34.4.
+struct LumaSplit {
+  float high, mid, fine, low;
+};
+
+constexpr double round_to_grid(double x, double grid) {
+  return static_cast<double>(static_cast<long long>(x / grid + (x < 0 ? -0.5 : 0.5))) * grid;
+}
+
+constexpr LumaSplit split_weight(double k) {
+  const double high = round_to_grid(k, 0x1p-15);
+  const double mid = round_to_grid(k - high, 0x1p-29);
+  const double fine = round_to_grid(k - high - mid, 0x1p-43);
+  return {static_cast<float>(high), static_cast<float>(mid), static_cast<float>(fine),
+          static_cast<float>(k - high - mid - fine)};
+}
+
+constexpr bool split_is_exact(double k, LumaSplit split) {
+  return static_cast<double>(split.high) + static_cast<double>(split.mid) +
+             static_cast<double>(split.fine) + static_cast<double>(split.low) ==
+         k;
+}
+
+constexpr LumaSplit RED_WEIGHT = split_weight(KR), GREEN_WEIGHT = split_weight(KG),
+                    BLUE_WEIGHT = split_weight(KB);
+static_assert(split_is_exact(KR, RED_WEIGHT) && split_is_exact(KG, GREEN_WEIGHT) &&
+                  split_is_exact(KB, BLUE_WEIGHT),
+              "each weight is exactly the sum of its four parts");
+
+inline __m256 weighted_sum(__m256 r, __m256 g, __m256 b, float kr, float kg, float kb) {
+  return _mm256_add_ps(
+      _mm256_add_ps(_mm256_mul_ps(r, _mm256_set1_ps(kr)), _mm256_mul_ps(g, _mm256_set1_ps(kg))),
+      _mm256_mul_ps(b, _mm256_set1_ps(kb)));
+}
+
+inline __m256 luma_lanes(__m256 r, __m256 g, __m256 b, __m256* certain, __m256* luma_error) {
+  const LumaSplit &kr = RED_WEIGHT, &kg = GREEN_WEIGHT, &kb = BLUE_WEIGHT;
+  const __m256 high = weighted_sum(r, g, b, kr.high, kg.high, kb.high);
+  const __m256 mid = weighted_sum(r, g, b, kr.mid, kg.mid, kb.mid);
+  const __m256 fine = weighted_sum(r, g, b, kr.fine, kg.fine, kb.fine);
+  const __m256 low = weighted_sum(r, g, b, kr.low, kg.low, kb.low);
+  const __m256 rest = _mm256_add_ps(mid, _mm256_add_ps(fine, low));
+  const __m256 tolerance =
+      _mm256_mul_ps(_mm256_andnot_ps(sign_bit(), rest), _mm256_set1_ps(0x1p-22f));
+  *certain = _mm256_cmp_ps(_mm256_add_ps(high, _mm256_sub_ps(rest, tolerance)),
+                           _mm256_add_ps(high, _mm256_add_ps(rest, tolerance)), _CMP_EQ_OQ);
+  const __m256 y0 = _mm256_add_ps(high, rest);
+  *luma_error =
+      _mm256_sub_ps(_mm256_sub_ps(_mm256_sub_ps(_mm256_sub_ps(y0, high), mid), fine), low);
+  return y0;
+}
+
+// Green for four lanes in double, as kernels.inc's green_of_flat; bit i of
+// *decided is set where lane i is.
+inline __m128i green_half(__m128 y1, __m128i ro, __m128i bo, int* decided) {
+  const __m256d q = _mm256_mul_pd(
+      _mm256_sub_pd(_mm256_sub_pd(_mm256_cvtps_pd(y1),
+                                  _mm256_mul_pd(_mm256_cvtepi32_pd(ro), _mm256_set1_pd(KR))),
+                    _mm256_mul_pd(_mm256_cvtepi32_pd(bo), _mm256_set1_pd(KB))),
+      _mm256_set1_pd(1.0 / KG));
+  const __m256d below = _mm256_floor_pd(q);
+  const __m256d margin = _mm256_set1_pd(1e-11);
+  const __m256d clear =
+      _mm256_and_pd(_mm256_cmp_pd(_mm256_sub_pd(q, below), margin, _CMP_GT_OQ),
+                    _mm256_cmp_pd(_mm256_sub_pd(_mm256_add_pd(below, _mm256_set1_pd(1.0)), q),
+                                  margin, _CMP_GT_OQ));
+  const __m256d negative = _mm256_cmp_pd(q, _mm256_set1_pd(-2.0), _CMP_LT_OQ);
+  *decided = _mm256_movemask_pd(_mm256_or_pd(clear, negative));
+  return _mm256_cvttpd_epi32(q);
+}
+
+inline __m256i green_double(__m256 y1, __m256i ro, __m256i bo, int* decided) {
+  int low = 0, high = 0;
+  const __m128i g_low = green_half(_mm256_castps256_ps128(y1), _mm256_castsi256_si128(ro),
+                                   _mm256_castsi256_si128(bo), &low);
+  const __m128i g_high = green_half(_mm256_extractf128_ps(y1, 1), _mm256_extracti128_si256(ro, 1),
+                                    _mm256_extracti128_si256(bo, 1), &high);
+  *decided = low | high << 4;
+  return clamp_bytes(_mm256_set_m128i(g_high, g_low));
+}
+
+// What the vector lanes leave open goes to the reference; the last colour is
+// remembered, since a flat grey is undecided in every pixel.
+struct Fallback {
+  const PreparedSettings& p;
+  uint32_t last_key = 0xffffffff;
+  uint8_t last_out[3] = {0, 0, 0};
+
+  __attribute__((noinline)) void fix(uint32_t rgb, uint8_t* out) {
+    if (rgb != last_key) {
+      const uint8_t in[3] = {static_cast<uint8_t>(rgb), static_cast<uint8_t>(rgb >> 8),
+                             static_cast<uint8_t>(rgb >> 16)};
+      transform_pixel(in, last_out, p.shift, p.settings.temperature, p.settings.exposure);
+      last_key = rgb;
+    }
+    out[0] = last_out[0];
+    out[1] = last_out[1];
+    out[2] = last_out[2];
+  }
+};
+
+// Eight pixels as lanes R | G << 8 | B << 16 (| A << 24).
+template <int BPP>
+inline __m256i load_pixels(const uint8_t* in) {
+  if (BPP == 4) return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+  const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m128i spread_high =
+      _mm_setr_epi8(4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
+  const __m128i low =
+      _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), spread);
+  const __m128i high =
+      _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8)), spread_high);
+  return _mm256_set_m128i(high, low);
+}
+
+template <int BPP>
+inline void store_pixels(uint8_t* out, __m256i pixels) {
+  if (BPP == 4) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), pixels);
+    return;
+  }
+  const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0,
+                                        1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(pixels, pack),
+                                                     _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(packed, 1));
+}
+
+// A channel's output lanes before clamping; *lower gets the lanes one lower.
+template <bool EDGE>
+inline __m256i channel(__m256i input, __m256 input_float, __m256 minus_y0, __m256 gamma,
+                       const ChannelLanes& c, __m256* lower, __m256* ok) {
+  if (!EDGE) {
+    *lower = _mm256_setzero_ps();
+    return _mm256_add_epi32(input, c.offset);
+  }
+  const __m256 d0 = _mm256_add_ps(input_float, minus_y0);
+  const __m256 alpha = _mm256_xor_ps(sum_error(input_float, minus_y0, d0), sign_bit());
+  const __m256 beta = edge_error(d0, c, ok);
+  *lower = _mm256_cmp_ps(_mm256_add_ps(_mm256_add_ps(alpha, beta), gamma), _mm256_setzero_ps(),
+                         _CMP_LT_OQ);
+  return _mm256_add_epi32(_mm256_add_epi32(input, c.offset), _mm256_castps_si256(*lower));
+}
+
+// Eight pixels from in to out (which may be the same bytes); lanes from
+// `valid` on are padding and are not fixed.
+template <int BPP, bool RED_EDGE, bool BLUE_EDGE>
+__attribute__((always_inline)) inline void block(const Constants& c, Fallback* fallback,
+                                                 const uint8_t* in, uint8_t* out, int valid) {
+  const __m256i pixels = load_pixels<BPP>(in);
+  const __m256i byte = _mm256_set1_epi32(0xff);
+  const __m256i r = _mm256_and_si256(pixels, byte);
+  const __m256i g = _mm256_and_si256(_mm256_srli_epi32(pixels, 8), byte);
+  const __m256i b = _mm256_and_si256(_mm256_srli_epi32(pixels, 16), byte);
+  const __m256 red = _mm256_cvtepi32_ps(r);
+  const __m256 blue = _mm256_cvtepi32_ps(b);
+  __m256 ok, luma_error;
+  const __m256 y0 = luma_lanes(red, _mm256_cvtepi32_ps(g), blue, &ok, &luma_error);
+  const __m256 y1 = _mm256_add_ps(c.exposure, y0);
+  const __m256 gamma = _mm256_xor_ps(sum_error(c.exposure, y0, y1), sign_bit());
+  const __m256 minus_y0 = _mm256_xor_ps(y0, sign_bit());
+
+  __m256 red_lower, blue_lower;
+  const __m256i ro_raw = channel<RED_EDGE>(r, red, minus_y0, gamma, c.red, &red_lower, &ok);
+  const __m256i bo_raw = channel<BLUE_EDGE>(b, blue, minus_y0, gamma, c.blue, &blue_lower, &ok);
+  const __m256i ro = clamp_bytes(ro_raw), bo = clamp_bytes(bo_raw);
+
+  // Green by its case. D errs by less than 2^-22 |y0 - Y| + 2^-24 (|gamma| +
+  // |residual| + |D|) (see luma_lanes; gamma is exact, the residual and two
+  // sums round once each); and the model's own roundings of green move it by
+  // less than 2^-53. A D larger than both has its sign.
+  const GreenCases& cases = c.green;
+  const __m256i offset = select(select(cases.offset[0], cases.offset[1], red_lower),
+                                select(cases.offset[2], cases.offset[3], red_lower), blue_lower);
+  const __m256 hair =
+      _mm256_blendv_ps(_mm256_blendv_ps(cases.hair[0], cases.hair[1], red_lower),
+                       _mm256_blendv_ps(cases.hair[2], cases.hair[3], red_lower), blue_lower);
+  const __m256 residual = _mm256_blendv_ps(
+      _mm256_blendv_ps(cases.residual[0], cases.residual[1], red_lower),
+      _mm256_blendv_ps(cases.residual[2], cases.residual[3], red_lower), blue_lower);
+  const __m256 d = _mm256_add_ps(_mm256_add_ps(luma_error, gamma), residual);
+  const __m256 d_reach = _mm256_add_ps(
+      _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(_mm256_andnot_ps(sign_bit(), luma_error),
+                                                _mm256_andnot_ps(sign_bit(), gamma)),
+                                  _mm256_andnot_ps(sign_bit(), residual)),
+                    _mm256_set1_ps(0x1p-21f)),
+      _mm256_set1_ps(0x1p-50f));
+  const __m256 d_clear = _mm256_cmp_ps(_mm256_andnot_ps(sign_bit(), d), d_reach, _CMP_GT_OQ);
+  const __m256 d_negative = _mm256_and_ps(hair, _mm256_cmp_ps(d, _mm256_setzero_ps(), _CMP_LT_OQ));
+  __m256i go =
+      clamp_bytes(_mm256_add_epi32(_mm256_add_epi32(g, offset), _mm256_castps_si256(d_negative)));
+  const __m256 case_ok = _mm256_or_ps(_mm256_xor_ps(hair, all_ones()), d_clear);
+  int certain = _mm256_movemask_ps(_mm256_and_ps(ok, case_ok));
+
+  // A clamped red or blue leaves the four cases: green in double there.
+  const __m256i clamped =
+      _mm256_and_si256(_mm256_or_si256(ro_raw, bo_raw), _mm256_set1_epi32(~0xff));
+  if (!_mm256_testz_si256(clamped, clamped)) {
+    const __m256 in_cases =
+        _mm256_castsi256_ps(_mm256_cmpeq_epi32(clamped, _mm256_setzero_si256()));
+    int decided = 0;
+    go = select(green_double(y1, ro, bo, &decided), go, in_cases);
+    const int in_cases_bits = _mm256_movemask_ps(in_cases);
+    certain = (certain & in_cases_bits) | (_mm256_movemask_ps(ok) & decided & ~in_cases_bits);
+  }
+
+  const int open = ~certain & ((1 << valid) - 1);
+  alignas(32) uint32_t original[8];
+  if (open) _mm256_store_si256(reinterpret_cast<__m256i*>(original), pixels);
+
+  __m256i result =
+      _mm256_or_si256(_mm256_or_si256(ro, _mm256_slli_epi32(go, 8)), _mm256_slli_epi32(bo, 16));
+  if (BPP == 4)
+    result = _mm256_or_si256(
+        result, _mm256_and_si256(pixels, _mm256_set1_epi32(static_cast<int>(0xff000000u))));
+  store_pixels<BPP>(out, result);
+  for (int lanes = open; lanes; lanes &= lanes - 1) {
+    const int lane = __builtin_ctz(static_cast<unsigned>(lanes));
+    fallback->fix(original[lane] & 0xffffff, out + lane * BPP);
+  }
+}
+
+template <int BPP, bool RED_EDGE, bool BLUE_EDGE>
+void run(const PreparedSettings& p, const uint8_t* src, uint8_t* dst, size_t n) {
+  Constants c;
+  const ChannelConstant red = red_constant(p), blue = blue_constant(p);
+  c.red = channel_lanes(red);
+  c.blue = channel_lanes(blue);
+  c.green = green_cases(p, red, blue);
+  c.exposure = _mm256_set1_ps(static_cast<float>(p.settings.exposure));
+  Fallback fallback{p};
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8)
+    block<BPP, RED_EDGE, BLUE_EDGE>(c, &fallback, src + i * BPP, dst + i * BPP, 8);
+  if (i < n) {
+    // The last few pixels through a padded copy, so that no load or store
+    // leaves the buffers.
+    const size_t rest = n - i;
+    alignas(32) uint8_t padded[8 * 4] = {};
+    std::memcpy(padded, src + i * BPP, rest * BPP);
+    block<BPP, RED_EDGE, BLUE_EDGE>(c, &fallback, padded, padded, static_cast<int>(rest));
+    std::memcpy(dst + i * BPP, padded, rest * BPP);
+  }
+}
+
+template <int BPP>
+void run_for(const PreparedSettings& p, const uint8_t* src, uint8_t* dst, size_t n) {
+  if (!p.red_table && !p.blue_table)
+    run<BPP, true, true>(p, src, dst, n);
+  else if (!p.red_table)
+    run<BPP, true, false>(p, src, dst, n);
+  else
+    run<BPP, false, true>(p, src, dst, n);
+}
+
+}  // namespace
+
+bool knife_edge_vector_suits(const PreparedSettings& p) {
+  return p.mode == EngineMode::Certified && kappa_suits(red_constant(p)) &&
+         kappa_suits(blue_constant(p));
+}
+
+void knife_edge_avx2(const PreparedSettings& p, const uint8_t* src, uint8_t* dst, size_t n,
+                     int bpp) {
+  if (bpp == 4)
+    run_for<4>(p, src, dst, n);
+  else
+    run_for<3>(p, src, dst, n);
+}
+
+#else
+
+bool knife_edge_vector_suits(const PreparedSettings&) { return false; }
+
+void knife_edge_avx2(const PreparedSettings&, const uint8_t*, uint8_t*, size_t, int) {}
+
+#endif
