@@ -172,7 +172,8 @@ PreparedSettings prepare_settings(const TemperatureVals& settings, const PartRun
   } else {
     p.mode = EngineMode::Certified;
     build_delta_table(&p);
-    p.vector_knife_edge = knife_edge_vector_suits(p);
+    // Built for AVX2, so only asked where the processor has it.
+    p.vector_knife_edge = has_avx2() && knife_edge_vector_suits(p);
   }
   return p;
 }

@@ -22,7 +22,9 @@
 //   2^27 |kappa| (rounded up to a power of two); smaller w (and w = 0) is
 //   left to the reference;
 // - where w is a tie, kappa moves w + kappa off it (half a 64-bit step of w
-//   is at most 2^-56 below |kappa|) and v1 is the neighbour on kappa's side.
+//   is at most 2^-56 below |kappa|) and v1 is the neighbour on kappa's side;
+//   a tie below a power of two, on its side toward zero, is left to the
+//   reference (rare), so that a tie is always half a float step from s.
 //
 // The luma comes from exact float sums of split weights (see luma_lanes). Green is G + floor(h)
 // where h = (dR KR + dB KB + e) / KG, for the deltas dR = R - Ro and dB = B - Bo, lies clear of an
@@ -168,20 +170,18 @@ inline __m256 edge_error(__m256 d0, const ChannelLanes& c, __m256* ok) {
   const __m256 rounded = _mm256_cmp_ps(e_s, zero, _CMP_NEQ_OQ);
   const __m256 large = _mm256_cmp_ps(_mm256_andnot_ps(sign_bit(), s), c.smallest, _CMP_GE_OQ);
   *ok = _mm256_and_ps(*ok, _mm256_or_ps(rounded, large));
-  // A tie: |w - s| is half of s's float step, or a quarter below a power of
-  // two on the side toward zero (where the spacing halves).
+  // A tie: |w - s| is half of s's float step. Below a power of two the
+  // spacing halves on the side toward zero; such lanes (rare: w is rounded
+  // and s a power of two) are left to the reference.
   const __m256i bits = _mm256_castps_si256(s);
   const __m256i exponent = _mm256_and_si256(bits, _mm256_set1_epi32(0x7f800000));
   const __m256i error_bits = _mm256_castps_si256(_mm256_andnot_ps(sign_bit(), e_s));
-  const __m256i half =
-      _mm256_cmpeq_epi32(error_bits, _mm256_sub_epi32(exponent, _mm256_set1_epi32(24 << 23)));
-  const __m256i power = _mm256_cmpeq_epi32(_mm256_and_si256(bits, _mm256_set1_epi32(0x7fffff)),
-                                           _mm256_setzero_si256());
-  const __m256i toward_zero = _mm256_srai_epi32(_mm256_castps_si256(_mm256_xor_ps(e_s, s)), 31);
-  const __m256i quarter = _mm256_and_si256(
-      _mm256_and_si256(power, toward_zero),
-      _mm256_cmpeq_epi32(error_bits, _mm256_sub_epi32(exponent, _mm256_set1_epi32(25 << 23))));
-  const __m256 tie = _mm256_and_ps(_mm256_castsi256_ps(_mm256_or_si256(half, quarter)), rounded);
+  const __m256 half = _mm256_castsi256_ps(
+      _mm256_cmpeq_epi32(error_bits, _mm256_sub_epi32(exponent, _mm256_set1_epi32(24 << 23))));
+  const __m256 power = _mm256_castsi256_ps(_mm256_cmpeq_epi32(
+      _mm256_and_si256(bits, _mm256_set1_epi32(0x7fffff)), _mm256_setzero_si256()));
+  *ok = _mm256_andnot_ps(_mm256_and_ps(power, rounded), *ok);
+  const __m256 tie = _mm256_and_ps(half, rounded);
   // The neighbour on kappa's side is s + 2 (w - s) when w - s has kappa's sign.
   const __m256 error_positive = _mm256_cmp_ps(e_s, zero, _CMP_GT_OQ);
   const __m256 kappa_side =
@@ -331,7 +331,8 @@ inline void store_pixels(uint8_t* out, __m256i pixels) {
 }
 
 // A channel's output lanes before clamping; *lower gets the lanes one lower.
-template <bool EDGE>
+// SHIFTLESS: K is 0 (temperature 0), so v1 = v0 and beta = 0.
+template <bool EDGE, bool SHIFTLESS>
 inline __m256i channel(__m256i input, __m256 input_float, __m256 minus_y0, __m256 gamma,
                        const ChannelLanes& c, __m256* lower, __m256* ok) {
   if (!EDGE) {
@@ -340,15 +341,16 @@ inline __m256i channel(__m256i input, __m256 input_float, __m256 minus_y0, __m25
   }
   const __m256 d0 = _mm256_add_ps(input_float, minus_y0);
   const __m256 alpha = _mm256_xor_ps(sum_error(input_float, minus_y0, d0), sign_bit());
-  const __m256 beta = edge_error(d0, c, ok);
-  *lower = _mm256_cmp_ps(_mm256_add_ps(_mm256_add_ps(alpha, beta), gamma), _mm256_setzero_ps(),
-                         _CMP_LT_OQ);
+  const __m256 errors = SHIFTLESS
+                            ? _mm256_add_ps(alpha, gamma)
+                            : _mm256_add_ps(_mm256_add_ps(alpha, edge_error(d0, c, ok)), gamma);
+  *lower = _mm256_cmp_ps(errors, _mm256_setzero_ps(), _CMP_LT_OQ);
   return _mm256_add_epi32(_mm256_add_epi32(input, c.offset), _mm256_castps_si256(*lower));
 }
 
 // Eight pixels from in to out (which may be the same bytes); lanes from
 // `valid` on are padding and are not fixed.
-template <int BPP, bool RED_EDGE, bool BLUE_EDGE>
+template <int BPP, bool RED_EDGE, bool BLUE_EDGE, bool SHIFTLESS, bool NO_EXPOSURE>
 __attribute__((always_inline)) inline void block(const Constants& c, Fallback* fallback,
                                                  const uint8_t* in, uint8_t* out, int valid) {
   const __m256i pixels = load_pixels<BPP>(in);
@@ -360,13 +362,17 @@ __attribute__((always_inline)) inline void block(const Constants& c, Fallback* f
   const __m256 blue = _mm256_cvtepi32_ps(b);
   __m256 ok, luma_error;
   const __m256 y0 = luma_lanes(red, _mm256_cvtepi32_ps(g), blue, &ok, &luma_error);
-  const __m256 y1 = _mm256_add_ps(c.exposure, y0);
-  const __m256 gamma = _mm256_xor_ps(sum_error(c.exposure, y0, y1), sign_bit());
+  // With exposure 0, y1 is y0 and gamma is 0.
+  const __m256 y1 = NO_EXPOSURE ? y0 : _mm256_add_ps(c.exposure, y0);
+  const __m256 gamma =
+      NO_EXPOSURE ? _mm256_setzero_ps() : _mm256_xor_ps(sum_error(c.exposure, y0, y1), sign_bit());
   const __m256 minus_y0 = _mm256_xor_ps(y0, sign_bit());
 
   __m256 red_lower, blue_lower;
-  const __m256i ro_raw = channel<RED_EDGE>(r, red, minus_y0, gamma, c.red, &red_lower, &ok);
-  const __m256i bo_raw = channel<BLUE_EDGE>(b, blue, minus_y0, gamma, c.blue, &blue_lower, &ok);
+  const __m256i ro_raw =
+      channel<RED_EDGE, SHIFTLESS>(r, red, minus_y0, gamma, c.red, &red_lower, &ok);
+  const __m256i bo_raw =
+      channel<BLUE_EDGE, SHIFTLESS>(b, blue, minus_y0, gamma, c.blue, &blue_lower, &ok);
   const __m256i ro = clamp_bytes(ro_raw), bo = clamp_bytes(bo_raw);
 
   // Green by its case. D errs by less than 2^-22 |y0 - Y| + 2^-24 (|gamma| +
@@ -383,13 +389,19 @@ __attribute__((always_inline)) inline void block(const Constants& c, Fallback* f
       _mm256_blendv_ps(cases.residual[0], cases.residual[1], red_lower),
       _mm256_blendv_ps(cases.residual[2], cases.residual[3], red_lower), blue_lower);
   const __m256 d = _mm256_add_ps(_mm256_add_ps(luma_error, gamma), residual);
-  const __m256 d_reach = _mm256_add_ps(
-      _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(_mm256_andnot_ps(sign_bit(), luma_error),
-                                                _mm256_andnot_ps(sign_bit(), gamma)),
-                                  _mm256_andnot_ps(sign_bit(), residual)),
-                    _mm256_set1_ps(0x1p-21f)),
-      _mm256_set1_ps(0x1p-50f));
-  const __m256 d_clear = _mm256_cmp_ps(_mm256_andnot_ps(sign_bit(), d), d_reach, _CMP_GT_OQ);
+  // Every term's share is below 2^-37 in all, so a D beyond 2^-36 is clear;
+  // only blocks with a smaller one work out the finer bound.
+  const __m256 d_size = _mm256_andnot_ps(sign_bit(), d);
+  __m256 d_clear = _mm256_cmp_ps(d_size, _mm256_set1_ps(0x1p-36f), _CMP_GT_OQ);
+  if (_mm256_movemask_ps(_mm256_andnot_ps(d_clear, hair))) {
+    const __m256 d_reach = _mm256_add_ps(
+        _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(_mm256_andnot_ps(sign_bit(), luma_error),
+                                                  _mm256_andnot_ps(sign_bit(), gamma)),
+                                    _mm256_andnot_ps(sign_bit(), residual)),
+                      _mm256_set1_ps(0x1p-21f)),
+        _mm256_set1_ps(0x1p-50f));
+    d_clear = _mm256_cmp_ps(d_size, d_reach, _CMP_GT_OQ);
+  }
   const __m256 d_negative = _mm256_and_ps(hair, _mm256_cmp_ps(d, _mm256_setzero_ps(), _CMP_LT_OQ));
   __m256i go =
       clamp_bytes(_mm256_add_epi32(_mm256_add_epi32(g, offset), _mm256_castps_si256(d_negative)));
@@ -424,7 +436,7 @@ __attribute__((always_inline)) inline void block(const Constants& c, Fallback* f
   }
 }
 
-template <int BPP, bool RED_EDGE, bool BLUE_EDGE>
+template <int BPP, bool RED_EDGE, bool BLUE_EDGE, bool SHIFTLESS, bool NO_EXPOSURE>
 void run(const PreparedSettings& p, const uint8_t* src, uint8_t* dst, size_t n) {
   Constants c;
   const ChannelConstant red = red_constant(p), blue = blue_constant(p);
@@ -435,26 +447,38 @@ void run(const PreparedSettings& p, const uint8_t* src, uint8_t* dst, size_t n) 
   Fallback fallback{p};
   size_t i = 0;
   for (; i + 8 <= n; i += 8)
-    block<BPP, RED_EDGE, BLUE_EDGE>(c, &fallback, src + i * BPP, dst + i * BPP, 8);
+    block<BPP, RED_EDGE, BLUE_EDGE, SHIFTLESS, NO_EXPOSURE>(c, &fallback, src + i * BPP,
+                                                            dst + i * BPP, 8);
   if (i < n) {
     // The last few pixels through a padded copy, so that no load or store
     // leaves the buffers.
     const size_t rest = n - i;
     alignas(32) uint8_t padded[8 * 4] = {};
     std::memcpy(padded, src + i * BPP, rest * BPP);
-    block<BPP, RED_EDGE, BLUE_EDGE>(c, &fallback, padded, padded, static_cast<int>(rest));
+    block<BPP, RED_EDGE, BLUE_EDGE, SHIFTLESS, NO_EXPOSURE>(c, &fallback, padded, padded,
+                                                            static_cast<int>(rest));
     std::memcpy(dst + i * BPP, padded, rest * BPP);
   }
 }
 
+template <int BPP, bool NO_EXPOSURE>
+void run_for(const PreparedSettings& p, const uint8_t* src, uint8_t* dst, size_t n) {
+  if (p.settings.temperature == 0)
+    run<BPP, true, true, true, NO_EXPOSURE>(p, src, dst, n);
+  else if (!p.red_table && !p.blue_table)
+    run<BPP, true, true, false, NO_EXPOSURE>(p, src, dst, n);
+  else if (!p.red_table)
+    run<BPP, true, false, false, NO_EXPOSURE>(p, src, dst, n);
+  else
+    run<BPP, false, true, false, NO_EXPOSURE>(p, src, dst, n);
+}
+
 template <int BPP>
 void run_for(const PreparedSettings& p, const uint8_t* src, uint8_t* dst, size_t n) {
-  if (!p.red_table && !p.blue_table)
-    run<BPP, true, true>(p, src, dst, n);
-  else if (!p.red_table)
-    run<BPP, true, false>(p, src, dst, n);
+  if (p.settings.exposure == 0)
+    run_for<BPP, true>(p, src, dst, n);
   else
-    run<BPP, false, true>(p, src, dst, n);
+    run_for<BPP, false>(p, src, dst, n);
 }
 
 }  // namespace
