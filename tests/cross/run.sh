@@ -16,6 +16,7 @@ sources="$source_dir/src/core/settings.cpp $source_dir/src/color/transform.cpp
   $source_dir/src/color/engine/soft_extended.cpp $source_dir/src/color/engine/portable.cpp
   $source_dir/src/color/engine/engine.cpp $source_dir/src/color/engine/kernels_baseline.cpp
   $source_dir/src/color/engine/kernels_avx2.cpp $source_dir/src/color/engine/knife_edge_avx2.cpp
+  $source_dir/src/color/engine/tables_avx2.cpp
   $source_dir/tests/cross/exactness_main.cpp"
 flags="-std=c++17 -O2 -ffp-contract=off -Wall -Wextra -I$source_dir/src -I$source_dir/tests/support -pthread"
 # shellcheck disable=SC2086

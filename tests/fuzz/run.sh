@@ -21,10 +21,10 @@ for source in "$source_dir"/src/core/settings.cpp "$source_dir"/src/color/*.cpp 
     "$source_dir"/src/color/engine/*.cpp; do
   extra=""
   case $source in
-    */kernels_*.cpp | */knife_edge_avx2.cpp) extra="-O3 -fno-trapping-math" ;;
+    */kernels_*.cpp | */*_avx2.cpp) extra="-O3 -fno-trapping-math" ;;
   esac
   case $source in
-    */kernels_avx2.cpp | */knife_edge_avx2.cpp) extra="$extra -mavx2" ;;
+    */*_avx2.cpp) extra="$extra -mavx2" ;;
   esac
   object="$work/objects/$(basename "$source" .cpp).o"
   # shellcheck disable=SC2086

@@ -159,9 +159,10 @@ TEST(Engine, ModesFollowTheKnifeEdges) {
   }
 }
 
-// The knife-edge kernel loads and stores four bytes per pixel for RGBA: every
-// colour again, with an alpha that must come back untouched.
-TEST(Engine, KnifeEdgesMatchTheReferenceOnEveryColourAsRgba) {
+// The vector kernels load and store four bytes per pixel for RGBA: every
+// colour again (knife edges and tables), with an alpha that must come back
+// untouched.
+TEST(Engine, EveryColourMatchesTheReferenceAsRgba) {
   const std::vector<uint8_t> rgb = cube_colours(QUORVANT_CUBE_STRIDE);
   const size_t pixels = rgb.size() / 3;
   std::vector<uint8_t> rgba(pixels * 4);
@@ -169,7 +170,8 @@ TEST(Engine, KnifeEdgesMatchTheReferenceOnEveryColourAsRgba) {
     std::copy_n(&rgb[i * 3], 3, &rgba[i * 4]);
     rgba[i * 4 + 3] = static_cast<uint8_t>(i * 7);
   }
-  for (const TemperatureVals& s : {TemperatureVals{0.0, 30, 0}, {0.04, 30, -5}, {-1.0, 30, 50}}) {
+  for (const TemperatureVals& s :
+       {TemperatureVals{0.0, 30, 0}, {0.04, 30, -5}, {-1.0, 30, 50}, {-0.58, 64, 7}}) {
     const std::vector<uint8_t> expected = reference_of(rgb, s);
     for (EnginePath path : fast_paths()) {
       force_engine_path(path);

@@ -5,8 +5,8 @@
 #include <cfloat>
 #include <cmath>
 
+#include "color/engine/avx2_kernels.h"
 #include "color/engine/kernels.h"
-#include "color/engine/knife_edge.h"
 #include "color/engine/portable.h"
 #include "color/engine/soft_extended.h"
 
@@ -173,7 +173,7 @@ PreparedSettings prepare_settings(const TemperatureVals& settings, const PartRun
     p.mode = EngineMode::Certified;
     build_delta_table(&p);
     // Built for AVX2, so only asked where the processor has it.
-    p.vector_knife_edge = has_avx2() && knife_edge_vector_suits(p);
+    p.vector_knife_edge = has_avx2() && avx2_kernels_built() && knife_edge_vector_suits(p);
   }
   return p;
 }
@@ -218,7 +218,9 @@ void process_prepared(const PreparedSettings& p, const uint8_t* src, uint8_t* ds
   }
   const bool avx2 = path == EnginePath::Avx2;
   if (p.mode == EngineMode::Tables) {
-    if (avx2)
+    if (avx2 && avx2_kernels_built())
+      tables_avx2(p, src, dst, pixel_count, bpp);
+    else if (avx2)
       kernels_avx2::tables(p, src, dst, pixel_count, bpp);
     else
       kernels_baseline::tables(p, src, dst, pixel_count, bpp);

@@ -36,8 +36,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "color/engine/avx2_kernels.h"
+#include "color/engine/avx2_pixels.h"
 #include "color/engine/kernels.h"
-#include "color/engine/knife_edge.h"
 #include "color/transform.h"
 
 #if defined(__AVX2__)
@@ -45,6 +46,8 @@
 #include <immintrin.h>
 
 namespace {
+
+using namespace avx2_pixels;
 
 constexpr double KAPPA_LOWEST = 0x1p-56, KAPPA_LIMIT = 0x1p-40;
 
@@ -149,10 +152,6 @@ inline __m256 all_ones() { return _mm256_castsi256_ps(_mm256_set1_epi32(-1)); }
 inline __m256 sum_error(__m256 a, __m256 b, __m256 s) {
   const __m256 bb = _mm256_sub_ps(s, a);
   return _mm256_add_ps(_mm256_sub_ps(a, _mm256_sub_ps(s, bb)), _mm256_sub_ps(b, bb));
-}
-
-inline __m256i clamp_bytes(__m256i v) {
-  return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), _mm256_set1_epi32(255));
 }
 
 inline __m256i select(__m256i if_clear, __m256i if_set, __m256 mask) {
@@ -282,54 +281,6 @@ inline __m256i green_double(__m256 y1, __m256i ro, __m256i bo, int* decided) {
   return clamp_bytes(_mm256_set_m128i(g_high, g_low));
 }
 
-// What the vector lanes leave open goes to the reference; the last colour is
-// remembered, since a flat grey is undecided in every pixel.
-struct Fallback {
-  const PreparedSettings& p;
-  uint32_t last_key = 0xffffffff;
-  uint8_t last_out[3] = {0, 0, 0};
-
-  __attribute__((noinline)) void fix(uint32_t rgb, uint8_t* out) {
-    if (rgb != last_key) {
-      const uint8_t in[3] = {static_cast<uint8_t>(rgb), static_cast<uint8_t>(rgb >> 8),
-                             static_cast<uint8_t>(rgb >> 16)};
-      transform_pixel(in, last_out, p.shift, p.settings.temperature, p.settings.exposure);
-      last_key = rgb;
-    }
-    out[0] = last_out[0];
-    out[1] = last_out[1];
-    out[2] = last_out[2];
-  }
-};
-
-// Eight pixels as lanes R | G << 8 | B << 16 (| A << 24).
-template <int BPP>
-inline __m256i load_pixels(const uint8_t* in) {
-  if (BPP == 4) return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
-  const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-  const __m128i spread_high =
-      _mm_setr_epi8(4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
-  const __m128i low =
-      _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), spread);
-  const __m128i high =
-      _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8)), spread_high);
-  return _mm256_set_m128i(high, low);
-}
-
-template <int BPP>
-inline void store_pixels(uint8_t* out, __m256i pixels) {
-  if (BPP == 4) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), pixels);
-    return;
-  }
-  const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0,
-                                        1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-  const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(pixels, pack),
-                                                     _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(packed, 1));
-}
-
 // A channel's output lanes before clamping; *lower gets the lanes one lower.
 // SHIFTLESS: K is 0 (temperature 0), so v1 = v0 and beta = 0.
 template <bool EDGE, bool SHIFTLESS>
@@ -421,19 +372,7 @@ __attribute__((always_inline)) inline void block(const Constants& c, Fallback* f
   }
 
   const int open = ~certain & ((1 << valid) - 1);
-  alignas(32) uint32_t original[8];
-  if (open) _mm256_store_si256(reinterpret_cast<__m256i*>(original), pixels);
-
-  __m256i result =
-      _mm256_or_si256(_mm256_or_si256(ro, _mm256_slli_epi32(go, 8)), _mm256_slli_epi32(bo, 16));
-  if (BPP == 4)
-    result = _mm256_or_si256(
-        result, _mm256_and_si256(pixels, _mm256_set1_epi32(static_cast<int>(0xff000000u))));
-  store_pixels<BPP>(out, result);
-  for (int lanes = open; lanes; lanes &= lanes - 1) {
-    const int lane = __builtin_ctz(static_cast<unsigned>(lanes));
-    fallback->fix(original[lane] & 0xffffff, out + lane * BPP);
-  }
+  store_with_fallback<BPP>(out, pixels, ro, go, bo, open, fallback);
 }
 
 template <int BPP, bool RED_EDGE, bool BLUE_EDGE, bool SHIFTLESS, bool NO_EXPOSURE>
@@ -445,20 +384,9 @@ void run(const PreparedSettings& p, const uint8_t* src, uint8_t* dst, size_t n) 
   c.green = green_cases(p, red, blue);
   c.exposure = _mm256_set1_ps(static_cast<float>(p.settings.exposure));
   Fallback fallback{p};
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8)
-    block<BPP, RED_EDGE, BLUE_EDGE, SHIFTLESS, NO_EXPOSURE>(c, &fallback, src + i * BPP,
-                                                            dst + i * BPP, 8);
-  if (i < n) {
-    // The last few pixels through a padded copy, so that no load or store
-    // leaves the buffers.
-    const size_t rest = n - i;
-    alignas(32) uint8_t padded[8 * 4] = {};
-    std::memcpy(padded, src + i * BPP, rest * BPP);
-    block<BPP, RED_EDGE, BLUE_EDGE, SHIFTLESS, NO_EXPOSURE>(c, &fallback, padded, padded,
-                                                            static_cast<int>(rest));
-    std::memcpy(dst + i * BPP, padded, rest * BPP);
-  }
+  for_blocks<BPP>(src, dst, n, [&](const uint8_t* in, uint8_t* out, int valid) {
+    block<BPP, RED_EDGE, BLUE_EDGE, SHIFTLESS, NO_EXPOSURE>(c, &fallback, in, out, valid);
+  });
 }
 
 template <int BPP, bool NO_EXPOSURE>
