@@ -26,7 +26,7 @@
 //   a tie below a power of two, on its side toward zero, is left to the
 //   reference (rare), so that a tie is always half a float step from s.
 //
-// The luma comes from exact float sums of split weights (see luma_lanes). Green is G + floor(h)
+// The luma comes from exact float sums of split weights (see luma_parts). Green is G + floor(h)
 // where h = (dR KR + dB KB + e) / KG, for the deltas dR = R - Ro and dB = B - Bo, lies clear of an
 // integer (the delta table's argument in engine.cpp); where h is within a hair of an integer m,
 // green is G + m - [D < 0] with D = y1 - Y' and Y' the exact luma of (Ro, G + m, Bo): D = (y0 - Y)
@@ -108,6 +108,7 @@ ChannelLanes channel_lanes(const ChannelConstant& c) {
 
 // Green's four unclamped cases, by (red one lower, blue one lower).
 struct GreenCases {
+  bool any_hair;
   __m256i offset[4];   // floor(h), or m where h is within a hair of m
   __m256 hair[4];      // all ones where h is within a hair of m
   __m256 residual[4];  // dR KR + dB KB + e - m KG, to float
@@ -116,6 +117,7 @@ struct GreenCases {
 GreenCases green_cases(const PreparedSettings& p, const ChannelConstant& red,
                        const ChannelConstant& blue) {
   GreenCases cases;
+  cases.any_hair = false;
   const int e = p.settings.exposure;
   for (int lower = 0; lower < 4; ++lower) {
     const int delta_red = -red.offset + (lower & 1), delta_blue = -blue.offset + (lower >> 1);
@@ -132,6 +134,10 @@ GreenCases green_cases(const PreparedSettings& p, const ChannelConstant& red,
         static_cast<long double>(m) * KG;
     cases.offset[lower] = _mm256_set1_epi32(static_cast<int>(clear ? below : m));
     cases.hair[lower] = _mm256_castsi256_ps(_mm256_set1_epi32(clear ? 0 : -1));
+    // A case that cannot occur (a channel from its table is never one
+    // lower) must not switch on the finer path.
+    const bool occurs = (!(lower & 1) || red.edge) && (!(lower & 2) || blue.edge);
+    cases.any_hair |= occurs && !clear;
     cases.residual[lower] = _mm256_set1_ps(static_cast<float>(residual));
   }
   return cases;
@@ -197,7 +203,7 @@ inline __m256 edge_error(__m256 d0, const ChannelLanes& c, __m256* ok) {
 // 2^-22 |mid + fine + low|; lanes where y +- that bound round to different
 // floats are cleared from *certain, and in the others y0 = fl32(Y).
 //
-// *luma_error gets y0 - Y within 2^-22.9 of its size, with its sign: y0 -
+// Their error() is y0 - Y within 2^-22.9 of its size, with its sign: y0 -
 // high and then taking mid are exact (Sterbenz, then the grid 2^-29 below
 // 2^-16); taking fine rounds only where the result is at least 2^-19 (below
 // that, on the grid 2^-43, it is exact), and low is below 2^-34.4.
@@ -235,21 +241,41 @@ inline __m256 weighted_sum(__m256 r, __m256 g, __m256 b, float kr, float kg, flo
       _mm256_mul_ps(b, _mm256_set1_ps(kb)));
 }
 
-inline __m256 luma_lanes(__m256 r, __m256 g, __m256 b, __m256* certain, __m256* luma_error) {
+struct LumaParts {
+  __m256 high, mid, fine, low;
+
+  // y0, and in *certain the lanes where it is fl32(Y).
+  __m256 sum(__m256* certain) const {
+    const __m256 rest = _mm256_add_ps(mid, _mm256_add_ps(fine, low));
+    const __m256 tolerance =
+        _mm256_mul_ps(_mm256_andnot_ps(sign_bit(), rest), _mm256_set1_ps(0x1p-22f));
+    *certain = _mm256_cmp_ps(_mm256_add_ps(high, _mm256_sub_ps(rest, tolerance)),
+                             _mm256_add_ps(high, _mm256_add_ps(rest, tolerance)), _CMP_EQ_OQ);
+    return _mm256_add_ps(high, rest);
+  }
+
+  // y0 - Y, with its sign and within 2^-22.9 of its size.
+  __m256 error(__m256 y0) const {
+    return _mm256_sub_ps(_mm256_sub_ps(_mm256_sub_ps(_mm256_sub_ps(y0, high), mid), fine), low);
+  }
+};
+
+inline LumaParts luma_parts(__m256 r, __m256 g, __m256 b) {
   const LumaSplit &kr = RED_WEIGHT, &kg = GREEN_WEIGHT, &kb = BLUE_WEIGHT;
-  const __m256 high = weighted_sum(r, g, b, kr.high, kg.high, kb.high);
-  const __m256 mid = weighted_sum(r, g, b, kr.mid, kg.mid, kb.mid);
-  const __m256 fine = weighted_sum(r, g, b, kr.fine, kg.fine, kb.fine);
-  const __m256 low = weighted_sum(r, g, b, kr.low, kg.low, kb.low);
-  const __m256 rest = _mm256_add_ps(mid, _mm256_add_ps(fine, low));
-  const __m256 tolerance =
-      _mm256_mul_ps(_mm256_andnot_ps(sign_bit(), rest), _mm256_set1_ps(0x1p-22f));
-  *certain = _mm256_cmp_ps(_mm256_add_ps(high, _mm256_sub_ps(rest, tolerance)),
-                           _mm256_add_ps(high, _mm256_add_ps(rest, tolerance)), _CMP_EQ_OQ);
-  const __m256 y0 = _mm256_add_ps(high, rest);
-  *luma_error =
-      _mm256_sub_ps(_mm256_sub_ps(_mm256_sub_ps(_mm256_sub_ps(y0, high), mid), fine), low);
-  return y0;
+  return {weighted_sum(r, g, b, kr.high, kg.high, kb.high),
+          weighted_sum(r, g, b, kr.mid, kg.mid, kb.mid),
+          weighted_sum(r, g, b, kr.fine, kg.fine, kb.fine),
+          weighted_sum(r, g, b, kr.low, kg.low, kb.low)};
+}
+
+// One of green's four cases per lane, by which channels came out one lower;
+// a channel from its table never does.
+template <bool RED_EDGE, bool BLUE_EDGE>
+inline __m256 pick_case(const __m256* cases, __m256 red_lower, __m256 blue_lower) {
+  if (!BLUE_EDGE) return _mm256_blendv_ps(cases[0], cases[1], red_lower);
+  if (!RED_EDGE) return _mm256_blendv_ps(cases[0], cases[2], blue_lower);
+  return _mm256_blendv_ps(_mm256_blendv_ps(cases[0], cases[1], red_lower),
+                          _mm256_blendv_ps(cases[2], cases[3], red_lower), blue_lower);
 }
 
 // Green for four lanes in double, as kernels.inc's green_of_flat; bit i of
@@ -282,8 +308,9 @@ inline __m256i green_double(__m256 y1, __m256i ro, __m256i bo, int* decided) {
 }
 
 // A channel's output lanes before clamping; *lower gets the lanes one lower.
-// SHIFTLESS: K is 0 (temperature 0), so v1 = v0 and beta = 0.
-template <bool EDGE, bool SHIFTLESS>
+// SHIFTLESS: K is 0 (temperature 0), so v1 = v0 and beta = 0; NO_EXPOSURE:
+// gamma is 0 (adding a zero is no identity in float, so it is left out).
+template <bool EDGE, bool SHIFTLESS, bool NO_EXPOSURE>
 inline __m256i channel(__m256i input, __m256 input_float, __m256 minus_y0, __m256 gamma,
                        const ChannelLanes& c, __m256* lower, __m256* ok) {
   if (!EDGE) {
@@ -292,9 +319,8 @@ inline __m256i channel(__m256i input, __m256 input_float, __m256 minus_y0, __m25
   }
   const __m256 d0 = _mm256_add_ps(input_float, minus_y0);
   const __m256 alpha = _mm256_xor_ps(sum_error(input_float, minus_y0, d0), sign_bit());
-  const __m256 errors = SHIFTLESS
-                            ? _mm256_add_ps(alpha, gamma)
-                            : _mm256_add_ps(_mm256_add_ps(alpha, edge_error(d0, c, ok)), gamma);
+  const __m256 shifted = SHIFTLESS ? alpha : _mm256_add_ps(alpha, edge_error(d0, c, ok));
+  const __m256 errors = NO_EXPOSURE ? shifted : _mm256_add_ps(shifted, gamma);
   *lower = _mm256_cmp_ps(errors, _mm256_setzero_ps(), _CMP_LT_OQ);
   return _mm256_add_epi32(_mm256_add_epi32(input, c.offset), _mm256_castps_si256(*lower));
 }
@@ -311,8 +337,9 @@ __attribute__((always_inline)) inline void block(const Constants& c, Fallback* f
   const __m256i b = _mm256_and_si256(_mm256_srli_epi32(pixels, 16), byte);
   const __m256 red = _mm256_cvtepi32_ps(r);
   const __m256 blue = _mm256_cvtepi32_ps(b);
-  __m256 ok, luma_error;
-  const __m256 y0 = luma_lanes(red, _mm256_cvtepi32_ps(g), blue, &ok, &luma_error);
+  __m256 ok;
+  const LumaParts luma = luma_parts(red, _mm256_cvtepi32_ps(g), blue);
+  const __m256 y0 = luma.sum(&ok);
   // With exposure 0, y1 is y0 and gamma is 0.
   const __m256 y1 = NO_EXPOSURE ? y0 : _mm256_add_ps(c.exposure, y0);
   const __m256 gamma =
@@ -321,43 +348,49 @@ __attribute__((always_inline)) inline void block(const Constants& c, Fallback* f
 
   __m256 red_lower, blue_lower;
   const __m256i ro_raw =
-      channel<RED_EDGE, SHIFTLESS>(r, red, minus_y0, gamma, c.red, &red_lower, &ok);
-  const __m256i bo_raw =
-      channel<BLUE_EDGE, SHIFTLESS>(b, blue, minus_y0, gamma, c.blue, &blue_lower, &ok);
+      channel<RED_EDGE, SHIFTLESS, NO_EXPOSURE>(r, red, minus_y0, gamma, c.red, &red_lower, &ok);
+  const __m256i bo_raw = channel<BLUE_EDGE, SHIFTLESS, NO_EXPOSURE>(b, blue, minus_y0, gamma,
+                                                                    c.blue, &blue_lower, &ok);
   const __m256i ro = clamp_bytes(ro_raw), bo = clamp_bytes(bo_raw);
 
   // Green by its case. D errs by less than 2^-22 |y0 - Y| + 2^-24 (|gamma| +
-  // |residual| + |D|) (see luma_lanes; gamma is exact, the residual and two
+  // |residual| + |D|) (see luma_parts; gamma is exact, the residual and two
   // sums round once each); and the model's own roundings of green move it by
   // less than 2^-53. A D larger than both has its sign.
   const GreenCases& cases = c.green;
-  const __m256i offset = select(select(cases.offset[0], cases.offset[1], red_lower),
-                                select(cases.offset[2], cases.offset[3], red_lower), blue_lower);
-  const __m256 hair =
-      _mm256_blendv_ps(_mm256_blendv_ps(cases.hair[0], cases.hair[1], red_lower),
-                       _mm256_blendv_ps(cases.hair[2], cases.hair[3], red_lower), blue_lower);
-  const __m256 residual = _mm256_blendv_ps(
-      _mm256_blendv_ps(cases.residual[0], cases.residual[1], red_lower),
-      _mm256_blendv_ps(cases.residual[2], cases.residual[3], red_lower), blue_lower);
-  const __m256 d = _mm256_add_ps(_mm256_add_ps(luma_error, gamma), residual);
-  // Every term's share is below 2^-37 in all, so a D beyond 2^-36 is clear;
-  // only blocks with a smaller one work out the finer bound.
-  const __m256 d_size = _mm256_andnot_ps(sign_bit(), d);
-  __m256 d_clear = _mm256_cmp_ps(d_size, _mm256_set1_ps(0x1p-36f), _CMP_GT_OQ);
-  if (_mm256_movemask_ps(_mm256_andnot_ps(d_clear, hair))) {
-    const __m256 d_reach = _mm256_add_ps(
-        _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(_mm256_andnot_ps(sign_bit(), luma_error),
-                                                  _mm256_andnot_ps(sign_bit(), gamma)),
-                                    _mm256_andnot_ps(sign_bit(), residual)),
-                      _mm256_set1_ps(0x1p-21f)),
-        _mm256_set1_ps(0x1p-50f));
-    d_clear = _mm256_cmp_ps(d_size, d_reach, _CMP_GT_OQ);
+  const __m256i offset = _mm256_castps_si256(pick_case<RED_EDGE, BLUE_EDGE>(
+      reinterpret_cast<const __m256*>(cases.offset), red_lower, blue_lower));
+  __m256i go;
+  int certain;
+  if (!cases.any_hair) {
+    go = clamp_bytes(_mm256_add_epi32(g, offset));
+    certain = _mm256_movemask_ps(ok);
+  } else {
+    const __m256 hair = pick_case<RED_EDGE, BLUE_EDGE>(cases.hair, red_lower, blue_lower);
+    const __m256 residual = pick_case<RED_EDGE, BLUE_EDGE>(cases.residual, red_lower, blue_lower);
+    const __m256 luma_error = luma.error(y0);
+    const __m256 d =
+        _mm256_add_ps(NO_EXPOSURE ? luma_error : _mm256_add_ps(luma_error, gamma), residual);
+    // Every term's share is below 2^-37 in all, so a D beyond 2^-36 is clear;
+    // only blocks with a smaller one work out the finer bound.
+    const __m256 d_size = _mm256_andnot_ps(sign_bit(), d);
+    __m256 d_clear = _mm256_cmp_ps(d_size, _mm256_set1_ps(0x1p-36f), _CMP_GT_OQ);
+    if (_mm256_movemask_ps(_mm256_andnot_ps(d_clear, hair))) {
+      const __m256 d_reach = _mm256_add_ps(
+          _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(_mm256_andnot_ps(sign_bit(), luma_error),
+                                                    _mm256_andnot_ps(sign_bit(), gamma)),
+                                      _mm256_andnot_ps(sign_bit(), residual)),
+                        _mm256_set1_ps(0x1p-21f)),
+          _mm256_set1_ps(0x1p-50f));
+      d_clear = _mm256_cmp_ps(d_size, d_reach, _CMP_GT_OQ);
+    }
+    const __m256 d_negative =
+        _mm256_and_ps(hair, _mm256_cmp_ps(d, _mm256_setzero_ps(), _CMP_LT_OQ));
+    go =
+        clamp_bytes(_mm256_add_epi32(_mm256_add_epi32(g, offset), _mm256_castps_si256(d_negative)));
+    const __m256 case_ok = _mm256_or_ps(_mm256_xor_ps(hair, all_ones()), d_clear);
+    certain = _mm256_movemask_ps(_mm256_and_ps(ok, case_ok));
   }
-  const __m256 d_negative = _mm256_and_ps(hair, _mm256_cmp_ps(d, _mm256_setzero_ps(), _CMP_LT_OQ));
-  __m256i go =
-      clamp_bytes(_mm256_add_epi32(_mm256_add_epi32(g, offset), _mm256_castps_si256(d_negative)));
-  const __m256 case_ok = _mm256_or_ps(_mm256_xor_ps(hair, all_ones()), d_clear);
-  int certain = _mm256_movemask_ps(_mm256_and_ps(ok, case_ok));
 
   // A clamped red or blue leaves the four cases: green in double there.
   const __m256i clamped =
