@@ -6,8 +6,9 @@
 // them: 0 the plug-in's own band transfer (src/gimp2/region.cpp), 1 the
 // pixel-region iterator gimp_pixel_rgns_process, 2 gimp_pixel_rgn_get_rect
 // and set_rect per band, 3 the plug-in's band transfer with its progress
-// updates, one per band. Then the tile cache in tiles, or -1 for the
-// plug-in's own (gimp2/tile_cache.h).
+// updates, one per band, 4 the same in the plug-in's interleaved order
+// (write the band before, then read the band after). Then the tile cache in
+// tiles, or -1 for the plug-in's own (gimp2/tile_cache.h).
 #include <libgimp/gimp.h>
 
 #include <cstring>
@@ -39,9 +40,9 @@ void query() {
       {GIMP_PDB_INT32, transfer_name, transfer_blurb},
       {GIMP_PDB_INT32, cache_name, cache_blurb},
   };
-  gimp_install_procedure(kProcedure, "Copy-only transfer probe", "Benchmark floor",
-                         "Quorvant", "Quorvant", "2026", nullptr, "RGB*", GIMP_PLUGIN,
-                         G_N_ELEMENTS(arguments), 0, arguments, nullptr);
+  gimp_install_procedure(kProcedure, "Copy-only transfer probe", "Benchmark floor", "Quorvant",
+                         "Quorvant", "2026", nullptr, "RGB*", GIMP_PLUGIN, G_N_ELEMENTS(arguments),
+                         0, arguments, nullptr);
 }
 
 void copy_with_iterator(GimpDrawable* drawable, gint x, gint y, gint w, gint h) {
@@ -78,6 +79,26 @@ void copy_with_band_tiles(GimpDrawable* drawable, const BandLayout& layout, int 
   if (progress) gimp_progress_update(1.0);
 }
 
+// The plug-in's own order (color/band_pipeline.cpp) without its pixel work:
+// band i - 1 is written before band i + 1 is read, one band held between.
+void copy_interleaved(GimpDrawable* drawable, const BandLayout& layout, int bpp) {
+  const size_t count = layout.count();
+  std::vector<guchar> bands[2] = {
+      std::vector<guchar>(layout.max_pixels() * static_cast<size_t>(bpp)),
+      std::vector<guchar>(layout.max_pixels() * static_cast<size_t>(bpp))};
+  gimp_progress_init("Copying");
+  if (count > 0) read_band(drawable, layout, 0, bpp, bands[0].data());
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0) {
+      write_band(drawable, layout, i - 1, bpp, bands[(i - 1) % 2].data());
+      gimp_progress_update(static_cast<gdouble>(i) / static_cast<gdouble>(count));
+    }
+    if (i + 1 < count) read_band(drawable, layout, i + 1, bpp, bands[(i + 1) % 2].data());
+  }
+  if (count > 0) write_band(drawable, layout, count - 1, bpp, bands[(count - 1) % 2].data());
+  gimp_progress_update(1.0);
+}
+
 void run(const gchar*, gint nparams, const GimpParam* params, gint* nreturn_vals,
          GimpParam** return_vals) {
   static GimpParam values[1];
@@ -102,6 +123,9 @@ void run(const gchar*, gint nparams, const GimpParam* params, gint* nreturn_vals
       break;
     case 3:
       copy_with_band_tiles(drawable, layout, bpp, true);
+      break;
+    case 4:
+      copy_interleaved(drawable, layout, bpp);
       break;
     default:
       copy_with_band_tiles(drawable, layout, bpp, false);
