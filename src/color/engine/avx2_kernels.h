@@ -14,14 +14,9 @@
 // builds give (elsewhere they are empty).
 bool avx2_kernels_built();
 
-// Whether the settings suit the vector kernel: certified mode, and every
-// shift constant at a knife edge lies within 2^-40 of its whole number.
-// False where the build or the processor has no AVX2.
-bool knife_edge_vector_suits(const PreparedSettings& prepared);
-
 // Each adjusts pixel_count pixels of bpp (3 or 4) bytes like
-// process_prepared: knife_edge_avx2 for settings that knife_edge_vector_suits,
-// tables_avx2 for tables mode.
+// process_prepared: knife_edge_avx2 for settings prepared with
+// vector_knife_edge (from their KnifeEdgeSetup), tables_avx2 for tables mode.
 void knife_edge_avx2(const PreparedSettings& prepared, const uint8_t* src, uint8_t* dst,
                      size_t pixel_count, int bpp);
 void tables_avx2(const PreparedSettings& prepared, const uint8_t* src, uint8_t* dst,

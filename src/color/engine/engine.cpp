@@ -39,8 +39,11 @@ constexpr double SLACK = 1e-12;
 // Red: v1 + y1 = R + Kv + e + (rounding below 2.5 * 2^-16), so where Kv is
 // not within KNIFE_EDGE of an integer, floor gives R + e + floor(Kv) for
 // every pixel; blue likewise with -Ku. Each table stands on its own constant.
-void build_channel_table(uint8_t* table, double constant_high, int exposure) {
-  const int offset = exposure + static_cast<int>(std::floor(constant_high));
+int table_offset(double constant_high, int exposure) {
+  return exposure + static_cast<int>(std::floor(constant_high));
+}
+
+void build_channel_table(uint8_t* table, int offset) {
   for (int v = 0; v < 256; ++v) {
     const int out = v + offset;
     table[v] = static_cast<uint8_t>(out < 0 ? 0 : out > 255 ? 255 : out);
@@ -79,20 +82,87 @@ void delta_range(double constant_high, int exposure, int* low, int* count) {
   *count = std::min(highest - lowest + 1, 128);
 }
 
+// Green's offset h by the deltas, in double.
+double green_h(int delta_red, int delta_blue, int exposure) {
+  const double red_part = static_cast<double>(delta_red) * KR + exposure;
+  return (red_part + static_cast<double>(delta_blue) * KB) / KG;
+}
+
 void build_delta_table(PreparedSettings* p) {
   const int e = p->settings.exposure;
   delta_range(p->k.kv_high, e, &p->delta_red_low, &p->delta_red_count);
   delta_range(-p->k.ku_high, e, &p->delta_blue_low, &p->delta_blue_count);
   for (int i = 0; i < p->delta_red_count; ++i) {
-    const double red_part = static_cast<double>(p->delta_red_low + i) * KR + e;
     for (int j = 0; j < p->delta_blue_count; ++j) {
-      const double h = (red_part + static_cast<double>(p->delta_blue_low + j) * KB) / KG;
+      const double h = green_h(p->delta_red_low + i, p->delta_blue_low + j, e);
       const double below = std::floor(h);
       const bool decided = h - below > KNIFE_EDGE + SLACK && below + 1 - h > KNIFE_EDGE + SLACK;
       p->green_by_delta[i * p->delta_blue_count + j] =
           decided ? static_cast<int16_t>(below) : GREEN_UNDECIDED;
     }
   }
+}
+
+// The AVX2 knife-edge kernel's constants (knife_edge_avx2.cpp gives the
+// argument). It takes a channel at a knife edge where K = whole + kappa with
+// kappa = 0 or 2^-56 < |kappa| < 2^-40; returns whether both channels suit.
+constexpr double KAPPA_LOWEST = 0x1p-56, KAPPA_LIMIT = 0x1p-40;
+
+bool knife_edge_channel(bool from_table, int table_offset_value, double high, double low,
+                        int exposure, KnifeEdgeChannel* c) {
+  *c = KnifeEdgeChannel{};
+  c->edge = !from_table;
+  if (from_table) {
+    c->offset = table_offset_value;
+    return true;
+  }
+  const double whole = std::nearbyint(high);
+  c->whole = static_cast<int>(whole);
+  c->offset = exposure + c->whole;
+  c->kappa = (high - whole) + low;  // high - whole is exact (Sterbenz)
+  const double magnitude = std::fabs(c->kappa);
+  if (magnitude != 0) {
+    int exponent = 0;
+    std::frexp(magnitude, &exponent);  // |kappa| < 2^exponent
+    c->smallest = std::ldexp(1.0f, exponent + 27);
+  }
+  return magnitude == 0 || (magnitude > KAPPA_LOWEST && magnitude < KAPPA_LIMIT);
+}
+
+// Green's four unclamped cases: each delta is the channel's -offset, or one
+// more where the channel came out one lower. Where the delta table does not
+// decide a case, h lies within a hair of an integer m, and the kernel needs
+// the exact residual dR KR + dB KB + e - m KG.
+bool prepare_knife_edge(PreparedSettings* p) {
+#if LDBL_MANT_DIG >= 64
+  const int e = p->settings.exposure;
+  KnifeEdgeSetup& k = p->knife;
+  if (!knife_edge_channel(p->red_table, p->red_offset, p->k.kv_high, p->k.kv_low, e, &k.red) ||
+      !knife_edge_channel(p->blue_table, p->blue_offset, -p->k.ku_high, -p->k.ku_low, e, &k.blue))
+    return false;
+  k.any_hair = false;
+  for (int lower = 0; lower < 4; ++lower) {
+    const int delta_red = -k.red.offset + (lower & 1), delta_blue = -k.blue.offset + (lower >> 1);
+    const int tabled = green_offset_by_delta(*p, delta_red, delta_blue);
+    const double m = std::nearbyint(green_h(delta_red, delta_blue, e));
+    // Exact with a 64-bit significand: every term is a multiple of 2^-56
+    // below 2^7 in size.
+    const long double residual =
+        (static_cast<long double>(delta_red) * KR + static_cast<long double>(delta_blue) * KB + e) -
+        static_cast<long double>(m) * KG;
+    k.green_hair[lower] = tabled == GREEN_UNDECIDED;
+    k.green_offset[lower] = k.green_hair[lower] ? static_cast<int>(m) : tabled;
+    k.green_residual[lower] = static_cast<float>(residual);
+    // A case that cannot occur (a channel from its table is never one
+    // lower) must not switch on the finer path.
+    const bool occurs = (!(lower & 1) || k.red.edge) && (!(lower & 2) || k.blue.edge);
+    k.any_hair |= occurs && k.green_hair[lower];
+  }
+  return true;
+#else
+  (void)p;
+  return false;  // the residual needs a 64-bit significand
+#endif
 }
 
 void reference_loop(const PreparedSettings& p, const uint8_t* src, uint8_t* dst, size_t n, int bpp,
@@ -151,7 +221,9 @@ PreparedSettings prepare_settings(const TemperatureVals& settings, const PartRun
   // small that its constants leave the normal double range is left to the
   // reference rather than argued about.
   p.red_table = p.blue_table = false;
+  p.red_offset = p.blue_offset = 0;
   p.vector_knife_edge = false;
+  p.knife = KnifeEdgeSetup{};
   p.delta_red_low = p.delta_blue_low = 0;
   p.delta_red_count = p.delta_blue_count = 0;  // no delta table until Certified builds one
   if (!settings_in_range(settings) || (t != 0 && t < 0x1p-900)) {
@@ -160,8 +232,10 @@ PreparedSettings prepare_settings(const TemperatureVals& settings, const PartRun
   }
   p.red_table = distance_to_integer(p.k.kv_high, p.k.kv_low) > KNIFE_EDGE + SLACK;
   p.blue_table = distance_to_integer(p.k.ku_high, p.k.ku_low) > KNIFE_EDGE + SLACK;
-  if (p.red_table) build_channel_table(p.red, p.k.kv_high, settings.exposure);
-  if (p.blue_table) build_channel_table(p.blue, -p.k.ku_high, settings.exposure);
+  p.red_offset = table_offset(p.k.kv_high, settings.exposure);
+  p.blue_offset = table_offset(-p.k.ku_high, settings.exposure);
+  if (p.red_table) build_channel_table(p.red, p.red_offset);
+  if (p.blue_table) build_channel_table(p.blue, p.blue_offset);
   if (p.red_table && p.blue_table) {
     p.mode = EngineMode::Tables;
     PreparedSettings* target = &p;
@@ -172,8 +246,7 @@ PreparedSettings prepare_settings(const TemperatureVals& settings, const PartRun
   } else {
     p.mode = EngineMode::Certified;
     build_delta_table(&p);
-    // Built for AVX2, so only asked where the processor has it.
-    p.vector_knife_edge = has_avx2() && avx2_kernels_built() && knife_edge_vector_suits(p);
+    p.vector_knife_edge = has_avx2() && avx2_kernels_built() && prepare_knife_edge(&p);
   }
   return p;
 }

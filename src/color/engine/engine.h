@@ -40,6 +40,25 @@ struct ShiftConstants {
   double ku_high, ku_low;
 };
 
+// What the AVX2 knife-edge kernel (avx2_kernels.h) works from, prepared with
+// the settings where vector_knife_edge holds.
+struct KnifeEdgeChannel {
+  bool edge;  // the channel's constant K sits at a knife edge: K = whole + kappa
+  int whole;
+  int offset;  // e + whole at the edge; the table's offset otherwise
+  double kappa;
+  float smallest;  // the least |v0 + whole| a float lane certifies (kappa not 0)
+};
+
+struct KnifeEdgeSetup {
+  KnifeEdgeChannel red, blue;
+  // Green's four unclamped cases, by (red one lower) + 2 * (blue one lower).
+  int green_offset[4];      // floor(h), or m where h lies within a hair of m
+  bool green_hair[4];       // h lies within a hair of m
+  float green_residual[4];  // dR KR + dB KB + e - m KG, rounded to float
+  bool any_hair;            // a case that can occur lies within a hair
+};
+
 struct PreparedSettings {
   TemperatureVals settings;
   ChromaShift shift;
@@ -48,15 +67,17 @@ struct PreparedSettings {
   bool red_table;          // red[] holds every red output (Tables, or Certified with a safe Kv)
   bool blue_table;         // blue[] likewise
   bool vector_knife_edge;  // Certified, and close enough to the edge for the AVX2 kernel
-  uint8_t red[256];        // output red by input red
-  uint8_t blue[256];       // output blue by input blue
-  int16_t green[65536];    // Tables: green offset by (red << 8 | blue), or GREEN_UNDECIDED
+  uint8_t red[256];        // output red by input red: clamp(red + red_offset)
+  uint8_t blue[256];       // output blue by input blue: clamp(blue + blue_offset)
+  int red_offset, blue_offset;
+  int16_t green[65536];  // Tables: green offset by (red << 8 | blue), or GREEN_UNDECIDED
   // Certified: the green offset by the deltas R - Ro and B - Bo, for deltas
   // from delta_red_low and delta_blue_low on, delta_red_count by
   // delta_blue_count of them (row by red delta), or GREEN_UNDECIDED.
   int delta_red_low, delta_blue_low;
   int delta_red_count, delta_blue_count;
   int16_t green_by_delta[128 * 128];
+  KnifeEdgeSetup knife;
 };
 
 constexpr int16_t GREEN_UNDECIDED = INT16_MIN;

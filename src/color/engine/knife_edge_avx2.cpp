@@ -31,14 +31,11 @@
 // integer (the delta table's argument in engine.cpp); where h is within a hair of an integer m,
 // green is G + m - [D < 0] with D = y1 - Y' and Y' the exact luma of (Ro, G + m, Bo): D = (y0 - Y)
 // + gamma + (dR KR + dB KB + e - m KG). Unclamped, each delta takes one of two values, so the four
-// cases are worked out per call; blocks with a clamped channel evaluate green in double instead
-// (kernels.inc's green_of_flat). What stays open goes to the reference.
-#include <cmath>
-#include <cstring>
-
+// cases are worked out with the settings (prepare_knife_edge in engine.cpp); blocks with a clamped
+// channel evaluate green in double instead (kernels.inc's green_of_flat). What stays open goes to
+// the reference.
 #include "color/engine/avx2_kernels.h"
 #include "color/engine/avx2_pixels.h"
-#include "color/engine/kernels.h"
 #include "color/transform.h"
 
 #if defined(__AVX2__)
@@ -49,42 +46,6 @@ namespace {
 
 using namespace avx2_pixels;
 
-constexpr double KAPPA_LOWEST = 0x1p-56, KAPPA_LIMIT = 0x1p-40;
-
-struct ChannelConstant {
-  bool edge;   // at a knife edge: K = whole + kappa
-  int whole;   // n
-  int offset;  // e + n at the edge, e + floor(K) for a table channel
-  double kappa;
-};
-
-ChannelConstant channel_constant(bool from_table, double high, double low, int exposure) {
-  ChannelConstant c{};
-  c.edge = !from_table;
-  if (from_table) {
-    c.offset = exposure + static_cast<int>(std::floor(high));
-  } else {
-    const double whole = std::nearbyint(high);
-    c.whole = static_cast<int>(whole);
-    c.offset = exposure + c.whole;
-    c.kappa = (high - whole) + low;  // high - whole is exact (Sterbenz)
-  }
-  return c;
-}
-
-ChannelConstant red_constant(const PreparedSettings& p) {
-  return channel_constant(p.red_table, p.k.kv_high, p.k.kv_low, p.settings.exposure);
-}
-
-ChannelConstant blue_constant(const PreparedSettings& p) {
-  return channel_constant(p.blue_table, -p.k.ku_high, -p.k.ku_low, p.settings.exposure);
-}
-
-bool kappa_suits(const ChannelConstant& c) {
-  const double magnitude = std::fabs(c.kappa);
-  return !c.edge || magnitude == 0 || (magnitude > KAPPA_LOWEST && magnitude < KAPPA_LIMIT);
-}
-
 // A channel's constants as lanes.
 struct ChannelLanes {
   __m256 whole;
@@ -94,51 +55,31 @@ struct ChannelLanes {
   __m256 smallest;  // the least |w| certain where w is a float
 };
 
-ChannelLanes channel_lanes(const ChannelConstant& c) {
+ChannelLanes channel_lanes(const KnifeEdgeChannel& c) {
   ChannelLanes lanes;
   lanes.whole = _mm256_set1_ps(static_cast<float>(c.whole));
   lanes.offset = _mm256_set1_epi32(c.offset);
   lanes.moved = c.kappa != 0;
   lanes.kappa_positive = c.kappa > 0;
-  int exponent = 0;
-  std::frexp(std::fabs(c.kappa), &exponent);  // |kappa| < 2^exponent
-  lanes.smallest = _mm256_set1_ps(lanes.moved ? std::ldexp(1.0f, exponent + 27) : 0.0f);
+  lanes.smallest = _mm256_set1_ps(c.smallest);
   return lanes;
 }
 
-// Green's four unclamped cases, by (red one lower, blue one lower).
+// Green's four unclamped cases (KnifeEdgeSetup) as lanes.
 struct GreenCases {
   bool any_hair;
-  __m256i offset[4];   // floor(h), or m where h is within a hair of m
-  __m256 hair[4];      // all ones where h is within a hair of m
-  __m256 residual[4];  // dR KR + dB KB + e - m KG, to float
+  __m256i offset[4];
+  __m256 hair[4];
+  __m256 residual[4];
 };
 
-GreenCases green_cases(const PreparedSettings& p, const ChannelConstant& red,
-                       const ChannelConstant& blue) {
+GreenCases green_cases(const KnifeEdgeSetup& k) {
   GreenCases cases;
-  cases.any_hair = false;
-  const int e = p.settings.exposure;
+  cases.any_hair = k.any_hair;
   for (int lower = 0; lower < 4; ++lower) {
-    const int delta_red = -red.offset + (lower & 1), delta_blue = -blue.offset + (lower >> 1);
-    const double red_part = static_cast<double>(delta_red) * KR + e;
-    const double h = (red_part + static_cast<double>(delta_blue) * KB) / KG;
-    const double below = std::floor(h);
-    // The delta table's margin (engine.cpp), with its slack for h in double.
-    const bool clear = h - below > GREEN_TABLE_MARGIN && below + 1 - h > GREEN_TABLE_MARGIN;
-    const double m = std::nearbyint(h);
-    // Exact with a 64-bit significand: every term is a multiple of 2^-56
-    // below 2^7 in size.
-    const long double residual =
-        (static_cast<long double>(delta_red) * KR + static_cast<long double>(delta_blue) * KB + e) -
-        static_cast<long double>(m) * KG;
-    cases.offset[lower] = _mm256_set1_epi32(static_cast<int>(clear ? below : m));
-    cases.hair[lower] = _mm256_castsi256_ps(_mm256_set1_epi32(clear ? 0 : -1));
-    // A case that cannot occur (a channel from its table is never one
-    // lower) must not switch on the finer path.
-    const bool occurs = (!(lower & 1) || red.edge) && (!(lower & 2) || blue.edge);
-    cases.any_hair |= occurs && !clear;
-    cases.residual[lower] = _mm256_set1_ps(static_cast<float>(residual));
+    cases.offset[lower] = _mm256_set1_epi32(k.green_offset[lower]);
+    cases.hair[lower] = _mm256_castsi256_ps(_mm256_set1_epi32(k.green_hair[lower] ? -1 : 0));
+    cases.residual[lower] = _mm256_set1_ps(k.green_residual[lower]);
   }
   return cases;
 }
@@ -411,10 +352,9 @@ __attribute__((always_inline)) inline void block(const Constants& c, Fallback* f
 template <int BPP, bool RED_EDGE, bool BLUE_EDGE, bool SHIFTLESS, bool NO_EXPOSURE>
 void run(const PreparedSettings& p, const uint8_t* src, uint8_t* dst, size_t n) {
   Constants c;
-  const ChannelConstant red = red_constant(p), blue = blue_constant(p);
-  c.red = channel_lanes(red);
-  c.blue = channel_lanes(blue);
-  c.green = green_cases(p, red, blue);
+  c.red = channel_lanes(p.knife.red);
+  c.blue = channel_lanes(p.knife.blue);
+  c.green = green_cases(p.knife);
   c.exposure = _mm256_set1_ps(static_cast<float>(p.settings.exposure));
   Fallback fallback{p};
   for_blocks<BPP>(src, dst, n, [&](const uint8_t* in, uint8_t* out, int valid) {
@@ -444,11 +384,6 @@ void run_for(const PreparedSettings& p, const uint8_t* src, uint8_t* dst, size_t
 
 }  // namespace
 
-bool knife_edge_vector_suits(const PreparedSettings& p) {
-  return p.mode == EngineMode::Certified && kappa_suits(red_constant(p)) &&
-         kappa_suits(blue_constant(p));
-}
-
 void knife_edge_avx2(const PreparedSettings& p, const uint8_t* src, uint8_t* dst, size_t n,
                      int bpp) {
   if (bpp == 4)
@@ -458,8 +393,6 @@ void knife_edge_avx2(const PreparedSettings& p, const uint8_t* src, uint8_t* dst
 }
 
 #else
-
-bool knife_edge_vector_suits(const PreparedSettings&) { return false; }
 
 void knife_edge_avx2(const PreparedSettings&, const uint8_t*, uint8_t*, size_t, int) {}
 

@@ -1,13 +1,11 @@
 // The tables kernel on AVX2 (this file alone gets -mavx2, never -mfma):
 // eight pixels at a time. In tables mode red and blue follow from their own
-// input by a constant offset (build_channel_table in engine.cpp), so they
-// are computed in the lanes; green's offset by (red, blue) is gathered from
+// input by a constant offset (red_offset, blue_offset), so they are computed
+// in the lanes; green's offset by (red, blue) is gathered from
 // the green table. Pairs the table could not decide go to the reference.
 #include "color/engine/avx2_kernels.h"
 
 #if defined(__AVX2__)
-
-#include <cmath>
 
 #include "color/engine/avx2_pixels.h"
 
@@ -17,9 +15,8 @@ using namespace avx2_pixels;
 
 template <int BPP>
 void run(const PreparedSettings& p, const uint8_t* src, uint8_t* dst, size_t n) {
-  const int e = p.settings.exposure;
-  const __m256i red_offset = _mm256_set1_epi32(e + static_cast<int>(std::floor(p.k.kv_high)));
-  const __m256i blue_offset = _mm256_set1_epi32(e + static_cast<int>(std::floor(-p.k.ku_high)));
+  const __m256i red_offset = _mm256_set1_epi32(p.red_offset);
+  const __m256i blue_offset = _mm256_set1_epi32(p.blue_offset);
   // Four bytes from each entry's own address: the entry in the low half (the
   // last entry's high half is the record's next field, never used).
   const int* green = reinterpret_cast<const int*>(p.green);
