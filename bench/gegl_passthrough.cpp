@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+#include "gegl/op_formats.h"
+
 #define GEGL_OP_POINT_FILTER
 #define GEGL_OP_NAME quorvant_passthrough
 #define GEGL_OP_C_SOURCE gegl_passthrough.cpp
@@ -16,14 +18,7 @@
 
 namespace {
 
-void prepare(GeglOperation* operation) {
-  const Babl* space = gegl_operation_get_source_space(operation, "input");
-  const Babl* source = gegl_operation_get_source_format(operation, "input");
-  const bool alpha = !source || babl_format_has_alpha(source);
-  const Babl* format = babl_format_with_space(alpha ? "R'G'B'A u8" : "R'G'B' u8", space);
-  gegl_operation_set_format(operation, "input", format);
-  gegl_operation_set_format(operation, "output", format);
-}
+void prepare(GeglOperation* operation) { use_perceptual_u8_formats(operation); }
 
 gboolean process(GeglOperation* operation, void* in_buf, void* out_buf, glong n_pixels,
                  const GeglRectangle*, gint) {

@@ -36,6 +36,7 @@ property_int(exposure, EXPOSURE_CONTROL.plain_label, static_cast<int>(EXPOSURE_C
 
 #include "color/engine/engine.h"
 #include "core/controls.h"
+#include "gegl/op_formats.h"
 #include "gegl/op_names.h"
 #include "gegl/op_values.h"
 
@@ -97,16 +98,8 @@ void publish(GeglProperties* o) {
   if (kept.size() > KEPT) kept.erase(kept.begin());
 }
 
-// The source's own space in 8-bit perceptual form: the bytes the plug-ins
-// read from a drawable, so the operation gives the same result. High bit
-// depth images are read at 8 bits, as the GIMP 3 plug-in reads them.
 void prepare(GeglOperation* operation) {
-  const Babl* space = gegl_operation_get_source_space(operation, "input");
-  const Babl* source = gegl_operation_get_source_format(operation, "input");
-  const bool alpha = !source || babl_format_has_alpha(source);
-  const Babl* format = babl_format_with_space(alpha ? "R'G'B'A u8" : "R'G'B' u8", space);
-  gegl_operation_set_format(operation, "input", format);
-  gegl_operation_set_format(operation, "output", format);
+  use_perceptual_u8_formats(operation);
   publish(GEGL_PROPERTIES(operation));
 }
 
