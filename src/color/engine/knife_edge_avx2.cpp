@@ -36,6 +36,7 @@
 // the reference.
 #include "color/engine/avx2_kernels.h"
 #include "color/engine/avx2_pixels.h"
+#include "color/engine/kernels.h"
 #include "color/transform.h"
 
 #if defined(__AVX2__)
@@ -226,9 +227,9 @@ inline __m128i green_half(__m128 y1, __m128i ro, __m128i bo, int* decided) {
       _mm256_sub_pd(_mm256_sub_pd(_mm256_cvtps_pd(y1),
                                   _mm256_mul_pd(_mm256_cvtepi32_pd(ro), _mm256_set1_pd(KR))),
                     _mm256_mul_pd(_mm256_cvtepi32_pd(bo), _mm256_set1_pd(KB))),
-      _mm256_set1_pd(1.0 / KG));
+      _mm256_set1_pd(INVERSE_KG));
   const __m256d below = _mm256_floor_pd(q);
-  const __m256d margin = _mm256_set1_pd(1e-11);
+  const __m256d margin = _mm256_set1_pd(GREEN_QUOTIENT_MARGIN);
   const __m256d clear =
       _mm256_and_pd(_mm256_cmp_pd(_mm256_sub_pd(q, below), margin, _CMP_GT_OQ),
                     _mm256_cmp_pd(_mm256_sub_pd(_mm256_add_pd(below, _mm256_set1_pd(1.0)), q),
