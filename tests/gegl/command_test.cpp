@@ -43,23 +43,6 @@ class GeglCommand : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  // Writes bytes as an 8-bit PNG through GEGL.
-  static void save_png(const std::vector<uint8_t>& bytes, const Babl* f, int width, int height,
-                       const std::string& path) {
-    const GeglRectangle extent{0, 0, width, height};
-    GeglBuffer* buffer = gegl_buffer_new(&extent, f);
-    gegl_buffer_set(buffer, &extent, 0, f, bytes.data(), GEGL_AUTO_ROWSTRIDE);
-    GeglNode* graph = gegl_node_new();
-    GeglNode* source =
-        gegl_node_new_child(graph, "operation", "gegl:buffer-source", "buffer", buffer, nullptr);
-    GeglNode* save = gegl_node_new_child(graph, "operation", "gegl:png-save", "path", path.c_str(),
-                                         "bitdepth", 8, "compression", 1, nullptr);
-    gegl_node_link(source, save);
-    gegl_node_process(save);
-    g_object_unref(graph);
-    g_object_unref(buffer);
-  }
-
   static std::string dir_;
 };
 

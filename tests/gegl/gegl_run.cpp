@@ -69,3 +69,19 @@ std::vector<uint8_t> load_image(const std::string& path, const Babl* format, int
   g_object_unref(graph);
   return bytes;
 }
+
+void save_png(const std::vector<uint8_t>& bytes, const Babl* format, int width, int height,
+              const std::string& path) {
+  const GeglRectangle extent{0, 0, width, height};
+  GeglBuffer* buffer = gegl_buffer_new(&extent, format);
+  gegl_buffer_set(buffer, &extent, 0, format, bytes.data(), GEGL_AUTO_ROWSTRIDE);
+  GeglNode* graph = gegl_node_new();
+  GeglNode* source =
+      gegl_node_new_child(graph, "operation", "gegl:buffer-source", "buffer", buffer, nullptr);
+  GeglNode* save = gegl_node_new_child(graph, "operation", "gegl:png-save", "path", path.c_str(),
+                                       "bitdepth", 8, "compression", 1, nullptr);
+  gegl_node_link(source, save);
+  gegl_node_process(save);
+  g_object_unref(graph);
+  g_object_unref(buffer);
+}

@@ -32,3 +32,8 @@ std::vector<uint8_t> run_temperature(const std::vector<uint8_t>& pixels, const B
 // are set. Empty when it cannot be read.
 std::vector<uint8_t> load_image(const std::string& path, const Babl* format, int* width,
                                 int* height);
+
+// Writes width x height pixels in `format` as an 8-bit PNG through
+// gegl:png-save.
+void save_png(const std::vector<uint8_t>& bytes, const Babl* format, int width, int height,
+              const std::string& path);

@@ -64,22 +64,6 @@ class Gimp3Filter : public ::testing::Test {
     if (!::testing::Test::HasFailure()) std::system(("rm -rf '" + dir_ + "'").c_str());
   }
 
-  static void save_png(const std::vector<uint8_t>& bytes, const Babl* f, int w, int h,
-                       const std::string& path) {
-    const GeglRectangle extent{0, 0, w, h};
-    GeglBuffer* buffer = gegl_buffer_new(&extent, f);
-    gegl_buffer_set(buffer, &extent, 0, f, bytes.data(), GEGL_AUTO_ROWSTRIDE);
-    GeglNode* graph = gegl_node_new();
-    GeglNode* source =
-        gegl_node_new_child(graph, "operation", "gegl:buffer-source", "buffer", buffer, nullptr);
-    GeglNode* save = gegl_node_new_child(graph, "operation", "gegl:png-save", "path",
-                                         path.c_str(), "bitdepth", 8, "compression", 1, nullptr);
-    gegl_node_link(source, save);
-    gegl_node_process(save);
-    g_object_unref(graph);
-    g_object_unref(buffer);
-  }
-
   // One headless GIMP 3 session with its own profile, and the operation
   // where an install puts it (the user's GEGL folder under XDG_DATA_HOME).
   static int run_gimp(const std::string& interpreter, const std::string& body,
