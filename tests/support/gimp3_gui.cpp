@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "help_browser.h"
+#include "process.h"
 #include "scheme3_core.h"
 
 const char GUI3_SCHEME_HELPERS[] = R"SCHEME(
@@ -86,11 +87,7 @@ Gimp3Gui start_gimp3_gui(const std::string& body, const std::string& display,
       "' exec timeout 600 gimp-3.0 -n -f -d -s --batch-interpreter=plug-in-script-fu-eval "
       "-b '(load \"" + script + "\")' --quit >'" + profile_dir + "/stdout.txt' 2>'" +
       profile_dir + "/stderr.txt' </dev/null";
-  gimp.pid = fork();
-  if (gimp.pid == 0) {
-    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  gimp.pid = spawn_shell(command);
   return gimp;
 }
 

@@ -2,12 +2,13 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "process.h"
 
 const char SCHEME_HELPERS[] = R"SCHEME(
 (define (emit key . items)
@@ -118,11 +119,7 @@ GimpProcess start_gimp_gui(const std::string& body, const std::string& display) 
   // Force the quit: images left dirty would otherwise ask to be saved.
   const std::string command = "export DISPLAY='" + display + "'; " +
                               prepare(process.profile_dir, body, "gimp -n -f -d -s", 1);
-  process.pid = fork();
-  if (process.pid == 0) {
-    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  process.pid = spawn_shell(command);
   return process;
 }
 

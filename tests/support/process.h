@@ -20,6 +20,10 @@ pid_t spawn_program(const std::vector<std::string>& argv,
                     const std::vector<std::string>& extra_environment, const std::string& out_path,
                     const std::string& err_path);
 
+// Starts `sh -c command` (for commands that redirect their own output) and
+// returns its process id without waiting.
+pid_t spawn_shell(const std::string& command);
+
 // Runs argv to its end, its output captured in files in scratch_dir.
 ProcessResult run_program(const std::vector<std::string>& argv,
                           const std::vector<std::string>& extra_environment,
