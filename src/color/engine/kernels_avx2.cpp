@@ -2,5 +2,4 @@
 // -mfma: a fused multiply-add would skip a rounding the model makes). Only
 // called when the processor reports AVX2.
 #define QUORVANT_KERNEL_NAMESPACE kernels_avx2
-#define QUORVANT_VECTOR_BLOCKS 1
 #include "color/engine/kernels.inc"

@@ -32,7 +32,7 @@
 // green is G + m - [D < 0] with D = y1 - Y' and Y' the exact luma of (Ro, G + m, Bo): D = (y0 - Y)
 // + gamma + (dR KR + dB KB + e - m KG). Unclamped, each delta takes one of two values, so the four
 // cases are worked out with the settings (prepare_knife_edge in engine.cpp); blocks with a clamped
-// channel evaluate green in double instead (kernels.inc's green_of_flat). What stays open goes to
+// channel evaluate green in double instead (kernels.inc's green_of). What stays open goes to
 // the reference.
 #include "color/engine/avx2_kernels.h"
 #include "color/engine/avx2_pixels.h"
@@ -220,7 +220,7 @@ inline __m256 pick_case(const __m256* cases, __m256 red_lower, __m256 blue_lower
                           _mm256_blendv_ps(cases[2], cases[3], red_lower), blue_lower);
 }
 
-// Green for four lanes in double, as kernels.inc's green_of_flat; bit i of
+// Green for four lanes in double, as kernels.inc's green_of; bit i of
 // *decided is set where lane i is.
 inline __m128i green_half(__m128 y1, __m128i ro, __m128i bo, int* decided) {
   const __m256d q = _mm256_mul_pd(
