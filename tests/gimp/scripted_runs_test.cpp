@@ -242,11 +242,7 @@ class ScriptedRuns : public ::testing::Test {
         << session->errors;
   }
 
-  static std::string one(const std::string& key) {
-    const auto found = session->emitted.find(key);
-    return found == session->emitted.end() || found->second.empty() ? "<missing>"
-                                                                    : found->second[0];
-  }
+  static std::string one(const std::string& key) { return first_emitted(session->emitted, key); }
   static std::vector<unsigned char> pixels(const std::string& key) { return parse_bytes(one(key)); }
 
   static GimpBatchResult* session;

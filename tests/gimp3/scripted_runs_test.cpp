@@ -325,8 +325,7 @@ class Gimp3ScriptedRuns : public ::testing::Test {
   }
 
   static std::string one(const Gimp3Result& session, const std::string& key) {
-    const auto found = session.emitted.find(key);
-    return found == session.emitted.end() || found->second.empty() ? "<missing>" : found->second[0];
+    return first_emitted(session.emitted, key);
   }
   static std::string sf(const std::string& key) { return one(*script_fu, key); }
   static std::vector<unsigned char> pixels(const std::string& key) { return parse_bytes(sf(key)); }

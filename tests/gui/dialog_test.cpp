@@ -191,10 +191,7 @@ class Dialog_ : public ::testing::Test {
     return {PHOTO_WIDTH, PHOTO_HEIGHT, PHOTO_BPP,
             std::vector<unsigned char>(bytes.begin(), bytes.end())};
   }
-  static std::string one(const std::string& key) {
-    const auto found = seen->gimp.emitted.find(key);
-    return found == seen->gimp.emitted.end() ? "<missing>" : found->second.at(0);
-  }
+  static std::string one(const std::string& key) { return first_emitted(seen->gimp.emitted, key); }
   static std::vector<unsigned char> stored(const std::string& key) {
     std::string text = one(key);
     text.erase(0, text.find('(') + 1);

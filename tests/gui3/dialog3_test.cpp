@@ -183,10 +183,7 @@ class Dialog3 : public ::testing::Test {
     return {PHOTO_WIDTH, PHOTO_HEIGHT, PHOTO_BPP,
             std::vector<unsigned char>(bytes.begin(), bytes.end())};
   }
-  static std::string one(const std::string& key) {
-    const auto found = seen->gimp.emitted.find(key);
-    return found == seen->gimp.emitted.end() ? "<missing>" : found->second.at(0);
-  }
+  static std::string one(const std::string& key) { return first_emitted(seen->gimp.emitted, key); }
 
   static Observations* seen;
   static std::string profile;

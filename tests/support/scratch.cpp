@@ -29,3 +29,9 @@ std::map<std::string, std::vector<std::string>> read_emitted(const std::string& 
   }
   return emitted;
 }
+
+std::string first_emitted(const std::map<std::string, std::vector<std::string>>& emitted,
+                          const std::string& key) {
+  const auto found = emitted.find(key);
+  return found == emitted.end() || found->second.empty() ? "<missing>" : found->second[0];
+}

@@ -14,3 +14,7 @@ std::string read_file(const std::string& path);
 // The lines a test script wrote with (emit key value ...), by key: each
 // line's first word is its key, the rest its value.
 std::map<std::string, std::vector<std::string>> read_emitted(const std::string& path);
+
+// The first value emitted under key, or "<missing>".
+std::string first_emitted(const std::map<std::string, std::vector<std::string>>& emitted,
+                          const std::string& key);
