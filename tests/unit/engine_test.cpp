@@ -160,8 +160,8 @@ TEST(Engine, ModesFollowTheKnifeEdges) {
 }
 
 // The vector kernels load and store four bytes per pixel for RGBA: every
-// colour again (knife edges and tables), with an alpha that must come back
-// untouched.
+// colour again (knife edges and tables), in place, with an alpha that must
+// come back untouched.
 TEST(Engine, EveryColourMatchesTheReferenceAsRgba) {
   const std::vector<uint8_t> rgb = cube_colours(QUORVANT_CUBE_STRIDE);
   const size_t pixels = rgb.size() / 3;
@@ -176,12 +176,13 @@ TEST(Engine, EveryColourMatchesTheReferenceAsRgba) {
     for (EnginePath path : fast_paths()) {
       force_engine_path(path);
       const auto prepared = std::make_unique<PreparedSettings>(prepare_settings(s));
-      std::vector<uint8_t> out(rgba.size());
+      // In place: the lanes left to the reference must get it from the input.
+      std::vector<uint8_t> out = rgba;
       const size_t chunk = 4093;  // odd, so that blocks end mid-way
       in_parallel((pixels + chunk - 1) / chunk, [&](size_t begin, size_t end) {
         const size_t first = begin * chunk, last = std::min(pixels, end * chunk);
         if (first < last)
-          process_prepared(*prepared, &rgba[first * 4], &out[first * 4], last - first, 4);
+          process_prepared(*prepared, &out[first * 4], &out[first * 4], last - first, 4);
       });
       force_engine_path(EnginePath::Automatic);
       size_t wrong = 0;

@@ -20,23 +20,49 @@ inline __m256i clamp_bytes(__m256i v) {
   return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), _mm256_set1_epi32(255));
 }
 
-// What the vector lanes leave open goes to the reference; the last colour is
-// remembered, since a flat grey is undecided in every pixel.
+// A run of blocks between two settlements of the reference: the block loop
+// itself calls nothing (a call there costs the loop its registers).
+constexpr size_t BLOCKS_PER_RUN = 64;
+
+// What the vector lanes leave open goes to the reference: noted while a run
+// of blocks is stored, then settled. The last colour is remembered, since a
+// flat grey is undecided in every pixel.
 struct Fallback {
+  explicit Fallback(const PreparedSettings& prepared) : p(prepared) {}
+
   const PreparedSettings& p;
   uint32_t last_key = 0xffffffff;
   uint8_t last_out[3] = {0, 0, 0};
+  unsigned noted = 0;
+  uint32_t colour[8 * BLOCKS_PER_RUN];  // the input, kept for in-place runs
+  uint32_t pixel[8 * BLOCKS_PER_RUN];   // from the run's first pixel
 
-  __attribute__((noinline)) void fix(uint32_t rgb, uint8_t* out) {
-    if (rgb != last_key) {
-      const uint8_t in[3] = {static_cast<uint8_t>(rgb), static_cast<uint8_t>(rgb >> 8),
-                             static_cast<uint8_t>(rgb >> 16)};
-      transform_pixel(in, last_out, p.shift, p.settings.temperature, p.settings.exposure);
-      last_key = rgb;
+  // The lanes set in `open` of a block of input lanes `pixels`, whose first
+  // pixel is `first` pixels into the run.
+  void note(__m256i pixels, int open, unsigned first) {
+    alignas(32) uint32_t original[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(original), pixels);
+    for (int lanes = open; lanes; lanes &= lanes - 1) {
+      const int lane = __builtin_ctz(static_cast<unsigned>(lanes));
+      colour[noted] = original[lane] & 0xffffff;
+      pixel[noted] = first + static_cast<unsigned>(lane);
+      ++noted;
     }
-    out[0] = last_out[0];
-    out[1] = last_out[1];
-    out[2] = last_out[2];
+  }
+
+  // The reference's bytes for every noted pixel of the run starting at out.
+  __attribute__((noinline)) void settle(uint8_t* out, int bpp) {
+    for (unsigned i = 0; i < noted; ++i) {
+      const uint32_t rgb = colour[i];
+      if (rgb != last_key) {
+        const uint8_t in[3] = {static_cast<uint8_t>(rgb), static_cast<uint8_t>(rgb >> 8),
+                               static_cast<uint8_t>(rgb >> 16)};
+        transform_pixel(in, last_out, p.shift, p.settings.temperature, p.settings.exposure);
+        last_key = rgb;
+      }
+      std::memcpy(out + static_cast<size_t>(pixel[i]) * static_cast<size_t>(bpp), last_out, 3);
+    }
+    noted = 0;
   }
 };
 
@@ -68,39 +94,51 @@ inline void store_pixels(uint8_t* out, __m256i pixels) {
   _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(packed, 1));
 }
 
-// Runs block(in, out, valid) over the buffer eight pixels at a time; the
+// Runs the kernel over the buffer eight pixels at a time, in two stages:
+// head(in) loads a block and starts its longest chain of latency, and
+// block(head, out, valid, first) finishes and stores it. The next block's
+// head is issued before this block's finish, so that the two overlap. The
 // last few pixels go through a padded copy, so that no load or store leaves
-// the buffers (valid says how many lanes are real).
-template <int BPP, typename Block>
-inline void for_blocks(const uint8_t* src, uint8_t* dst, size_t n, Block block) {
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) block(src + i * BPP, dst + i * BPP, 8);
-  if (i < n) {
-    const size_t rest = n - i;
+// the buffers (valid says how many lanes are real); first counts pixels from
+// the start of the run the fallback settles.
+template <int BPP, typename Head, typename Block>
+inline void for_blocks(const uint8_t* src, uint8_t* dst, size_t n, Fallback* fallback, Head head,
+                       Block block) {
+  constexpr size_t STEP = 8 * BPP;
+  const size_t blocks = n / 8;
+  for (size_t first = 0; first < blocks; first += BLOCKS_PER_RUN) {
+    const size_t end = first + BLOCKS_PER_RUN < blocks ? first + BLOCKS_PER_RUN : blocks;
+    auto current = head(src + first * STEP);
+    for (size_t k = first; k + 1 < end; ++k) {
+      const auto next = head(src + (k + 1) * STEP);
+      block(current, dst + k * STEP, 8, static_cast<unsigned>((k - first) * 8));
+      current = next;
+    }
+    block(current, dst + (end - 1) * STEP, 8, static_cast<unsigned>((end - 1 - first) * 8));
+    if (fallback->noted) fallback->settle(dst + first * STEP, BPP);
+  }
+  if (blocks * 8 < n) {
+    const size_t rest = n - blocks * 8;
     alignas(32) uint8_t padded[8 * 4] = {};
-    std::memcpy(padded, src + i * BPP, rest * BPP);
-    block(padded, padded, static_cast<int>(rest));
-    std::memcpy(dst + i * BPP, padded, rest * BPP);
+    std::memcpy(padded, src + blocks * STEP, rest * BPP);
+    block(head(padded), padded, static_cast<int>(rest), 0u);
+    if (fallback->noted) fallback->settle(padded, BPP);
+    std::memcpy(dst + blocks * STEP, padded, rest * BPP);
   }
 }
 
 // Lanes R | G << 8 | B << 16 of the result (alpha from the input's lanes)
-// to out, then the open lanes (bits of `open`) from the reference.
+// to out; the open lanes (bits of `open`) are noted for the reference.
 template <int BPP>
-inline void store_with_fallback(uint8_t* out, __m256i pixels, __m256i ro, __m256i go, __m256i bo,
-                                int open, Fallback* fallback) {
-  alignas(32) uint32_t original[8];
-  if (open) _mm256_store_si256(reinterpret_cast<__m256i*>(original), pixels);
+inline void store_noting_open(uint8_t* out, __m256i pixels, __m256i ro, __m256i go, __m256i bo,
+                              int open, Fallback* fallback, unsigned first) {
   __m256i result =
       _mm256_or_si256(_mm256_or_si256(ro, _mm256_slli_epi32(go, 8)), _mm256_slli_epi32(bo, 16));
   if (BPP == 4)
     result = _mm256_or_si256(
         result, _mm256_and_si256(pixels, _mm256_set1_epi32(static_cast<int>(0xff000000u))));
   store_pixels<BPP>(out, result);
-  for (int lanes = open; lanes; lanes &= lanes - 1) {
-    const int lane = __builtin_ctz(static_cast<unsigned>(lanes));
-    fallback->fix(original[lane] & 0xffffff, out + lane * BPP);
-  }
+  if (open) fallback->note(pixels, open, first);
 }
 
 }  // namespace avx2_pixels

@@ -11,29 +11,39 @@
 // exact in float too (below 2^-13 in size). So the channel's output is
 // clamp(R + n + e - [alpha + beta + gamma < 0]).
 //
-// alpha and gamma are the exact errors of two float operations (two-sum).
-// So is beta where v1 is the float sum s = fl32(w), w = v0 + n:
-// - with kappa = 0, v1 is s: w needs no 64-bit rounding;
-// - where w is not a float and not a tie, it lies at least 2^-28 from every
-//   float rounding boundary (w and the boundaries lie on the grid 2^-27,
-//   or 2^-28 below 2^-3, where w is a float), far beyond kappa's reach;
-// - where w is a float, its neighbours' boundaries lie a quarter of its
-//   float step away or more: beyond kappa's reach where |w| is at least
-//   2^27 |kappa| (rounded up to a power of two); smaller w (and w = 0) is
-//   left to the reference;
-// - where w is a tie, kappa moves w + kappa off it (half a 64-bit step of w
-//   is at most 2^-56 below |kappa|) and v1 is the neighbour on kappa's side;
-//   a tie below a power of two, on its side toward zero, is left to the
-//   reference (rare), so that a tie is always half a float step from s.
+// The luma. The products of bytes with the weights lie on the grid 2^-56
+// and sum to below 2^8, so the model's luma Y is exact, and
+// Y = (N + q 2^-56) / 1000 with N = 299 R + 587 G + 114 B and
+// q = -864 R - 2432 G + 296 B (the weights' own errors: 1000 KR =
+// 299 - 864 2^-56, and so on), |q 2^-56 / 1000| < 2^-45.9. N / 1000 is a float
+// (N a multiple of 125) or lies at least 2^-37 from every midpoint between
+// floats, so y0 = fl32(Y) is the correctly rounded float quotient N / 1000.
+// rem = N - 1000 y0 is exact in float (see luma_head), nonzero rem is at
+// least 2^-24 in size, and y0 - Y = -(rem + q 2^-56) / 1000: its sign is
+// -rem's, or -q's where rem is 0.
 //
-// The luma comes from exact float sums of split weights (see luma_parts). Green is G + floor(h)
-// where h = (dR KR + dB KB + e) / KG, for the deltas dR = R - Ro and dB = B - Bo, lies clear of an
-// integer (the delta table's argument in engine.cpp); where h is within a hair of an integer m,
-// green is G + m - [D < 0] with D = y1 - Y' and Y' the exact luma of (Ro, G + m, Bo): D = (y0 - Y)
-// + gamma + (dR KR + dB KB + e - m KG). Unclamped, each delta takes one of two values, so the four
-// cases are worked out with the settings (prepare_knife_edge in engine.cpp); blocks with a clamped
-// channel evaluate green in double instead (kernels.inc's green_of). What stays open goes to
-// the reference.
+// alpha and gamma are the exact errors of two float operations (two-sum).
+// beta: with kappa = 0, v1 is s = fl32(w), w = v0 + n, since w needs no
+// 64-bit rounding. Otherwise, where w is a float (w - s = 0), v1 = w as long
+// as |w| is at least 2^27 |kappa| (rounded up to a power of two), a quarter
+// of a float step beyond kappa's reach; smaller w goes to the reference.
+// Where w is no float, it is at least 2^-3 in size (below that the grid
+// 2^-27 holds floats only), so the float midpoints lie on the grid 2^-27 and
+// w, on that grid too, lies on one or at least 2^-27 from each: moving w by
+// kappa or by nu = +-2^-29 on kappa's side crosses none, and v1 = fl32(w +
+// nu). That is s + ((w - s) + nu) with one rounding, as (w - s) + nu (below
+// 2^-15 on the grid 2^-29) is exact; and then beta = (v1 - s) - (w - s) is
+// exact too.
+//
+// Green is G + floor(h) where h = (dR KR + dB KB + e) / KG, for the deltas dR = R - Ro and
+// dB = B - Bo, lies clear of an integer (the delta table's argument in engine.cpp); where h
+// is within a hair of an integer m, green is G + m - [D < 0] with D = y1 - Y' and Y' the
+// exact luma of (Ro, G + m, Bo): D = (y0 - Y) + gamma + (dR KR + dB KB + e - m KG). Where
+// the last two are 0, D = y0 - Y has its sign exactly; and D = 0 gives G + m, since the
+// model's green is then exact. Unclamped, each delta takes one of two values, so the four
+// cases are worked out with the settings (prepare_knife_edge in engine.cpp); blocks with a
+// clamped channel evaluate green in double instead (kernels.inc's green_of). What stays
+// open goes to the reference.
 #include "color/engine/avx2_kernels.h"
 #include "color/engine/avx2_pixels.h"
 #include "color/engine/kernels.h"
@@ -52,8 +62,8 @@ struct ChannelLanes {
   __m256 whole;
   __m256i offset;
   bool moved;  // kappa is not 0
-  bool kappa_positive;
   __m256 smallest;  // the least |w| certain where w is a float
+  __m256 nudge;     // nu
 };
 
 ChannelLanes channel_lanes(const KnifeEdgeChannel& c) {
@@ -61,26 +71,31 @@ ChannelLanes channel_lanes(const KnifeEdgeChannel& c) {
   lanes.whole = _mm256_set1_ps(static_cast<float>(c.whole));
   lanes.offset = _mm256_set1_epi32(c.offset);
   lanes.moved = c.kappa != 0;
-  lanes.kappa_positive = c.kappa > 0;
   lanes.smallest = _mm256_set1_ps(c.smallest);
+  lanes.nudge = _mm256_set1_ps(c.kappa > 0 ? 0x1p-29f : -0x1p-29f);
   return lanes;
 }
 
 // Green's four unclamped cases (KnifeEdgeSetup) as lanes.
 struct GreenCases {
   bool any_hair;
+  bool exact_hair;  // every hair case has D = y0 - Y and m = 0 (so Y' = Y)
   __m256i offset[4];
   __m256 hair[4];
   __m256 residual[4];
 };
 
-GreenCases green_cases(const KnifeEdgeSetup& k) {
+GreenCases green_cases(const KnifeEdgeSetup& k, int exposure) {
   GreenCases cases;
   cases.any_hair = k.any_hair;
+  cases.exact_hair = k.any_hair && exposure == 0;
   for (int lower = 0; lower < 4; ++lower) {
     cases.offset[lower] = _mm256_set1_epi32(k.green_offset[lower]);
     cases.hair[lower] = _mm256_castsi256_ps(_mm256_set1_epi32(k.green_hair[lower] ? -1 : 0));
     cases.residual[lower] = _mm256_set1_ps(k.green_residual[lower]);
+    // A float residual is 0 only where the exact one is (it is 0 or beyond 2^-56).
+    if (k.green_hair[lower] && (k.green_residual[lower] != 0 || k.green_offset[lower] != 0))
+      cases.exact_hair = false;
   }
   return cases;
 }
@@ -106,108 +121,64 @@ inline __m256i select(__m256i if_clear, __m256i if_set, __m256 mask) {
   return _mm256_blendv_epi8(if_clear, if_set, _mm256_castps_si256(mask));
 }
 
-// beta = v1 - (d0 + n) for a channel at a knife edge; lanes it cannot
+// -beta = (v0 + n) - v1 for a channel at a knife edge; lanes it cannot
 // certify are cleared from *ok. See the comment at the top.
-inline __m256 edge_error(__m256 d0, const ChannelLanes& c, __m256* ok) {
-  const __m256 s = _mm256_add_ps(d0, c.whole);
-  const __m256 e_s = sum_error(d0, c.whole, s);  // w - s
-  const __m256 minus_e_s = _mm256_xor_ps(e_s, sign_bit());
-  if (!c.moved) return minus_e_s;
+inline __m256 edge_deficit(__m256 v0, const ChannelLanes& c, __m256* ok) {
+  const __m256 s = _mm256_add_ps(v0, c.whole);
+  const __m256 w_minus_s = sum_error(v0, c.whole, s);
+  if (!c.moved) return w_minus_s;
+  // A w that is no float is at least 2^-3 > smallest in size: one test.
+  *ok = _mm256_and_ps(
+      *ok, _mm256_cmp_ps(_mm256_andnot_ps(sign_bit(), s), c.smallest, _CMP_GE_OQ));
+  const __m256 rounded = _mm256_cmp_ps(w_minus_s, _mm256_setzero_ps(), _CMP_NEQ_OQ);
+  const __m256 v1 =
+      _mm256_add_ps(s, _mm256_add_ps(w_minus_s, _mm256_and_ps(rounded, c.nudge)));
+  return _mm256_sub_ps(w_minus_s, _mm256_sub_ps(v1, s));
+}
+
+// A block's input and luma: what the next block starts while this one
+// finishes (for_blocks).
+struct LumaHead {
+  __m256i pixels, g, rb;  // rb: R | B << 16, the pairs of 16-bit lanes
+  __m256 y0;
+  __m256 rem;  // N - 1000 y0
+};
+
+// With y0 in [2^k, 2^(k+1)) and N > 0 (so k >= -4): N - 1024 y0 is exact
+// (Sterbenz); adding 16 y0 gives N - 1008 y0, on the grid 2^(k-19) and below
+// 2^(k+5) in size, exact; adding 8 y0 gives rem, on the grid 2^(k-20) and
+// below 2^(k+6) in size, exact.
+template <int BPP>
+__attribute__((always_inline)) inline LumaHead luma_head(const uint8_t* in) {
+  LumaHead h;
+  h.pixels = load_pixels<BPP>(in);
+  h.g = _mm256_and_si256(_mm256_srli_epi32(h.pixels, 8), _mm256_set1_epi32(0xff));
+  h.rb = _mm256_and_si256(h.pixels, _mm256_set1_epi32(0x00ff00ff));
+  const __m256 n = _mm256_cvtepi32_ps(
+      _mm256_add_epi32(_mm256_madd_epi16(h.rb, _mm256_set1_epi32(299 | 114 << 16)),
+                       _mm256_madd_epi16(h.g, _mm256_set1_epi32(587))));
+  h.y0 = _mm256_div_ps(n, _mm256_set1_ps(1000.0f));
+  h.rem = _mm256_add_ps(
+      _mm256_add_ps(_mm256_sub_ps(n, _mm256_mul_ps(h.y0, _mm256_set1_ps(1024.0f))),
+                    _mm256_mul_ps(h.y0, _mm256_set1_ps(16.0f))),
+      _mm256_mul_ps(h.y0, _mm256_set1_ps(8.0f)));
+  return h;
+}
+
+// q (see the comment at the top), exact in 32-bit lanes: |q| < 2^20.
+inline __m256i luma_q(const LumaHead& h) {
+  return _mm256_add_epi32(
+      _mm256_madd_epi16(h.rb, _mm256_set1_epi32((-864 & 0xffff) | 296 << 16)),
+      _mm256_madd_epi16(h.g, _mm256_set1_epi32(-2432 & 0xffff)));
+}
+
+// Where y0 < Y exactly: rem > 0, or rem = 0 and q > 0.
+inline __m256 luma_below(const LumaHead& h) {
   const __m256 zero = _mm256_setzero_ps();
-  const __m256 rounded = _mm256_cmp_ps(e_s, zero, _CMP_NEQ_OQ);
-  const __m256 large = _mm256_cmp_ps(_mm256_andnot_ps(sign_bit(), s), c.smallest, _CMP_GE_OQ);
-  *ok = _mm256_and_ps(*ok, _mm256_or_ps(rounded, large));
-  // A tie: |w - s| is half of s's float step. Below a power of two the
-  // spacing halves on the side toward zero; such lanes (rare: w is rounded
-  // and s a power of two) are left to the reference.
-  const __m256i bits = _mm256_castps_si256(s);
-  const __m256i exponent = _mm256_and_si256(bits, _mm256_set1_epi32(0x7f800000));
-  const __m256i error_bits = _mm256_castps_si256(_mm256_andnot_ps(sign_bit(), e_s));
-  const __m256 half = _mm256_castsi256_ps(
-      _mm256_cmpeq_epi32(error_bits, _mm256_sub_epi32(exponent, _mm256_set1_epi32(24 << 23))));
-  const __m256 power = _mm256_castsi256_ps(_mm256_cmpeq_epi32(
-      _mm256_and_si256(bits, _mm256_set1_epi32(0x7fffff)), _mm256_setzero_si256()));
-  *ok = _mm256_andnot_ps(_mm256_and_ps(power, rounded), *ok);
-  const __m256 tie = _mm256_and_ps(half, rounded);
-  // The neighbour on kappa's side is s + 2 (w - s) when w - s has kappa's sign.
-  const __m256 error_positive = _mm256_cmp_ps(e_s, zero, _CMP_GT_OQ);
-  const __m256 kappa_side =
-      c.kappa_positive ? error_positive : _mm256_andnot_ps(error_positive, all_ones());
-  return _mm256_blendv_ps(minus_e_s, e_s, _mm256_and_ps(tie, kappa_side));
-}
-
-// The luma's float for eight lanes. Each weight is split into four floats
-// on the grids 2^-15, 2^-29, 2^-43 and 2^-56 (the weight rounded to the
-// first, then what is left rounded to the next, and so on), so that every
-// product of a byte with a part, and every sum of three such products, is
-// exact in float (at most 23 bits): the luma Y is exactly
-// high + mid + fine + low. Their sum in float errs by less than
-// 2^-22 |mid + fine + low|; lanes where y +- that bound round to different
-// floats are cleared from *certain, and in the others y0 = fl32(Y).
-//
-// Their error() is y0 - Y within 2^-22.9 of its size, with its sign: y0 -
-// high and then taking mid are exact (Sterbenz, then the grid 2^-29 below
-// 2^-16); taking fine rounds only where the result is at least 2^-19 (below
-// that, on the grid 2^-43, it is exact), and low is below 2^-34.4.
-struct LumaSplit {
-  float high, mid, fine, low;
-};
-
-constexpr double round_to_grid(double x, double grid) {
-  return static_cast<double>(static_cast<long long>(x / grid + (x < 0 ? -0.5 : 0.5))) * grid;
-}
-
-constexpr LumaSplit split_weight(double k) {
-  const double high = round_to_grid(k, 0x1p-15);
-  const double mid = round_to_grid(k - high, 0x1p-29);
-  const double fine = round_to_grid(k - high - mid, 0x1p-43);
-  return {static_cast<float>(high), static_cast<float>(mid), static_cast<float>(fine),
-          static_cast<float>(k - high - mid - fine)};
-}
-
-constexpr bool split_is_exact(double k, LumaSplit split) {
-  return static_cast<double>(split.high) + static_cast<double>(split.mid) +
-             static_cast<double>(split.fine) + static_cast<double>(split.low) ==
-         k;
-}
-
-constexpr LumaSplit RED_WEIGHT = split_weight(KR), GREEN_WEIGHT = split_weight(KG),
-                    BLUE_WEIGHT = split_weight(KB);
-static_assert(split_is_exact(KR, RED_WEIGHT) && split_is_exact(KG, GREEN_WEIGHT) &&
-                  split_is_exact(KB, BLUE_WEIGHT),
-              "each weight is exactly the sum of its four parts");
-
-inline __m256 weighted_sum(__m256 r, __m256 g, __m256 b, float kr, float kg, float kb) {
-  return _mm256_add_ps(
-      _mm256_add_ps(_mm256_mul_ps(r, _mm256_set1_ps(kr)), _mm256_mul_ps(g, _mm256_set1_ps(kg))),
-      _mm256_mul_ps(b, _mm256_set1_ps(kb)));
-}
-
-struct LumaParts {
-  __m256 high, mid, fine, low;
-
-  // y0, and in *certain the lanes where it is fl32(Y).
-  __m256 sum(__m256* certain) const {
-    const __m256 rest = _mm256_add_ps(mid, _mm256_add_ps(fine, low));
-    const __m256 tolerance =
-        _mm256_mul_ps(_mm256_andnot_ps(sign_bit(), rest), _mm256_set1_ps(0x1p-22f));
-    *certain = _mm256_cmp_ps(_mm256_add_ps(high, _mm256_sub_ps(rest, tolerance)),
-                             _mm256_add_ps(high, _mm256_add_ps(rest, tolerance)), _CMP_EQ_OQ);
-    return _mm256_add_ps(high, rest);
-  }
-
-  // y0 - Y, with its sign and within 2^-22.9 of its size.
-  __m256 error(__m256 y0) const {
-    return _mm256_sub_ps(_mm256_sub_ps(_mm256_sub_ps(_mm256_sub_ps(y0, high), mid), fine), low);
-  }
-};
-
-inline LumaParts luma_parts(__m256 r, __m256 g, __m256 b) {
-  const LumaSplit &kr = RED_WEIGHT, &kg = GREEN_WEIGHT, &kb = BLUE_WEIGHT;
-  return {weighted_sum(r, g, b, kr.high, kg.high, kb.high),
-          weighted_sum(r, g, b, kr.mid, kg.mid, kb.mid),
-          weighted_sum(r, g, b, kr.fine, kg.fine, kb.fine),
-          weighted_sum(r, g, b, kr.low, kg.low, kb.low)};
+  const __m256 q_positive =
+      _mm256_castsi256_ps(_mm256_cmpgt_epi32(luma_q(h), _mm256_setzero_si256()));
+  return _mm256_or_ps(_mm256_cmp_ps(h.rem, zero, _CMP_GT_OQ),
+                      _mm256_and_ps(_mm256_cmp_ps(h.rem, zero, _CMP_EQ_OQ), q_positive));
 }
 
 // One of green's four cases per lane, by which channels came out one lower;
@@ -251,85 +222,100 @@ inline __m256i green_double(__m256 y1, __m256i ro, __m256i bo, int* decided) {
 
 // A channel's output lanes before clamping; *lower gets the lanes one lower.
 // SHIFTLESS: K is 0 (temperature 0), so v1 = v0 and beta = 0; NO_EXPOSURE:
-// gamma is 0 (adding a zero is no identity in float, so it is left out).
+// gamma is 0 (adding a zero is no identity in float, so it is left out). The
+// deficits are the errors' negatives: one lower where they sum above 0.
 template <bool EDGE, bool SHIFTLESS, bool NO_EXPOSURE>
-inline __m256i channel(__m256i input, __m256 input_float, __m256 minus_y0, __m256 gamma,
-                       const ChannelLanes& c, __m256* lower, __m256* ok) {
+inline __m256i channel(__m256i input, __m256 minus_y0, __m256 gamma_deficit, const ChannelLanes& c,
+                       __m256* lower, __m256* ok) {
   if (!EDGE) {
     *lower = _mm256_setzero_ps();
     return _mm256_add_epi32(input, c.offset);
   }
-  const __m256 d0 = _mm256_add_ps(input_float, minus_y0);
-  const __m256 alpha = _mm256_xor_ps(sum_error(input_float, minus_y0, d0), sign_bit());
-  const __m256 shifted = SHIFTLESS ? alpha : _mm256_add_ps(alpha, edge_error(d0, c, ok));
-  const __m256 errors = NO_EXPOSURE ? shifted : _mm256_add_ps(shifted, gamma);
-  *lower = _mm256_cmp_ps(errors, _mm256_setzero_ps(), _CMP_LT_OQ);
+  const __m256 input_float = _mm256_cvtepi32_ps(input);
+  const __m256 v0 = _mm256_add_ps(input_float, minus_y0);
+  const __m256 alpha_deficit = sum_error(input_float, minus_y0, v0);
+  const __m256 shifted =
+      SHIFTLESS ? alpha_deficit : _mm256_add_ps(alpha_deficit, edge_deficit(v0, c, ok));
+  const __m256 deficit = NO_EXPOSURE ? shifted : _mm256_add_ps(shifted, gamma_deficit);
+  *lower = _mm256_cmp_ps(deficit, _mm256_setzero_ps(), _CMP_GT_OQ);
   return _mm256_add_epi32(_mm256_add_epi32(input, c.offset), _mm256_castps_si256(*lower));
 }
 
-// Eight pixels from in to out (which may be the same bytes); lanes from
-// `valid` on are padding and are not fixed.
+// Finishes eight pixels to out (which may be the bytes they came from);
+// lanes from `valid` on are padding and are not fixed.
 template <int BPP, bool RED_EDGE, bool BLUE_EDGE, bool SHIFTLESS, bool NO_EXPOSURE>
 __attribute__((always_inline)) inline void block(const Constants& c, Fallback* fallback,
-                                                 const uint8_t* in, uint8_t* out, int valid) {
-  const __m256i pixels = load_pixels<BPP>(in);
+                                                 const LumaHead& h, uint8_t* out, int valid,
+                                                 unsigned first) {
   const __m256i byte = _mm256_set1_epi32(0xff);
-  const __m256i r = _mm256_and_si256(pixels, byte);
-  const __m256i g = _mm256_and_si256(_mm256_srli_epi32(pixels, 8), byte);
-  const __m256i b = _mm256_and_si256(_mm256_srli_epi32(pixels, 16), byte);
-  const __m256 red = _mm256_cvtepi32_ps(r);
-  const __m256 blue = _mm256_cvtepi32_ps(b);
-  __m256 ok;
-  const LumaParts luma = luma_parts(red, _mm256_cvtepi32_ps(g), blue);
-  const __m256 y0 = luma.sum(&ok);
+  const __m256i r = _mm256_and_si256(h.pixels, byte);
+  const __m256i b = _mm256_and_si256(_mm256_srli_epi32(h.pixels, 16), byte);
+  const __m256 y0 = h.y0;
   // With exposure 0, y1 is y0 and gamma is 0.
   const __m256 y1 = NO_EXPOSURE ? y0 : _mm256_add_ps(c.exposure, y0);
-  const __m256 gamma =
-      NO_EXPOSURE ? _mm256_setzero_ps() : _mm256_xor_ps(sum_error(c.exposure, y0, y1), sign_bit());
+  const __m256 gamma_deficit =
+      NO_EXPOSURE ? _mm256_setzero_ps() : sum_error(c.exposure, y0, y1);
   const __m256 minus_y0 = _mm256_xor_ps(y0, sign_bit());
 
+  __m256 ok = all_ones();
   __m256 red_lower, blue_lower;
-  const __m256i ro_raw =
-      channel<RED_EDGE, SHIFTLESS, NO_EXPOSURE>(r, red, minus_y0, gamma, c.red, &red_lower, &ok);
-  const __m256i bo_raw = channel<BLUE_EDGE, SHIFTLESS, NO_EXPOSURE>(b, blue, minus_y0, gamma,
+  const __m256i ro_raw = channel<RED_EDGE, SHIFTLESS, NO_EXPOSURE>(r, minus_y0, gamma_deficit,
+                                                                   c.red, &red_lower, &ok);
+  const __m256i bo_raw = channel<BLUE_EDGE, SHIFTLESS, NO_EXPOSURE>(b, minus_y0, gamma_deficit,
                                                                     c.blue, &blue_lower, &ok);
   const __m256i ro = clamp_bytes(ro_raw), bo = clamp_bytes(bo_raw);
 
-  // Green by its case. D errs by less than 2^-22 |y0 - Y| + 2^-24 (|gamma| +
-  // |residual| + |D|) (see luma_parts; gamma is exact, the residual and two
-  // sums round once each); and the model's own roundings of green move it by
-  // less than 2^-53. A D larger than both has its sign.
   const GreenCases& cases = c.green;
   const __m256i offset = _mm256_castps_si256(pick_case<RED_EDGE, BLUE_EDGE>(
       reinterpret_cast<const __m256*>(cases.offset), red_lower, blue_lower));
   __m256i go;
   int certain;
   if (!cases.any_hair) {
-    go = clamp_bytes(_mm256_add_epi32(g, offset));
+    go = clamp_bytes(_mm256_add_epi32(h.g, offset));
+    certain = _mm256_movemask_ps(ok);
+  } else if (NO_EXPOSURE && cases.exact_hair) {
+    const __m256 hair = pick_case<RED_EDGE, BLUE_EDGE>(cases.hair, red_lower, blue_lower);
+    go = clamp_bytes(_mm256_add_epi32(
+        _mm256_add_epi32(h.g, offset), _mm256_castps_si256(_mm256_and_ps(hair, luma_below(h)))));
     certain = _mm256_movemask_ps(ok);
   } else {
+    // D is taken as d = ((-rem 0.001f + gamma) + residual) in float: it errs
+    // by less than 2^-23 |y0 - Y| + 2^-45.9 (q left out) + 2^-24 (|y0 - Y| +
+    // |gamma| + |residual| + |D|) (gamma is exact; the residual and two sums
+    // round once each). With |y0 - Y| <= 2^-17, |gamma| <= 2^-16 and
+    // |residual| < 2^-14.7, that is below 2^-36.9 in all, so a d beyond 2^-36
+    // has D's sign. Only blocks with a smaller one work out a finer d, with
+    // q, which errs by less than 2^-22.4 |y0 - Y| + 2^-24 (the rest); the
+    // model's own roundings of green move it by less than 2^-53.
     const __m256 hair = pick_case<RED_EDGE, BLUE_EDGE>(cases.hair, red_lower, blue_lower);
     const __m256 residual = pick_case<RED_EDGE, BLUE_EDGE>(cases.residual, red_lower, blue_lower);
-    const __m256 luma_error = luma.error(y0);
-    const __m256 d =
-        _mm256_add_ps(NO_EXPOSURE ? luma_error : _mm256_add_ps(luma_error, gamma), residual);
-    // Every term's share is below 2^-37 in all, so a D beyond 2^-36 is clear;
-    // only blocks with a smaller one work out the finer bound.
-    const __m256 d_size = _mm256_andnot_ps(sign_bit(), d);
-    __m256 d_clear = _mm256_cmp_ps(d_size, _mm256_set1_ps(0x1p-36f), _CMP_GT_OQ);
+    const __m256 gamma = _mm256_xor_ps(gamma_deficit, sign_bit());
+    const auto d_with = [&](__m256 luma_error) {
+      return _mm256_add_ps(NO_EXPOSURE ? luma_error : _mm256_add_ps(luma_error, gamma), residual);
+    };
+    const __m256 minus_thousandth = _mm256_set1_ps(-0.001f);
+    __m256 d = d_with(_mm256_mul_ps(h.rem, minus_thousandth));
+    __m256 d_clear =
+        _mm256_cmp_ps(_mm256_andnot_ps(sign_bit(), d), _mm256_set1_ps(0x1p-36f), _CMP_GT_OQ);
     if (_mm256_movemask_ps(_mm256_andnot_ps(d_clear, hair))) {
-      const __m256 d_reach = _mm256_add_ps(
+      const __m256 luma_error = _mm256_add_ps(
+          _mm256_mul_ps(h.rem, minus_thousandth),
+          _mm256_mul_ps(_mm256_cvtepi32_ps(luma_q(h)), _mm256_set1_ps(-0x1p-56f / 1000)));
+      const __m256 fine = d_with(luma_error);
+      const __m256 reach = _mm256_add_ps(
           _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(_mm256_andnot_ps(sign_bit(), luma_error),
                                                     _mm256_andnot_ps(sign_bit(), gamma)),
                                       _mm256_andnot_ps(sign_bit(), residual)),
                         _mm256_set1_ps(0x1p-21f)),
           _mm256_set1_ps(0x1p-50f));
-      d_clear = _mm256_cmp_ps(d_size, d_reach, _CMP_GT_OQ);
+      d = _mm256_blendv_ps(fine, d, d_clear);
+      d_clear = _mm256_or_ps(
+          d_clear, _mm256_cmp_ps(_mm256_andnot_ps(sign_bit(), fine), reach, _CMP_GT_OQ));
     }
     const __m256 d_negative =
         _mm256_and_ps(hair, _mm256_cmp_ps(d, _mm256_setzero_ps(), _CMP_LT_OQ));
-    go =
-        clamp_bytes(_mm256_add_epi32(_mm256_add_epi32(g, offset), _mm256_castps_si256(d_negative)));
+    go = clamp_bytes(
+        _mm256_add_epi32(_mm256_add_epi32(h.g, offset), _mm256_castps_si256(d_negative)));
     const __m256 case_ok = _mm256_or_ps(_mm256_xor_ps(hair, all_ones()), d_clear);
     certain = _mm256_movemask_ps(_mm256_and_ps(ok, case_ok));
   }
@@ -347,7 +333,7 @@ __attribute__((always_inline)) inline void block(const Constants& c, Fallback* f
   }
 
   const int open = ~certain & ((1 << valid) - 1);
-  store_with_fallback<BPP>(out, pixels, ro, go, bo, open, fallback);
+  store_noting_open<BPP>(out, h.pixels, ro, go, bo, open, fallback, first);
 }
 
 template <int BPP, bool RED_EDGE, bool BLUE_EDGE, bool SHIFTLESS, bool NO_EXPOSURE>
@@ -355,12 +341,14 @@ void run(const PreparedSettings& p, const uint8_t* src, uint8_t* dst, size_t n) 
   Constants c;
   c.red = channel_lanes(p.knife.red);
   c.blue = channel_lanes(p.knife.blue);
-  c.green = green_cases(p.knife);
+  c.green = green_cases(p.knife, p.settings.exposure);
   c.exposure = _mm256_set1_ps(static_cast<float>(p.settings.exposure));
   Fallback fallback{p};
-  for_blocks<BPP>(src, dst, n, [&](const uint8_t* in, uint8_t* out, int valid) {
-    block<BPP, RED_EDGE, BLUE_EDGE, SHIFTLESS, NO_EXPOSURE>(c, &fallback, in, out, valid);
-  });
+  for_blocks<BPP>(
+      src, dst, n, &fallback, luma_head<BPP>,
+      [&](const LumaHead& h, uint8_t* out, int valid, unsigned first) {
+        block<BPP, RED_EDGE, BLUE_EDGE, SHIFTLESS, NO_EXPOSURE>(c, &fallback, h, out, valid, first);
+      });
 }
 
 template <int BPP, bool NO_EXPOSURE>
