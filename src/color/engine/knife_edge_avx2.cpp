@@ -61,18 +61,16 @@ using namespace avx2_pixels;
 struct ChannelLanes {
   __m256 whole;
   __m256i offset;
-  bool moved;  // kappa is not 0
-  __m256 smallest;  // the least |w| certain where w is a float
-  __m256 nudge;     // nu
+  __m256 smallest;  // the least |w| certain where w is a float (0 if kappa is)
+  __m256 nudge;     // nu (0 if kappa is: v1 is then fl32(w))
 };
 
 ChannelLanes channel_lanes(const KnifeEdgeChannel& c) {
   ChannelLanes lanes;
   lanes.whole = _mm256_set1_ps(static_cast<float>(c.whole));
   lanes.offset = _mm256_set1_epi32(c.offset);
-  lanes.moved = c.kappa != 0;
-  lanes.smallest = _mm256_set1_ps(c.smallest);
-  lanes.nudge = _mm256_set1_ps(c.kappa > 0 ? 0x1p-29f : -0x1p-29f);
+  lanes.smallest = _mm256_set1_ps(c.kappa != 0 ? c.smallest : 0.0f);
+  lanes.nudge = _mm256_set1_ps(c.kappa > 0 ? 0x1p-29f : c.kappa < 0 ? -0x1p-29f : 0.0f);
   return lanes;
 }
 
@@ -80,6 +78,8 @@ ChannelLanes channel_lanes(const KnifeEdgeChannel& c) {
 struct GreenCases {
   bool any_hair;
   bool exact_hair;  // every hair case has D = y0 - Y and m = 0 (so Y' = Y)
+  bool plain_hair;  // the case with neither channel lower is a hair case
+  bool plain_exact;  // ... exactly (or it is none): what blocks without roundings need
   __m256i offset[4];
   __m256 hair[4];
   __m256 residual[4];
@@ -97,6 +97,8 @@ GreenCases green_cases(const KnifeEdgeSetup& k, int exposure) {
     if (k.green_hair[lower] && (k.green_residual[lower] != 0 || k.green_offset[lower] != 0))
       cases.exact_hair = false;
   }
+  cases.plain_hair = k.green_hair[0];
+  cases.plain_exact = !cases.plain_hair || cases.exact_hair;
   return cases;
 }
 
@@ -126,7 +128,6 @@ inline __m256i select(__m256i if_clear, __m256i if_set, __m256 mask) {
 inline __m256 edge_deficit(__m256 v0, const ChannelLanes& c, __m256* ok) {
   const __m256 s = _mm256_add_ps(v0, c.whole);
   const __m256 w_minus_s = sum_error(v0, c.whole, s);
-  if (!c.moved) return w_minus_s;
   // A w that is no float is at least 2^-3 > smallest in size: one test.
   *ok = _mm256_and_ps(
       *ok, _mm256_cmp_ps(_mm256_andnot_ps(sign_bit(), s), c.smallest, _CMP_GE_OQ));
@@ -241,6 +242,44 @@ inline __m256i channel(__m256i input, __m256 minus_y0, __m256 gamma_deficit, con
   return _mm256_add_epi32(_mm256_add_epi32(input, c.offset), _mm256_castps_si256(*lower));
 }
 
+// The lanes where no operation of the model rounds. With y0 in [2^k,
+// 2^(k+1)) (or 0, and every byte 0), every float of a channel lies on the
+// grid 2^(k-23); a sum below 2^(k+1) in size is then exact, and rounding is
+// monotonic, so a rounded sum below that tells that the exact one is. So
+// alpha, beta and gamma are 0 where v0 (which is above -y0), |w| and |y1|
+// lie below 2^(k+1), and, with kappa not 0, |w| is at least smallest. The
+// output is then each channel's input plus its offset, and green's case is
+// the one with neither channel lower.
+template <bool RED_EDGE, bool BLUE_EDGE, bool SHIFTLESS, bool NO_EXPOSURE>
+inline __m256 rounding_free(const Constants& c, __m256i r, __m256i b, __m256 y0, __m256 y1) {
+  const __m256 minus_y0 = _mm256_xor_ps(y0, sign_bit());
+  const __m256 limit = _mm256_castsi256_ps(_mm256_add_epi32(
+      _mm256_and_si256(_mm256_castps_si256(y0), _mm256_set1_epi32(0x7f800000)),
+      _mm256_set1_epi32(1 << 23)));
+  __m256 exact = all_ones();
+  const auto take = [&](__m256i input, const ChannelLanes& channel) {
+    const __m256 v0 = _mm256_add_ps(_mm256_cvtepi32_ps(input), minus_y0);
+    exact = _mm256_and_ps(exact, _mm256_cmp_ps(v0, limit, _CMP_LT_OQ));
+    if (!SHIFTLESS) {
+      const __m256 w = _mm256_andnot_ps(sign_bit(), _mm256_add_ps(v0, channel.whole));
+      exact = _mm256_and_ps(exact, _mm256_and_ps(_mm256_cmp_ps(w, limit, _CMP_LT_OQ),
+                                                 _mm256_cmp_ps(w, channel.smallest, _CMP_GE_OQ)));
+    }
+  };
+  if (RED_EDGE) take(r, c.red);
+  if (BLUE_EDGE) take(b, c.blue);
+  if (!NO_EXPOSURE)
+    exact = _mm256_and_ps(
+        exact, _mm256_cmp_ps(_mm256_andnot_ps(sign_bit(), y1), limit, _CMP_LT_OQ));
+  return exact;
+}
+
+inline bool any_clamped(__m256i ro_raw, __m256i bo_raw) {
+  const __m256i outside =
+      _mm256_and_si256(_mm256_or_si256(ro_raw, bo_raw), _mm256_set1_epi32(~0xff));
+  return !_mm256_testz_si256(outside, outside);
+}
+
 // Finishes eight pixels to out (which may be the bytes they came from);
 // lanes from `valid` on are padding and are not fixed.
 template <int BPP, bool RED_EDGE, bool BLUE_EDGE, bool SHIFTLESS, bool NO_EXPOSURE>
@@ -256,6 +295,20 @@ __attribute__((always_inline)) inline void block(const Constants& c, Fallback* f
   const __m256 gamma_deficit =
       NO_EXPOSURE ? _mm256_setzero_ps() : sum_error(c.exposure, y0, y1);
   const __m256 minus_y0 = _mm256_xor_ps(y0, sign_bit());
+
+  if (c.green.plain_exact) {
+    // Where nothing rounds, every channel is its input plus its offset.
+    const __m256i ro_raw = _mm256_add_epi32(r, c.red.offset);
+    const __m256i bo_raw = _mm256_add_epi32(b, c.blue.offset);
+    if (_mm256_movemask_ps(rounding_free<RED_EDGE, BLUE_EDGE, SHIFTLESS, NO_EXPOSURE>(
+            c, r, b, y0, y1)) == 0xff &&
+        !any_clamped(ro_raw, bo_raw)) {
+      __m256i go = _mm256_add_epi32(h.g, c.green.offset[0]);
+      if (c.green.plain_hair) go = _mm256_add_epi32(go, _mm256_castps_si256(luma_below(h)));
+      store_noting_open<BPP>(out, h.pixels, ro_raw, clamp_bytes(go), bo_raw, 0, fallback, first);
+      return;
+    }
+  }
 
   __m256 ok = all_ones();
   __m256 red_lower, blue_lower;
@@ -321,9 +374,9 @@ __attribute__((always_inline)) inline void block(const Constants& c, Fallback* f
   }
 
   // A clamped red or blue leaves the four cases: green in double there.
-  const __m256i clamped =
-      _mm256_and_si256(_mm256_or_si256(ro_raw, bo_raw), _mm256_set1_epi32(~0xff));
-  if (!_mm256_testz_si256(clamped, clamped)) {
+  if (any_clamped(ro_raw, bo_raw)) {
+    const __m256i clamped =
+        _mm256_and_si256(_mm256_or_si256(ro_raw, bo_raw), _mm256_set1_epi32(~0xff));
     const __m256 in_cases =
         _mm256_castsi256_ps(_mm256_cmpeq_epi32(clamped, _mm256_setzero_si256()));
     int decided = 0;
@@ -345,8 +398,10 @@ void run(const PreparedSettings& p, const uint8_t* src, uint8_t* dst, size_t n) 
   c.exposure = _mm256_set1_ps(static_cast<float>(p.settings.exposure));
   Fallback fallback{p};
   for_blocks<BPP>(
-      src, dst, n, &fallback, luma_head<BPP>,
-      [&](const LumaHead& h, uint8_t* out, int valid, unsigned first) {
+      src, dst, n, &fallback,
+      [](const uint8_t* in) __attribute__((always_inline)) { return luma_head<BPP>(in); },
+      [&](const LumaHead& h, uint8_t* out, int valid, unsigned first)
+          __attribute__((always_inline)) {
         block<BPP, RED_EDGE, BLUE_EDGE, SHIFTLESS, NO_EXPOSURE>(c, &fallback, h, out, valid, first);
       });
 }

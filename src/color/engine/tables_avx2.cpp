@@ -25,7 +25,7 @@ void run(const PreparedSettings& p, const uint8_t* src, uint8_t* dst, size_t n) 
   struct Head {
     __m256i pixels, offset;
   };
-  const auto head = [&](const uint8_t* in) {
+  const auto head = [&](const uint8_t* in) __attribute__((always_inline)) {
     Head h;
     h.pixels = load_pixels<BPP>(in);
     const __m256i byte = _mm256_set1_epi32(0xff);
@@ -37,7 +37,8 @@ void run(const PreparedSettings& p, const uint8_t* src, uint8_t* dst, size_t n) 
   };
   Fallback fallback{p};
   for_blocks<BPP>(src, dst, n, &fallback, head,
-                  [&](const Head& h, uint8_t* out, int valid, unsigned first) {
+                  [&](const Head& h, uint8_t* out, int valid, unsigned first)
+                      __attribute__((always_inline)) {
                     const __m256i byte = _mm256_set1_epi32(0xff);
                     const __m256i r = _mm256_and_si256(h.pixels, byte);
                     const __m256i g = _mm256_and_si256(_mm256_srli_epi32(h.pixels, 8), byte);
