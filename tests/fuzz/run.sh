@@ -14,7 +14,8 @@ if ! command -v clang++ >/dev/null; then
 fi
 mkdir -p "$work/objects" "$work/corpus"
 # The library's own flags (top-level CMakeLists.txt): exact floating point
-# everywhere, the kernels at -O3 without trapping maths, AVX2 in its file.
+# everywhere, the kernels at -O3 without trapping maths, AVX2 (and FMA) in
+# their files.
 common="-std=c++17 -g -O1 -ffp-contract=off -I$source_dir/src -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
 objects=""
 for source in "$source_dir"/src/core/settings.cpp "$source_dir"/src/color/*.cpp \
@@ -25,6 +26,9 @@ for source in "$source_dir"/src/core/settings.cpp "$source_dir"/src/color/*.cpp 
   esac
   case $source in
     */*_avx2.cpp) extra="$extra -mavx2" ;;
+  esac
+  case $source in
+    */knife_edge_avx2.cpp) extra="$extra -mfma" ;;
   esac
   object="$work/objects/$(basename "$source" .cpp).o"
   # shellcheck disable=SC2086

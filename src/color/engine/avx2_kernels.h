@@ -2,7 +2,8 @@
 // and knife-edge settings (temperature 0, or a shift constant within a hair
 // of a whole number of levels) in float and double lanes, where each lane
 // either proves its bytes or is handed to the reference (knife_edge_avx2.cpp
-// gives the argument). Only for processors with AVX2.
+// gives the argument). Only for processors with AVX2 (and FMA for the
+// knife edges).
 #pragma once
 
 #include <cstddef>

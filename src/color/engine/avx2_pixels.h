@@ -20,6 +20,13 @@ inline __m256i clamp_bytes(__m256i v) {
   return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), _mm256_set1_epi32(255));
 }
 
+// Whether a lane of red or blue outputs before clamping lies outside 0 to 255.
+inline bool any_clamped(__m256i ro_raw, __m256i bo_raw) {
+  const __m256i outside =
+      _mm256_and_si256(_mm256_or_si256(ro_raw, bo_raw), _mm256_set1_epi32(~0xff));
+  return !_mm256_testz_si256(outside, outside);
+}
+
 // A run of blocks between two settlements of the reference: the block loop
 // itself calls nothing (a call there costs the loop its registers).
 constexpr size_t BLOCKS_PER_RUN = 64;

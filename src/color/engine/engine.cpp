@@ -23,6 +23,15 @@ bool has_avx2() {
 #endif
 }
 
+// The knife-edge kernel also needs FMA (every AVX2 processor we know has it).
+bool has_fma() {
+#if defined(__x86_64__) || defined(__i386__)
+  return __builtin_cpu_supports("fma");
+#else
+  return false;
+#endif
+}
+
 // Distance of K = high + low to the nearest integer: high - round(high) is
 // exact (Sterbenz), adding low errs by 2^-53 of a value below 1.
 double distance_to_integer(double high, double low) {
@@ -246,7 +255,7 @@ PreparedSettings prepare_settings(const TemperatureVals& settings, const PartRun
   } else {
     p.mode = EngineMode::Certified;
     build_delta_table(&p);
-    p.vector_knife_edge = has_avx2() && avx2_kernels_built() && prepare_knife_edge(&p);
+    p.vector_knife_edge = has_avx2() && has_fma() && avx2_kernels_built() && prepare_knife_edge(&p);
   }
   return p;
 }

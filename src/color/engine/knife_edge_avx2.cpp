@@ -1,4 +1,6 @@
-// The knife-edge kernel on AVX2 (this file alone gets -mavx2, never -mfma).
+// The knife-edge kernel on AVX2 and FMA (this file alone gets -mfma; its one
+// fused multiply-add is written out, and -ffp-contract=off keeps the
+// compiler from fusing anything else).
 //
 // At a knife edge a shift constant K (Kv for red, -Ku for blue) lies within
 // a hair of a whole number n: K = n + kappa with 2^-56 < |kappa| < 2^-40, or
@@ -18,7 +20,7 @@
 // 299 - 864 2^-56, and so on), |q 2^-56 / 1000| < 2^-45.9. N / 1000 is a float
 // (N a multiple of 125) or lies at least 2^-37 from every midpoint between
 // floats, so y0 = fl32(Y) is the correctly rounded float quotient N / 1000.
-// rem = N - 1000 y0 is exact in float (see luma_head), nonzero rem is at
+// rem = N - 1000 y0 is exact in float (see luma_rem), nonzero rem is at
 // least 2^-24 in size, and y0 - Y = -(rem + q 2^-56) / 1000: its sign is
 // -rem's, or -q's where rem is 0.
 //
@@ -77,8 +79,8 @@ ChannelLanes channel_lanes(const KnifeEdgeChannel& c) {
 // Green's four unclamped cases (KnifeEdgeSetup) as lanes.
 struct GreenCases {
   bool any_hair;
-  bool exact_hair;  // every hair case has D = y0 - Y and m = 0 (so Y' = Y)
-  bool plain_hair;  // the case with neither channel lower is a hair case
+  bool exact_hair;   // every hair case has D = y0 - Y and m = 0 (so Y' = Y)
+  bool plain_hair;   // the case with neither channel lower is a hair case
   bool plain_exact;  // ... exactly (or it is none): what blocks without roundings need
   __m256i offset[4];
   __m256 hair[4];
@@ -129,11 +131,9 @@ inline __m256 edge_deficit(__m256 v0, const ChannelLanes& c, __m256* ok) {
   const __m256 s = _mm256_add_ps(v0, c.whole);
   const __m256 w_minus_s = sum_error(v0, c.whole, s);
   // A w that is no float is at least 2^-3 > smallest in size: one test.
-  *ok = _mm256_and_ps(
-      *ok, _mm256_cmp_ps(_mm256_andnot_ps(sign_bit(), s), c.smallest, _CMP_GE_OQ));
+  *ok = _mm256_and_ps(*ok, _mm256_cmp_ps(_mm256_andnot_ps(sign_bit(), s), c.smallest, _CMP_GE_OQ));
   const __m256 rounded = _mm256_cmp_ps(w_minus_s, _mm256_setzero_ps(), _CMP_NEQ_OQ);
-  const __m256 v1 =
-      _mm256_add_ps(s, _mm256_add_ps(w_minus_s, _mm256_and_ps(rounded, c.nudge)));
+  const __m256 v1 = _mm256_add_ps(s, _mm256_add_ps(w_minus_s, _mm256_and_ps(rounded, c.nudge)));
   return _mm256_sub_ps(w_minus_s, _mm256_sub_ps(v1, s));
 }
 
@@ -141,45 +141,43 @@ inline __m256 edge_deficit(__m256 v0, const ChannelLanes& c, __m256* ok) {
 // finishes (for_blocks).
 struct LumaHead {
   __m256i pixels, g, rb;  // rb: R | B << 16, the pairs of 16-bit lanes
-  __m256 y0;
-  __m256 rem;  // N - 1000 y0
+  __m256 n, y0;
 };
 
-// With y0 in [2^k, 2^(k+1)) and N > 0 (so k >= -4): N - 1024 y0 is exact
-// (Sterbenz); adding 16 y0 gives N - 1008 y0, on the grid 2^(k-19) and below
-// 2^(k+5) in size, exact; adding 8 y0 gives rem, on the grid 2^(k-20) and
-// below 2^(k+6) in size, exact.
 template <int BPP>
 __attribute__((always_inline)) inline LumaHead luma_head(const uint8_t* in) {
   LumaHead h;
   h.pixels = load_pixels<BPP>(in);
   h.g = _mm256_and_si256(_mm256_srli_epi32(h.pixels, 8), _mm256_set1_epi32(0xff));
   h.rb = _mm256_and_si256(h.pixels, _mm256_set1_epi32(0x00ff00ff));
-  const __m256 n = _mm256_cvtepi32_ps(
+  h.n = _mm256_cvtepi32_ps(
       _mm256_add_epi32(_mm256_madd_epi16(h.rb, _mm256_set1_epi32(299 | 114 << 16)),
                        _mm256_madd_epi16(h.g, _mm256_set1_epi32(587))));
-  h.y0 = _mm256_div_ps(n, _mm256_set1_ps(1000.0f));
-  h.rem = _mm256_add_ps(
-      _mm256_add_ps(_mm256_sub_ps(n, _mm256_mul_ps(h.y0, _mm256_set1_ps(1024.0f))),
-                    _mm256_mul_ps(h.y0, _mm256_set1_ps(16.0f))),
-      _mm256_mul_ps(h.y0, _mm256_set1_ps(8.0f)));
+  h.y0 = _mm256_div_ps(h.n, _mm256_set1_ps(1000.0f));
   return h;
+}
+
+// rem = N - 1000 y0, one fused multiply-add and exact: with y0 in [2^k,
+// 2^(k+1)) and N > 0 (so -4 <= k < 8), it lies on the grid 2^(k-20) and is
+// at most 500 float steps of y0, below 2^(k-14), in size.
+inline __m256 luma_rem(const LumaHead& h) {
+  return _mm256_fnmadd_ps(h.y0, _mm256_set1_ps(1000.0f), h.n);
 }
 
 // q (see the comment at the top), exact in 32-bit lanes: |q| < 2^20.
 inline __m256i luma_q(const LumaHead& h) {
-  return _mm256_add_epi32(
-      _mm256_madd_epi16(h.rb, _mm256_set1_epi32((-864 & 0xffff) | 296 << 16)),
-      _mm256_madd_epi16(h.g, _mm256_set1_epi32(-2432 & 0xffff)));
+  return _mm256_add_epi32(_mm256_madd_epi16(h.rb, _mm256_set1_epi32((-864 & 0xffff) | 296 << 16)),
+                          _mm256_madd_epi16(h.g, _mm256_set1_epi32(-2432 & 0xffff)));
 }
 
 // Where y0 < Y exactly: rem > 0, or rem = 0 and q > 0.
 inline __m256 luma_below(const LumaHead& h) {
   const __m256 zero = _mm256_setzero_ps();
+  const __m256 rem = luma_rem(h);
   const __m256 q_positive =
       _mm256_castsi256_ps(_mm256_cmpgt_epi32(luma_q(h), _mm256_setzero_si256()));
-  return _mm256_or_ps(_mm256_cmp_ps(h.rem, zero, _CMP_GT_OQ),
-                      _mm256_and_ps(_mm256_cmp_ps(h.rem, zero, _CMP_EQ_OQ), q_positive));
+  return _mm256_or_ps(_mm256_cmp_ps(rem, zero, _CMP_GT_OQ),
+                      _mm256_and_ps(_mm256_cmp_ps(rem, zero, _CMP_EQ_OQ), q_positive));
 }
 
 // One of green's four cases per lane, by which channels came out one lower;
@@ -253,9 +251,9 @@ inline __m256i channel(__m256i input, __m256 minus_y0, __m256 gamma_deficit, con
 template <bool RED_EDGE, bool BLUE_EDGE, bool SHIFTLESS, bool NO_EXPOSURE>
 inline __m256 rounding_free(const Constants& c, __m256i r, __m256i b, __m256 y0, __m256 y1) {
   const __m256 minus_y0 = _mm256_xor_ps(y0, sign_bit());
-  const __m256 limit = _mm256_castsi256_ps(_mm256_add_epi32(
-      _mm256_and_si256(_mm256_castps_si256(y0), _mm256_set1_epi32(0x7f800000)),
-      _mm256_set1_epi32(1 << 23)));
+  const __m256 limit = _mm256_castsi256_ps(
+      _mm256_add_epi32(_mm256_and_si256(_mm256_castps_si256(y0), _mm256_set1_epi32(0x7f800000)),
+                       _mm256_set1_epi32(1 << 23)));
   __m256 exact = all_ones();
   const auto take = [&](__m256i input, const ChannelLanes& channel) {
     const __m256 v0 = _mm256_add_ps(_mm256_cvtepi32_ps(input), minus_y0);
@@ -269,15 +267,9 @@ inline __m256 rounding_free(const Constants& c, __m256i r, __m256i b, __m256 y0,
   if (RED_EDGE) take(r, c.red);
   if (BLUE_EDGE) take(b, c.blue);
   if (!NO_EXPOSURE)
-    exact = _mm256_and_ps(
-        exact, _mm256_cmp_ps(_mm256_andnot_ps(sign_bit(), y1), limit, _CMP_LT_OQ));
+    exact =
+        _mm256_and_ps(exact, _mm256_cmp_ps(_mm256_andnot_ps(sign_bit(), y1), limit, _CMP_LT_OQ));
   return exact;
-}
-
-inline bool any_clamped(__m256i ro_raw, __m256i bo_raw) {
-  const __m256i outside =
-      _mm256_and_si256(_mm256_or_si256(ro_raw, bo_raw), _mm256_set1_epi32(~0xff));
-  return !_mm256_testz_si256(outside, outside);
 }
 
 // Finishes eight pixels to out (which may be the bytes they came from);
@@ -292,16 +284,15 @@ __attribute__((always_inline)) inline void block(const Constants& c, Fallback* f
   const __m256 y0 = h.y0;
   // With exposure 0, y1 is y0 and gamma is 0.
   const __m256 y1 = NO_EXPOSURE ? y0 : _mm256_add_ps(c.exposure, y0);
-  const __m256 gamma_deficit =
-      NO_EXPOSURE ? _mm256_setzero_ps() : sum_error(c.exposure, y0, y1);
+  const __m256 gamma_deficit = NO_EXPOSURE ? _mm256_setzero_ps() : sum_error(c.exposure, y0, y1);
   const __m256 minus_y0 = _mm256_xor_ps(y0, sign_bit());
 
   if (c.green.plain_exact) {
     // Where nothing rounds, every channel is its input plus its offset.
     const __m256i ro_raw = _mm256_add_epi32(r, c.red.offset);
     const __m256i bo_raw = _mm256_add_epi32(b, c.blue.offset);
-    if (_mm256_movemask_ps(rounding_free<RED_EDGE, BLUE_EDGE, SHIFTLESS, NO_EXPOSURE>(
-            c, r, b, y0, y1)) == 0xff &&
+    if (_mm256_movemask_ps(
+            rounding_free<RED_EDGE, BLUE_EDGE, SHIFTLESS, NO_EXPOSURE>(c, r, b, y0, y1)) == 0xff &&
         !any_clamped(ro_raw, bo_raw)) {
       __m256i go = _mm256_add_epi32(h.g, c.green.offset[0]);
       if (c.green.plain_hair) go = _mm256_add_epi32(go, _mm256_castps_si256(luma_below(h)));
@@ -312,8 +303,8 @@ __attribute__((always_inline)) inline void block(const Constants& c, Fallback* f
 
   __m256 ok = all_ones();
   __m256 red_lower, blue_lower;
-  const __m256i ro_raw = channel<RED_EDGE, SHIFTLESS, NO_EXPOSURE>(r, minus_y0, gamma_deficit,
-                                                                   c.red, &red_lower, &ok);
+  const __m256i ro_raw =
+      channel<RED_EDGE, SHIFTLESS, NO_EXPOSURE>(r, minus_y0, gamma_deficit, c.red, &red_lower, &ok);
   const __m256i bo_raw = channel<BLUE_EDGE, SHIFTLESS, NO_EXPOSURE>(b, minus_y0, gamma_deficit,
                                                                     c.blue, &blue_lower, &ok);
   const __m256i ro = clamp_bytes(ro_raw), bo = clamp_bytes(bo_raw);
@@ -328,8 +319,8 @@ __attribute__((always_inline)) inline void block(const Constants& c, Fallback* f
     certain = _mm256_movemask_ps(ok);
   } else if (NO_EXPOSURE && cases.exact_hair) {
     const __m256 hair = pick_case<RED_EDGE, BLUE_EDGE>(cases.hair, red_lower, blue_lower);
-    go = clamp_bytes(_mm256_add_epi32(
-        _mm256_add_epi32(h.g, offset), _mm256_castps_si256(_mm256_and_ps(hair, luma_below(h)))));
+    go = clamp_bytes(_mm256_add_epi32(_mm256_add_epi32(h.g, offset),
+                                      _mm256_castps_si256(_mm256_and_ps(hair, luma_below(h)))));
     certain = _mm256_movemask_ps(ok);
   } else {
     // D is taken as d = ((-rem 0.001f + gamma) + residual) in float: it errs
@@ -347,12 +338,13 @@ __attribute__((always_inline)) inline void block(const Constants& c, Fallback* f
       return _mm256_add_ps(NO_EXPOSURE ? luma_error : _mm256_add_ps(luma_error, gamma), residual);
     };
     const __m256 minus_thousandth = _mm256_set1_ps(-0.001f);
-    __m256 d = d_with(_mm256_mul_ps(h.rem, minus_thousandth));
+    const __m256 rem = luma_rem(h);
+    __m256 d = d_with(_mm256_mul_ps(rem, minus_thousandth));
     __m256 d_clear =
         _mm256_cmp_ps(_mm256_andnot_ps(sign_bit(), d), _mm256_set1_ps(0x1p-36f), _CMP_GT_OQ);
     if (_mm256_movemask_ps(_mm256_andnot_ps(d_clear, hair))) {
       const __m256 luma_error = _mm256_add_ps(
-          _mm256_mul_ps(h.rem, minus_thousandth),
+          _mm256_mul_ps(rem, minus_thousandth),
           _mm256_mul_ps(_mm256_cvtepi32_ps(luma_q(h)), _mm256_set1_ps(-0x1p-56f / 1000)));
       const __m256 fine = d_with(luma_error);
       const __m256 reach = _mm256_add_ps(
@@ -362,8 +354,8 @@ __attribute__((always_inline)) inline void block(const Constants& c, Fallback* f
                         _mm256_set1_ps(0x1p-21f)),
           _mm256_set1_ps(0x1p-50f));
       d = _mm256_blendv_ps(fine, d, d_clear);
-      d_clear = _mm256_or_ps(
-          d_clear, _mm256_cmp_ps(_mm256_andnot_ps(sign_bit(), fine), reach, _CMP_GT_OQ));
+      d_clear = _mm256_or_ps(d_clear,
+                             _mm256_cmp_ps(_mm256_andnot_ps(sign_bit(), fine), reach, _CMP_GT_OQ));
     }
     const __m256 d_negative =
         _mm256_and_ps(hair, _mm256_cmp_ps(d, _mm256_setzero_ps(), _CMP_LT_OQ));
@@ -400,8 +392,8 @@ void run(const PreparedSettings& p, const uint8_t* src, uint8_t* dst, size_t n) 
   for_blocks<BPP>(
       src, dst, n, &fallback,
       [](const uint8_t* in) __attribute__((always_inline)) { return luma_head<BPP>(in); },
-      [&](const LumaHead& h, uint8_t* out, int valid, unsigned first)
-          __attribute__((always_inline)) {
+      [&](const LumaHead& h, uint8_t* out, int valid,
+          unsigned first) __attribute__((always_inline)) {
         block<BPP, RED_EDGE, BLUE_EDGE, SHIFTLESS, NO_EXPOSURE>(c, &fallback, h, out, valid, first);
       });
 }

@@ -21,37 +21,41 @@ void run(const PreparedSettings& p, const uint8_t* src, uint8_t* dst, size_t n) 
   // last entry's high half is the record's next field, never used).
   const int* green = reinterpret_cast<const int*>(p.green);
   const __m256i undecided = _mm256_set1_epi32(GREEN_UNDECIDED);
-  // The gather, the block's longest wait, is the head.
-  struct Head {
-    __m256i pixels, offset;
-  };
-  const auto head = [&](const uint8_t* in) __attribute__((always_inline)) {
-    Head h;
-    h.pixels = load_pixels<BPP>(in);
-    const __m256i byte = _mm256_set1_epi32(0xff);
-    const __m256i pair = _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(h.pixels, byte), 8),
-                                         _mm256_and_si256(_mm256_srli_epi32(h.pixels, 16), byte));
-    h.offset =
-        _mm256_srai_epi32(_mm256_slli_epi32(_mm256_i32gather_epi32(green, pair, 2), 16), 16);
-    return h;
-  };
+  // Green's offset depends on the deltas R - Ro and B - Bo alone, so every
+  // pair where neither red nor blue clamps has the same one: that of the
+  // pair whose outputs are the lowest unclamped.
+  const int plain = p.green[(p.red_offset < 0 ? -p.red_offset : 0) << 8 |
+                            (p.blue_offset < 0 ? -p.blue_offset : 0)];
+  const bool plain_decided = plain != GREEN_UNDECIDED;
+  const __m256i plain_offset = _mm256_set1_epi32(plain);
   Fallback fallback{p};
-  for_blocks<BPP>(src, dst, n, &fallback, head,
-                  [&](const Head& h, uint8_t* out, int valid, unsigned first)
-                      __attribute__((always_inline)) {
-                    const __m256i byte = _mm256_set1_epi32(0xff);
-                    const __m256i r = _mm256_and_si256(h.pixels, byte);
-                    const __m256i g = _mm256_and_si256(_mm256_srli_epi32(h.pixels, 8), byte);
-                    const __m256i b = _mm256_and_si256(_mm256_srli_epi32(h.pixels, 16), byte);
-                    const int open = _mm256_movemask_ps(_mm256_castsi256_ps(
-                                         _mm256_cmpeq_epi32(h.offset, undecided))) &
-                                     ((1 << valid) - 1);
-                    store_noting_open<BPP>(out, h.pixels,
-                                           clamp_bytes(_mm256_add_epi32(r, red_offset)),
-                                           clamp_bytes(_mm256_add_epi32(g, h.offset)),
-                                           clamp_bytes(_mm256_add_epi32(b, blue_offset)), open,
-                                           &fallback, first);
-                  });
+  for_blocks<BPP>(
+      src, dst, n, &fallback,
+      [](const uint8_t* in) __attribute__((always_inline)) { return load_pixels<BPP>(in); },
+      [&](__m256i pixels, uint8_t * out, int valid, unsigned first) __attribute__((always_inline)) {
+        const __m256i byte = _mm256_set1_epi32(0xff);
+        const __m256i r = _mm256_and_si256(pixels, byte);
+        const __m256i g = _mm256_and_si256(_mm256_srli_epi32(pixels, 8), byte);
+        const __m256i b = _mm256_and_si256(_mm256_srli_epi32(pixels, 16), byte);
+        const __m256i ro_raw = _mm256_add_epi32(r, red_offset);
+        const __m256i bo_raw = _mm256_add_epi32(b, blue_offset);
+        if (plain_decided && !any_clamped(ro_raw, bo_raw)) {
+          store_noting_open<BPP>(out, pixels, ro_raw,
+                                 clamp_bytes(_mm256_add_epi32(g, plain_offset)), bo_raw, 0,
+                                 &fallback, first);
+          return;
+        }
+        const __m256i offset = _mm256_srai_epi32(
+            _mm256_slli_epi32(
+                _mm256_i32gather_epi32(green, _mm256_or_si256(_mm256_slli_epi32(r, 8), b), 2), 16),
+            16);
+        const int open =
+            _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(offset, undecided))) &
+            ((1 << valid) - 1);
+        store_noting_open<BPP>(out, pixels, clamp_bytes(ro_raw),
+                               clamp_bytes(_mm256_add_epi32(g, offset)), clamp_bytes(bo_raw), open,
+                               &fallback, first);
+      });
 }
 
 }  // namespace
