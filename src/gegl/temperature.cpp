@@ -59,6 +59,7 @@ constexpr size_t KEPT = 32;
 
 struct OpState {
   std::atomic<const PreparedSettings*> current{nullptr};
+  std::atomic<int> bpp{0};  // of the formats prepare() chose, which a call would look up by name
   std::mutex mutex;  // guards kept
   std::vector<std::unique_ptr<const PreparedSettings>> kept;  // oldest first; current last
 };
@@ -100,6 +101,9 @@ void publish(GeglProperties* o) {
 
 void prepare(GeglOperation* operation) {
   use_perceptual_u8_formats(operation);
+  op_state(GEGL_PROPERTIES(operation))
+      ->bpp.store(babl_format_get_bytes_per_pixel(gegl_operation_get_format(operation, "output")),
+                  std::memory_order_relaxed);
   publish(GEGL_PROPERTIES(operation));
 }
 
@@ -110,8 +114,12 @@ gboolean process(GeglOperation* operation, void* in_buf, void* out_buf, glong n_
   const auto* in = static_cast<const uint8_t*>(in_buf);
   auto* out = static_cast<uint8_t*>(out_buf);
   const auto n = static_cast<size_t>(n_pixels);
-  const int bpp = babl_format_get_bytes_per_pixel(gegl_operation_get_format(operation, "output"));
-  const PreparedSettings* prepared = op_state(o)->current.load(std::memory_order_acquire);
+  OpState* state = op_state(o);
+  // The release in publish() orders bpp too.
+  const PreparedSettings* prepared = state->current.load(std::memory_order_acquire);
+  int bpp = state->bpp.load(std::memory_order_relaxed);
+  if (bpp == 0)
+    bpp = babl_format_get_bytes_per_pixel(gegl_operation_get_format(operation, "output"));
   if (prepared && same_values(prepared->settings, current_values(o))) {
     process_prepared(*prepared, in, out, n, bpp);
   } else {

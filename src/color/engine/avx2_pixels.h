@@ -104,15 +104,32 @@ inline void store_pixels(uint8_t* out, __m256i pixels) {
 // Runs the kernel over the buffer eight pixels at a time, in two stages:
 // head(in) loads a block and starts its longest chain of latency, and
 // block(head, out, valid, first) finishes and stores it. The next block's
-// head is issued before this block's finish, so that the two overlap. The
-// last few pixels go through a padded copy, so that no load or store leaves
-// the buffers (valid says how many lanes are real); first counts pixels from
-// the start of the run the fallback settles.
+// head is issued before this block's finish, so that the two overlap; first
+// counts pixels from the start of the run the fallback settles. A buffer
+// that does not end on a block ends with the block of its last eight
+// pixels, worked out first (the buffer may be adjusted in place) and stored
+// last, over pixels it shares with the block before; fewer than eight pixels
+// go through a padded copy (valid says how many lanes are real). So no load
+// or store leaves the buffers.
 template <int BPP, typename Head, typename Block>
 inline void for_blocks(const uint8_t* src, uint8_t* dst, size_t n, Fallback* fallback, Head head,
                        Block block) {
   constexpr size_t STEP = 8 * BPP;
+  if (n < 8) {
+    alignas(32) uint8_t padded[STEP] = {};
+    std::memcpy(padded, src, n * BPP);
+    block(head(padded), padded, static_cast<int>(n), 0u);
+    if (fallback->noted) fallback->settle(padded, BPP);
+    std::memcpy(dst, padded, n * BPP);
+    return;
+  }
   const size_t blocks = n / 8;
+  const bool ragged = blocks * 8 < n;
+  alignas(32) uint8_t last[STEP];
+  if (ragged) {
+    block(head(src + (n - 8) * BPP), last, 8, 0u);
+    if (fallback->noted) fallback->settle(last, BPP);
+  }
   for (size_t first = 0; first < blocks; first += BLOCKS_PER_RUN) {
     const size_t end = first + BLOCKS_PER_RUN < blocks ? first + BLOCKS_PER_RUN : blocks;
     auto current = head(src + first * STEP);
@@ -124,14 +141,7 @@ inline void for_blocks(const uint8_t* src, uint8_t* dst, size_t n, Fallback* fal
     block(current, dst + (end - 1) * STEP, 8, static_cast<unsigned>((end - 1 - first) * 8));
     if (fallback->noted) fallback->settle(dst + first * STEP, BPP);
   }
-  if (blocks * 8 < n) {
-    const size_t rest = n - blocks * 8;
-    alignas(32) uint8_t padded[8 * 4] = {};
-    std::memcpy(padded, src + blocks * STEP, rest * BPP);
-    block(head(padded), padded, static_cast<int>(rest), 0u);
-    if (fallback->noted) fallback->settle(padded, BPP);
-    std::memcpy(dst + blocks * STEP, padded, rest * BPP);
-  }
+  if (ragged) std::memcpy(dst + (n - 8) * BPP, last, STEP);
 }
 
 // Lanes R | G << 8 | B << 16 of the result (alpha from the input's lanes)

@@ -134,6 +134,7 @@ bool knife_edge_channel(bool from_table, int table_offset_value, double high, do
     int exponent = 0;
     std::frexp(magnitude, &exponent);  // |kappa| < 2^exponent
     c->smallest = std::ldexp(1.0f, exponent + 27);
+    c->nudge = std::copysign(0x1p-29f, static_cast<float>(c->kappa));
   }
   return magnitude == 0 || (magnitude > KAPPA_LOWEST && magnitude < KAPPA_LIMIT);
 }
@@ -150,6 +151,7 @@ bool prepare_knife_edge(PreparedSettings* p) {
       !knife_edge_channel(p->blue_table, p->blue_offset, -p->k.ku_high, -p->k.ku_low, e, &k.blue))
     return false;
   k.any_hair = false;
+  k.exact_hair = e == 0;
   for (int lower = 0; lower < 4; ++lower) {
     const int delta_red = -k.red.offset + (lower & 1), delta_blue = -k.blue.offset + (lower >> 1);
     const int tabled = green_offset_by_delta(*p, delta_red, delta_blue);
@@ -166,7 +168,12 @@ bool prepare_knife_edge(PreparedSettings* p) {
     // lower) must not switch on the finer path.
     const bool occurs = (!(lower & 1) || k.red.edge) && (!(lower & 2) || k.blue.edge);
     k.any_hair |= occurs && k.green_hair[lower];
+    // A float residual is 0 only where the exact one is (it is 0 or beyond 2^-56).
+    if (k.green_hair[lower] && (k.green_residual[lower] != 0 || k.green_offset[lower] != 0))
+      k.exact_hair = false;
   }
+  k.exact_hair = k.exact_hair && k.any_hair;
+  k.plain_hair = k.green_hair[0];
   return true;
 #else
   (void)p;

@@ -47,7 +47,8 @@ struct KnifeEdgeChannel {
   int whole;
   int offset;  // e + whole at the edge; the table's offset otherwise
   double kappa;
-  float smallest;  // the least |v0 + whole| a float lane certifies (kappa not 0)
+  float smallest;  // the least |v0 + whole| a float lane certifies (0 if kappa is)
+  float nudge;     // 2^-29 with kappa's sign (0 if kappa is)
 };
 
 struct KnifeEdgeSetup {
@@ -57,6 +58,8 @@ struct KnifeEdgeSetup {
   bool green_hair[4];       // h lies within a hair of m
   float green_residual[4];  // dR KR + dB KB + e - m KG, rounded to float
   bool any_hair;            // a case that can occur lies within a hair
+  bool exact_hair;          // exposure 0, and every hair case has residual 0 and m = 0
+  bool plain_hair;          // the case with neither channel lower lies within a hair
 };
 
 struct PreparedSettings {

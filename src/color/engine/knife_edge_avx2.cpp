@@ -68,39 +68,32 @@ struct ChannelLanes {
 };
 
 ChannelLanes channel_lanes(const KnifeEdgeChannel& c) {
-  ChannelLanes lanes;
-  lanes.whole = _mm256_set1_ps(static_cast<float>(c.whole));
-  lanes.offset = _mm256_set1_epi32(c.offset);
-  lanes.smallest = _mm256_set1_ps(c.kappa != 0 ? c.smallest : 0.0f);
-  lanes.nudge = _mm256_set1_ps(c.kappa > 0 ? 0x1p-29f : c.kappa < 0 ? -0x1p-29f : 0.0f);
-  return lanes;
+  return {_mm256_set1_ps(static_cast<float>(c.whole)), _mm256_set1_epi32(c.offset),
+          _mm256_set1_ps(c.smallest), _mm256_set1_ps(c.nudge)};
 }
 
-// Green's four unclamped cases (KnifeEdgeSetup) as lanes.
+// Green's four unclamped cases (KnifeEdgeSetup) as lanes, and how the hair
+// cases are decided: exact_hair, every hair case has D = y0 - Y and m = 0
+// (so Y' = Y); plain_exact, blocks without roundings (all in the case with
+// neither channel lower) need nothing but that exact sign, if any.
 struct GreenCases {
-  bool any_hair;
-  bool exact_hair;   // every hair case has D = y0 - Y and m = 0 (so Y' = Y)
-  bool plain_hair;   // the case with neither channel lower is a hair case
-  bool plain_exact;  // ... exactly (or it is none): what blocks without roundings need
+  bool any_hair, exact_hair, plain_hair, plain_exact;
   __m256i offset[4];
   __m256 hair[4];
   __m256 residual[4];
 };
 
-GreenCases green_cases(const KnifeEdgeSetup& k, int exposure) {
+GreenCases green_cases(const KnifeEdgeSetup& k) {
   GreenCases cases;
   cases.any_hair = k.any_hair;
-  cases.exact_hair = k.any_hair && exposure == 0;
+  cases.exact_hair = k.exact_hair;
+  cases.plain_hair = k.plain_hair;
+  cases.plain_exact = !k.plain_hair || k.exact_hair;
   for (int lower = 0; lower < 4; ++lower) {
     cases.offset[lower] = _mm256_set1_epi32(k.green_offset[lower]);
     cases.hair[lower] = _mm256_castsi256_ps(_mm256_set1_epi32(k.green_hair[lower] ? -1 : 0));
     cases.residual[lower] = _mm256_set1_ps(k.green_residual[lower]);
-    // A float residual is 0 only where the exact one is (it is 0 or beyond 2^-56).
-    if (k.green_hair[lower] && (k.green_residual[lower] != 0 || k.green_offset[lower] != 0))
-      cases.exact_hair = false;
   }
-  cases.plain_hair = k.green_hair[0];
-  cases.plain_exact = !cases.plain_hair || cases.exact_hair;
   return cases;
 }
 
@@ -386,7 +379,7 @@ void run(const PreparedSettings& p, const uint8_t* src, uint8_t* dst, size_t n) 
   Constants c;
   c.red = channel_lanes(p.knife.red);
   c.blue = channel_lanes(p.knife.blue);
-  c.green = green_cases(p.knife, p.settings.exposure);
+  c.green = green_cases(p.knife);
   c.exposure = _mm256_set1_ps(static_cast<float>(p.settings.exposure));
   Fallback fallback{p};
   for_blocks<BPP>(
