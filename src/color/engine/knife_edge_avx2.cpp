@@ -101,6 +101,7 @@ struct Constants {
   ChannelLanes red, blue;
   GreenCases green;
   __m256 exposure;
+  bool zero_offsets;  // red, blue and green's plain case keep their input
 };
 
 // Built where used: a vector constant at namespace scope would run AVX code
@@ -163,14 +164,13 @@ inline __m256i luma_q(const LumaHead& h) {
                           _mm256_madd_epi16(h.g, _mm256_set1_epi32(-2432 & 0xffff)));
 }
 
-// Where y0 < Y exactly: rem > 0, or rem = 0 and q > 0.
+// Where y0 < Y exactly: rem > 0, or rem = 0 and q > 0, that is where
+// rem 2^56 + q > 0 (a nonzero rem is at least 2^-24, |q| below 2^20, so one
+// rounding of that sum keeps its sign).
 inline __m256 luma_below(const LumaHead& h) {
-  const __m256 zero = _mm256_setzero_ps();
-  const __m256 rem = luma_rem(h);
-  const __m256 q_positive =
-      _mm256_castsi256_ps(_mm256_cmpgt_epi32(luma_q(h), _mm256_setzero_si256()));
-  return _mm256_or_ps(_mm256_cmp_ps(rem, zero, _CMP_GT_OQ),
-                      _mm256_and_ps(_mm256_cmp_ps(rem, zero, _CMP_EQ_OQ), q_positive));
+  const __m256 key =
+      _mm256_fmadd_ps(luma_rem(h), _mm256_set1_ps(0x1p56f), _mm256_cvtepi32_ps(luma_q(h)));
+  return _mm256_cmp_ps(key, _mm256_setzero_ps(), _CMP_GT_OQ);
 }
 
 // One of green's four cases per lane, by which channels came out one lower;
@@ -280,6 +280,24 @@ __attribute__((always_inline)) inline void block(const Constants& c, Fallback* f
   const __m256 gamma_deficit = NO_EXPOSURE ? _mm256_setzero_ps() : sum_error(c.exposure, y0, y1);
   const __m256 minus_y0 = _mm256_xor_ps(y0, sign_bit());
 
+  if (SHIFTLESS && NO_EXPOSURE && c.green.plain_exact && c.zero_offsets) {
+    // Temperature 0 and exposure 0: nothing rounds where R and B are below
+    // y0 + 2^(k+1) (see rounding_free; they are integers, so the rounded sum
+    // tells), and every output is then its input, green one lower where
+    // y0 < Y (and above 0).
+    const __m256 limit = _mm256_castsi256_ps(
+        _mm256_add_epi32(_mm256_and_si256(_mm256_castps_si256(y0), _mm256_set1_epi32(0x7f800000)),
+                         _mm256_set1_epi32(1 << 23)));
+    const __m256 upper = _mm256_add_ps(y0, limit);
+    if (_mm256_movemask_ps(
+            _mm256_cmp_ps(_mm256_cvtepi32_ps(_mm256_max_epi32(r, b)), upper, _CMP_LT_OQ)) == 0xff) {
+      const __m256i lower = _mm256_castps_si256(_mm256_and_ps(
+          luma_below(h), _mm256_castsi256_ps(_mm256_cmpgt_epi32(h.g, _mm256_setzero_si256()))));
+      store_noting_open<BPP>(out, h.pixels, r, _mm256_add_epi32(h.g, lower), b, 0, fallback, first);
+      return;
+    }
+  }
+
   if (c.green.plain_exact) {
     // Where nothing rounds, every channel is its input plus its offset.
     const __m256i ro_raw = _mm256_add_epi32(r, c.red.offset);
@@ -381,6 +399,8 @@ void run(const PreparedSettings& p, const uint8_t* src, uint8_t* dst, size_t n) 
   c.blue = channel_lanes(p.knife.blue);
   c.green = green_cases(p.knife);
   c.exposure = _mm256_set1_ps(static_cast<float>(p.settings.exposure));
+  c.zero_offsets =
+      p.knife.red.offset == 0 && p.knife.blue.offset == 0 && p.knife.green_offset[0] == 0;
   Fallback fallback{p};
   for_blocks<BPP>(
       src, dst, n, &fallback,
