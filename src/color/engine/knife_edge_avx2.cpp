@@ -61,6 +61,7 @@ using namespace avx2_pixels;
 
 // A channel's constants as lanes.
 struct ChannelLanes {
+  bool rising;  // whole >= 0
   __m256 whole;
   __m256i offset;
   __m256 smallest;  // the least |w| certain where w is a float (0 if kappa is)
@@ -68,7 +69,7 @@ struct ChannelLanes {
 };
 
 ChannelLanes channel_lanes(const KnifeEdgeChannel& c) {
-  return {_mm256_set1_ps(static_cast<float>(c.whole)), _mm256_set1_epi32(c.offset),
+  return {c.whole >= 0, _mm256_set1_ps(static_cast<float>(c.whole)), _mm256_set1_epi32(c.offset),
           _mm256_set1_ps(c.smallest), _mm256_set1_ps(c.nudge)};
 }
 
@@ -235,30 +236,42 @@ inline __m256i channel(__m256i input, __m256 minus_y0, __m256 gamma_deficit, con
 
 // The lanes where no operation of the model rounds. With y0 in [2^k,
 // 2^(k+1)) (or 0, and every byte 0), every float of a channel lies on the
-// grid 2^(k-23); a sum below 2^(k+1) in size is then exact, and rounding is
-// monotonic, so a rounded sum below that tells that the exact one is. So
-// alpha, beta and gamma are 0 where v0 (which is above -y0), |w| and |y1|
-// lie below 2^(k+1), and, with kappa not 0, |w| is at least smallest. The
-// output is then each channel's input plus its offset, and green's case is
-// the one with neither channel lower.
+// grid 2^(k-23), so a sum below L = 2^(k+1) in size is exact. So alpha is 0
+// where R - y0 < L (it is above -y0 anyway), beta where then |R + n - y0| <
+// L (with kappa not 0, also R + n != y0: a y0 that is no integer lies at
+// least 0.001 - 2^-17 > smallest from every one, as N / 1000 does 0.001),
+// and gamma where |y1| < L. The bounds are tested on integers x = R or
+// R + n as x < fl32(y0 + L) and x > y0 - L (exact): rounding is monotonic
+// and x a float, so the rounded sum tells as the exact one would. The output
+// is then each channel's input plus its offset, and green's case is the one
+// with neither channel lower.
 template <bool RED_EDGE, bool BLUE_EDGE, bool SHIFTLESS, bool NO_EXPOSURE>
 inline __m256 rounding_free(const Constants& c, __m256i r, __m256i b, __m256 y0, __m256 y1) {
-  const __m256 minus_y0 = _mm256_xor_ps(y0, sign_bit());
   const __m256 limit = _mm256_castsi256_ps(
       _mm256_add_epi32(_mm256_and_si256(_mm256_castps_si256(y0), _mm256_set1_epi32(0x7f800000)),
                        _mm256_set1_epi32(1 << 23)));
-  __m256 exact = all_ones();
-  const auto take = [&](__m256i input, const ChannelLanes& channel) {
-    const __m256 v0 = _mm256_add_ps(_mm256_cvtepi32_ps(input), minus_y0);
-    exact = _mm256_and_ps(exact, _mm256_cmp_ps(v0, limit, _CMP_LT_OQ));
-    if (!SHIFTLESS) {
-      const __m256 w = _mm256_andnot_ps(sign_bit(), _mm256_add_ps(v0, channel.whole));
-      exact = _mm256_and_ps(exact, _mm256_and_ps(_mm256_cmp_ps(w, limit, _CMP_LT_OQ),
-                                                 _mm256_cmp_ps(w, channel.smallest, _CMP_GE_OQ)));
-    }
-  };
-  if (RED_EDGE) take(r, c.red);
-  if (BLUE_EDGE) take(b, c.blue);
+  const __m256 upper = _mm256_add_ps(y0, limit);
+  __m256 exact;
+  if (SHIFTLESS) {
+    // n = 0: R and B below the upper bound.
+    const __m256i top = RED_EDGE && BLUE_EDGE ? _mm256_max_epi32(r, b) : RED_EDGE ? r : b;
+    exact = _mm256_cmp_ps(_mm256_cvtepi32_ps(top), upper, _CMP_LT_OQ);
+  } else {
+    const __m256 lower = _mm256_sub_ps(y0, limit);
+    exact = all_ones();
+    const auto take = [&](__m256i input, const ChannelLanes& channel) {
+      const __m256 x = _mm256_cvtepi32_ps(input);
+      const __m256 shifted = _mm256_add_ps(x, channel.whole);
+      // With n >= 0, R + n is the larger and above the lower bound.
+      const __m256 bounded = channel.rising
+                                 ? _mm256_cmp_ps(shifted, upper, _CMP_LT_OQ)
+                                 : _mm256_and_ps(_mm256_cmp_ps(x, upper, _CMP_LT_OQ),
+                                                 _mm256_cmp_ps(shifted, lower, _CMP_GT_OQ));
+      exact = _mm256_and_ps(exact, _mm256_and_ps(bounded, _mm256_cmp_ps(shifted, y0, _CMP_NEQ_OQ)));
+    };
+    if (RED_EDGE) take(r, c.red);
+    if (BLUE_EDGE) take(b, c.blue);
+  }
   if (!NO_EXPOSURE)
     exact =
         _mm256_and_ps(exact, _mm256_cmp_ps(_mm256_andnot_ps(sign_bit(), y1), limit, _CMP_LT_OQ));
@@ -281,16 +294,10 @@ __attribute__((always_inline)) inline void block(const Constants& c, Fallback* f
   const __m256 minus_y0 = _mm256_xor_ps(y0, sign_bit());
 
   if (SHIFTLESS && NO_EXPOSURE && c.green.plain_exact && c.zero_offsets) {
-    // Temperature 0 and exposure 0: nothing rounds where R and B are below
-    // y0 + 2^(k+1) (see rounding_free; they are integers, so the rounded sum
-    // tells), and every output is then its input, green one lower where
-    // y0 < Y (and above 0).
-    const __m256 limit = _mm256_castsi256_ps(
-        _mm256_add_epi32(_mm256_and_si256(_mm256_castps_si256(y0), _mm256_set1_epi32(0x7f800000)),
-                         _mm256_set1_epi32(1 << 23)));
-    const __m256 upper = _mm256_add_ps(y0, limit);
-    if (_mm256_movemask_ps(
-            _mm256_cmp_ps(_mm256_cvtepi32_ps(_mm256_max_epi32(r, b)), upper, _CMP_LT_OQ)) == 0xff) {
+    // Temperature 0 and exposure 0: where nothing rounds, every output is
+    // its input, green one lower where y0 < Y (and above 0).
+    if (_mm256_movemask_ps(rounding_free<RED_EDGE, BLUE_EDGE, true, true>(c, r, b, y0, y1)) ==
+        0xff) {
       const __m256i lower = _mm256_castps_si256(_mm256_and_ps(
           luma_below(h), _mm256_castsi256_ps(_mm256_cmpgt_epi32(h.g, _mm256_setzero_si256()))));
       store_noting_open<BPP>(out, h.pixels, r, _mm256_add_epi32(h.g, lower), b, 0, fallback, first);
