@@ -298,9 +298,10 @@ __attribute__((always_inline)) inline void block(const Constants& c, Fallback* f
     // its input, green one lower where y0 < Y (and above 0).
     if (_mm256_movemask_ps(rounding_free<RED_EDGE, BLUE_EDGE, true, true>(c, r, b, y0, y1)) ==
         0xff) {
+      // Green lower by one is the lane less 2^8 (-1 << 8): no borrow, green is above 0.
       const __m256i lower = _mm256_castps_si256(_mm256_and_ps(
           luma_below(h), _mm256_castsi256_ps(_mm256_cmpgt_epi32(h.g, _mm256_setzero_si256()))));
-      store_noting_open<BPP>(out, h.pixels, r, _mm256_add_epi32(h.g, lower), b, 0, fallback, first);
+      store_pixels<BPP>(out, _mm256_add_epi32(h.pixels, _mm256_slli_epi32(lower, 8)));
       return;
     }
   }
