@@ -114,6 +114,7 @@ template <int BPP, typename Head, typename Block>
 inline void for_blocks(const uint8_t* src, uint8_t* dst, size_t n, Fallback* fallback, Head head,
                        Block block) {
   constexpr size_t STEP = 8 * BPP;
+  if (n == 0) return;  // the buffers may be null then
   if (n < 8) {
     alignas(32) uint8_t padded[STEP] = {};
     std::memcpy(padded, src, n * BPP);
