@@ -152,6 +152,7 @@ bool prepare_knife_edge(PreparedSettings* p) {
     return false;
   k.any_hair = false;
   k.exact_hair = e == 0;
+  long double plain_residual = 0;
   for (int lower = 0; lower < 4; ++lower) {
     const int delta_red = -k.red.offset + (lower & 1), delta_blue = -k.blue.offset + (lower >> 1);
     const int tabled = green_offset_by_delta(*p, delta_red, delta_blue);
@@ -164,6 +165,7 @@ bool prepare_knife_edge(PreparedSettings* p) {
     k.green_hair[lower] = tabled == GREEN_UNDECIDED;
     k.green_offset[lower] = k.green_hair[lower] ? static_cast<int>(m) : tabled;
     k.green_residual[lower] = static_cast<float>(residual);
+    if (lower == 0) plain_residual = residual;
     // A case that cannot occur (a channel from its table is never one
     // lower) must not switch on the finer path.
     const bool occurs = (!(lower & 1) || k.red.edge) && (!(lower & 2) || k.blue.edge);
@@ -174,6 +176,11 @@ bool prepare_knife_edge(PreparedSettings* p) {
   }
   k.exact_hair = k.exact_hair && k.any_hair;
   k.plain_hair = k.green_hair[0];
+  // The residual in steps of 2^-56 (a whole number), where it is small
+  // enough for the kernel to weigh it against the luma's exact error.
+  const long double steps = std::ldexp(plain_residual, 56);
+  k.plain_exact = !k.plain_hair || std::fabs(steps) <= 8192;
+  k.plain_scaled_residual = k.plain_hair && k.plain_exact ? 1000 * static_cast<int>(steps) : 0;
   return true;
 #else
   (void)p;

@@ -54,12 +54,14 @@ struct KnifeEdgeChannel {
 struct KnifeEdgeSetup {
   KnifeEdgeChannel red, blue;
   // Green's four unclamped cases, by (red one lower) + 2 * (blue one lower).
-  int green_offset[4];      // floor(h), or m where h lies within a hair of m
-  bool green_hair[4];       // h lies within a hair of m
-  float green_residual[4];  // dR KR + dB KB + e - m KG, rounded to float
-  bool any_hair;            // a case that can occur lies within a hair
-  bool exact_hair;          // exposure 0, and every hair case has residual 0 and m = 0
-  bool plain_hair;          // the case with neither channel lower lies within a hair
+  int green_offset[4];        // floor(h), or m where h lies within a hair of m
+  bool green_hair[4];         // h lies within a hair of m
+  float green_residual[4];    // dR KR + dB KB + e - m KG, rounded to float
+  bool any_hair;              // a case that can occur lies within a hair
+  bool exact_hair;            // exposure 0, and every hair case has residual 0 and m = 0
+  bool plain_hair;            // the case with neither channel lower lies within a hair
+  bool plain_exact;           // it is not, or its residual is at most 8192 * 2^-56 in size
+  int plain_scaled_residual;  // 1000 * that residual / 2^-56
 };
 
 struct PreparedSettings {

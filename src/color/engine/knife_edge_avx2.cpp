@@ -76,9 +76,15 @@ ChannelLanes channel_lanes(const KnifeEdgeChannel& c) {
 // Green's four unclamped cases (KnifeEdgeSetup) as lanes, and how the hair
 // cases are decided: exact_hair, every hair case has D = y0 - Y and m = 0
 // (so Y' = Y); plain_exact, blocks without roundings (all in the case with
-// neither channel lower) need nothing but that exact sign, if any.
+// neither channel lower, gamma 0) need nothing but the exact sign of D =
+// (y0 - Y) + residual there, if it is a hair case at all. D then lies on the
+// grid 2^-56 (Y' does, y1 on a coarser one) and the model's green is exact
+// but for its quotient G + m + D / KG: below 2^9 in size (or clamped
+// whatever it is), it keeps D's sign through its rounding, and truncates to
+// G + m - [D < 0].
 struct GreenCases {
   bool any_hair, exact_hair, plain_hair, plain_exact;
+  __m256i plain_scaled_residual;
   __m256i offset[4];
   __m256 hair[4];
   __m256 residual[4];
@@ -89,7 +95,8 @@ GreenCases green_cases(const KnifeEdgeSetup& k) {
   cases.any_hair = k.any_hair;
   cases.exact_hair = k.exact_hair;
   cases.plain_hair = k.plain_hair;
-  cases.plain_exact = !k.plain_hair || k.exact_hair;
+  cases.plain_exact = k.plain_exact;
+  cases.plain_scaled_residual = _mm256_set1_epi32(k.plain_scaled_residual);
   for (int lower = 0; lower < 4; ++lower) {
     cases.offset[lower] = _mm256_set1_epi32(k.green_offset[lower]);
     cases.hair[lower] = _mm256_castsi256_ps(_mm256_set1_epi32(k.green_hair[lower] ? -1 : 0));
@@ -165,12 +172,15 @@ inline __m256i luma_q(const LumaHead& h) {
                           _mm256_madd_epi16(h.g, _mm256_set1_epi32(-2432 & 0xffff)));
 }
 
-// Where y0 < Y exactly: rem > 0, or rem = 0 and q > 0, that is where
-// rem 2^56 + q > 0 (a nonzero rem is at least 2^-24, |q| below 2^20, so one
-// rounding of that sum keeps its sign).
-inline __m256 luma_below(const LumaHead& h) {
+// Where D = (y0 - Y) + residual < 0 exactly, for a residual of r 2^-56 (r a
+// whole number, |r| <= 8192) given as scaled = 1000 r: there
+// rem 2^56 + (q - 1000 r) > 0. A nonzero rem is at least 2^-24 and
+// |q - 1000 r| below 2^24, so one rounding of that sum keeps its sign, and
+// q - 1000 r is exact as a float.
+inline __m256 luma_below(const LumaHead& h, __m256i scaled_residual) {
   const __m256 key =
-      _mm256_fmadd_ps(luma_rem(h), _mm256_set1_ps(0x1p56f), _mm256_cvtepi32_ps(luma_q(h)));
+      _mm256_fmadd_ps(luma_rem(h), _mm256_set1_ps(0x1p56f),
+                      _mm256_cvtepi32_ps(_mm256_sub_epi32(luma_q(h), scaled_residual)));
   return _mm256_cmp_ps(key, _mm256_setzero_ps(), _CMP_GT_OQ);
 }
 
@@ -299,8 +309,9 @@ __attribute__((always_inline)) inline void block(const Constants& c, Fallback* f
     if (_mm256_movemask_ps(rounding_free<RED_EDGE, BLUE_EDGE, true, true>(c, r, b, y0, y1)) ==
         0xff) {
       // Green lower by one is the lane less 2^8 (-1 << 8): no borrow, green is above 0.
-      const __m256i lower = _mm256_castps_si256(_mm256_and_ps(
-          luma_below(h), _mm256_castsi256_ps(_mm256_cmpgt_epi32(h.g, _mm256_setzero_si256()))));
+      const __m256i lower = _mm256_castps_si256(
+          _mm256_and_ps(luma_below(h, c.green.plain_scaled_residual),
+                        _mm256_castsi256_ps(_mm256_cmpgt_epi32(h.g, _mm256_setzero_si256()))));
       store_pixels<BPP>(out, _mm256_add_epi32(h.pixels, _mm256_slli_epi32(lower, 8)));
       return;
     }
@@ -314,7 +325,9 @@ __attribute__((always_inline)) inline void block(const Constants& c, Fallback* f
             rounding_free<RED_EDGE, BLUE_EDGE, SHIFTLESS, NO_EXPOSURE>(c, r, b, y0, y1)) == 0xff &&
         !any_clamped(ro_raw, bo_raw)) {
       __m256i go = _mm256_add_epi32(h.g, c.green.offset[0]);
-      if (c.green.plain_hair) go = _mm256_add_epi32(go, _mm256_castps_si256(luma_below(h)));
+      if (c.green.plain_hair)
+        go =
+            _mm256_add_epi32(go, _mm256_castps_si256(luma_below(h, c.green.plain_scaled_residual)));
       store_noting_open<BPP>(out, h.pixels, ro_raw, clamp_bytes(go), bo_raw, 0, fallback, first);
       return;
     }
@@ -338,8 +351,9 @@ __attribute__((always_inline)) inline void block(const Constants& c, Fallback* f
     certain = _mm256_movemask_ps(ok);
   } else if (NO_EXPOSURE && cases.exact_hair) {
     const __m256 hair = pick_case<RED_EDGE, BLUE_EDGE>(cases.hair, red_lower, blue_lower);
-    go = clamp_bytes(_mm256_add_epi32(_mm256_add_epi32(h.g, offset),
-                                      _mm256_castps_si256(_mm256_and_ps(hair, luma_below(h)))));
+    go = clamp_bytes(_mm256_add_epi32(
+        _mm256_add_epi32(h.g, offset),
+        _mm256_castps_si256(_mm256_and_ps(hair, luma_below(h, _mm256_setzero_si256())))));
     certain = _mm256_movemask_ps(ok);
   } else {
     // D is taken as d = ((-rem 0.001f + gamma) + residual) in float: it errs
