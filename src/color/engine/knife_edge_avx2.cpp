@@ -1,5 +1,5 @@
-// The knife-edge kernel on AVX2 and FMA (this file alone gets -mfma; its one
-// fused multiply-add is written out, and -ffp-contract=off keeps the
+// The knife-edge kernel on AVX2 and FMA (this file alone gets -mfma; its
+// fused multiply-adds are written out, and -ffp-contract=off keeps the
 // compiler from fusing anything else).
 //
 // At a knife edge a shift constant K (Kv for red, -Ku for blue) lies within
@@ -303,9 +303,10 @@ __attribute__((always_inline)) inline void block(const Constants& c, Fallback* f
   const __m256 gamma_deficit = NO_EXPOSURE ? _mm256_setzero_ps() : sum_error(c.exposure, y0, y1);
   const __m256 minus_y0 = _mm256_xor_ps(y0, sign_bit());
 
-  if (SHIFTLESS && NO_EXPOSURE && c.green.plain_exact && c.zero_offsets) {
-    // Temperature 0 and exposure 0: where nothing rounds, every output is
-    // its input, green one lower where y0 < Y (and above 0).
+  if (SHIFTLESS && NO_EXPOSURE && c.green.plain_hair && c.green.plain_exact && c.zero_offsets) {
+    // Temperature 0 and exposure 0 (h = 0 lies on the integer m = 0): where
+    // nothing rounds, every output is its input, green one lower where
+    // y0 < Y (and above 0).
     if (_mm256_movemask_ps(rounding_free<RED_EDGE, BLUE_EDGE, true, true>(c, r, b, y0, y1)) ==
         0xff) {
       // Green lower by one is the lane less 2^8 (-1 << 8): no borrow, green is above 0.
