@@ -15,22 +15,14 @@ namespace {
 // Atomic so that threads adjusting pixels may read it while a test sets it.
 std::atomic<EnginePath> forced_path{EnginePath::Automatic};
 
-bool has_avx2() {
 #if defined(__x86_64__) || defined(__i386__)
-  return __builtin_cpu_supports("avx2");
-#else
-  return false;
-#endif
-}
-
+bool has_avx2() { return __builtin_cpu_supports("avx2"); }
 // The knife-edge kernel also needs FMA (every AVX2 processor we know has it).
-bool has_fma() {
-#if defined(__x86_64__) || defined(__i386__)
-  return __builtin_cpu_supports("fma");
+bool has_fma() { return __builtin_cpu_supports("fma"); }
 #else
-  return false;
+bool has_avx2() { return false; }
+bool has_fma() { return false; }
 #endif
-}
 
 // Distance of K = high + low to the nearest integer: high - round(high) is
 // exact (Sterbenz), adding low errs by 2^-53 of a value below 1.

@@ -73,9 +73,9 @@ ChannelLanes channel_lanes(const KnifeEdgeChannel& c) {
           _mm256_set1_ps(c.smallest), _mm256_set1_ps(c.nudge)};
 }
 
-// Green's four unclamped cases (KnifeEdgeSetup) as lanes, and how the hair
-// cases are decided: exact_hair, every hair case has D = y0 - Y and m = 0
-// (so Y' = Y); plain_exact, blocks without roundings (all in the case with
+// Green's four unclamped cases (KnifeEdgeSetup) as lanes. The setup's flags
+// say how the hair cases are decided: exact_hair, every hair case has
+// D = y0 - Y and m = 0 (so Y' = Y); plain_exact, blocks without roundings (all in the case with
 // neither channel lower, gamma 0) need nothing but the exact sign of D =
 // (y0 - Y) + residual there, if it is a hair case at all. D then lies on the
 // grid 2^-56 (Y' does, y1 on a coarser one) and the model's green is exact
@@ -83,7 +83,6 @@ ChannelLanes channel_lanes(const KnifeEdgeChannel& c) {
 // whatever it is), it keeps D's sign through its rounding, and truncates to
 // G + m - [D < 0].
 struct GreenCases {
-  bool any_hair, exact_hair, plain_hair, plain_exact;
   __m256i plain_scaled_residual;
   __m256i offset[4];
   __m256 hair[4];
@@ -92,10 +91,6 @@ struct GreenCases {
 
 GreenCases green_cases(const KnifeEdgeSetup& k) {
   GreenCases cases;
-  cases.any_hair = k.any_hair;
-  cases.exact_hair = k.exact_hair;
-  cases.plain_hair = k.plain_hair;
-  cases.plain_exact = k.plain_exact;
   cases.plain_scaled_residual = _mm256_set1_epi32(k.plain_scaled_residual);
   for (int lower = 0; lower < 4; ++lower) {
     cases.offset[lower] = _mm256_set1_epi32(k.green_offset[lower]);
@@ -106,6 +101,7 @@ GreenCases green_cases(const KnifeEdgeSetup& k) {
 }
 
 struct Constants {
+  const KnifeEdgeSetup* knife;  // its flags say which of the paths below a block takes
   ChannelLanes red, blue;
   GreenCases green;
   __m256 exposure;
@@ -303,7 +299,7 @@ __attribute__((always_inline)) inline void block(const Constants& c, Fallback* f
   const __m256 gamma_deficit = NO_EXPOSURE ? _mm256_setzero_ps() : sum_error(c.exposure, y0, y1);
   const __m256 minus_y0 = _mm256_xor_ps(y0, sign_bit());
 
-  if (SHIFTLESS && NO_EXPOSURE && c.green.plain_hair && c.green.plain_exact && c.zero_offsets) {
+  if (SHIFTLESS && NO_EXPOSURE && c.knife->plain_hair && c.knife->plain_exact && c.zero_offsets) {
     // Temperature 0 and exposure 0 (h = 0 lies on the integer m = 0): where
     // nothing rounds, every output is its input, green one lower where
     // y0 < Y (and above 0).
@@ -318,7 +314,7 @@ __attribute__((always_inline)) inline void block(const Constants& c, Fallback* f
     }
   }
 
-  if (c.green.plain_exact) {
+  if (c.knife->plain_exact) {
     // Where nothing rounds, every channel is its input plus its offset.
     const __m256i ro_raw = _mm256_add_epi32(r, c.red.offset);
     const __m256i bo_raw = _mm256_add_epi32(b, c.blue.offset);
@@ -326,7 +322,7 @@ __attribute__((always_inline)) inline void block(const Constants& c, Fallback* f
             rounding_free<RED_EDGE, BLUE_EDGE, SHIFTLESS, NO_EXPOSURE>(c, r, b, y0, y1)) == 0xff &&
         !any_clamped(ro_raw, bo_raw)) {
       __m256i go = _mm256_add_epi32(h.g, c.green.offset[0]);
-      if (c.green.plain_hair)
+      if (c.knife->plain_hair)
         go =
             _mm256_add_epi32(go, _mm256_castps_si256(luma_below(h, c.green.plain_scaled_residual)));
       store_noting_open<BPP>(out, h.pixels, ro_raw, clamp_bytes(go), bo_raw, 0, fallback, first);
@@ -347,10 +343,10 @@ __attribute__((always_inline)) inline void block(const Constants& c, Fallback* f
       reinterpret_cast<const __m256*>(cases.offset), red_lower, blue_lower));
   __m256i go;
   int certain;
-  if (!cases.any_hair) {
+  if (!c.knife->any_hair) {
     go = clamp_bytes(_mm256_add_epi32(h.g, offset));
     certain = _mm256_movemask_ps(ok);
-  } else if (NO_EXPOSURE && cases.exact_hair) {
+  } else if (NO_EXPOSURE && c.knife->exact_hair) {
     const __m256 hair = pick_case<RED_EDGE, BLUE_EDGE>(cases.hair, red_lower, blue_lower);
     go = clamp_bytes(_mm256_add_epi32(
         _mm256_add_epi32(h.g, offset),
@@ -372,13 +368,13 @@ __attribute__((always_inline)) inline void block(const Constants& c, Fallback* f
       return _mm256_add_ps(NO_EXPOSURE ? luma_error : _mm256_add_ps(luma_error, gamma), residual);
     };
     const __m256 minus_thousandth = _mm256_set1_ps(-0.001f);
-    const __m256 rem = luma_rem(h);
-    __m256 d = d_with(_mm256_mul_ps(rem, minus_thousandth));
+    const __m256 coarse_luma_error = _mm256_mul_ps(luma_rem(h), minus_thousandth);
+    __m256 d = d_with(coarse_luma_error);
     __m256 d_clear =
         _mm256_cmp_ps(_mm256_andnot_ps(sign_bit(), d), _mm256_set1_ps(0x1p-36f), _CMP_GT_OQ);
     if (_mm256_movemask_ps(_mm256_andnot_ps(d_clear, hair))) {
       const __m256 luma_error = _mm256_add_ps(
-          _mm256_mul_ps(rem, minus_thousandth),
+          coarse_luma_error,
           _mm256_mul_ps(_mm256_cvtepi32_ps(luma_q(h)), _mm256_set1_ps(-0x1p-56f / 1000)));
       const __m256 fine = d_with(luma_error);
       const __m256 reach = _mm256_add_ps(
@@ -418,6 +414,7 @@ __attribute__((always_inline)) inline void block(const Constants& c, Fallback* f
 template <int BPP, bool RED_EDGE, bool BLUE_EDGE, bool SHIFTLESS, bool NO_EXPOSURE>
 void run(const PreparedSettings& p, const uint8_t* src, uint8_t* dst, size_t n) {
   Constants c;
+  c.knife = &p.knife;
   c.red = channel_lanes(p.knife.red);
   c.blue = channel_lanes(p.knife.blue);
   c.green = green_cases(p.knife);
