@@ -6,20 +6,21 @@
 #
 #   bench/gegl_bench.sh [PHOTO]   (QUORVANT_BENCH_RUNS=7 runs per case)
 #
-# On a machine without GIMP 3 it runs itself inside the Debian 13 root that
-# scripts/gimp3-root.sh makes.
+# On a machine without GIMP 3 it runs itself inside a root that
+# scripts/gimp3-root.sh makes: QUORVANT_ROOT_SUITE=trixie (GIMP 3.0) or forky
+# (GIMP 3.2, the default).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 photo=${1:-/usr/share/backgrounds/mate/abstract/Elephants_5640x3172.jpg}
 build=${QUORVANT_GEGL_BENCH_BUILD:-$root/build-gegl-bench}
 work="$build/bench-work"
 
-if ! command -v gimp-console-3.0 >/dev/null 2>&1 && [ -z "${QUORVANT_IN_GIMP3_ROOT:-}" ]; then
+if ! command -v gimp-console-3 >/dev/null 2>&1 && [ -z "${QUORVANT_IN_GIMP3_ROOT:-}" ]; then
   # The photo goes where the root sees it: under the clone.
   mkdir -p "$work"
   cp "$photo" "$work/photo.${photo##*.}"
   cd "$root"
-  exec sh "$root/scripts/gimp3-root.sh" run env QUORVANT_BENCH_RUNS="${QUORVANT_BENCH_RUNS:-7}" \
+  exec sh "$root/scripts/gimp3-root.sh" "${QUORVANT_ROOT_SUITE:-forky}" run env QUORVANT_BENCH_RUNS="${QUORVANT_BENCH_RUNS:-7}" \
     sh "$root/bench/gegl_bench.sh" "$work/photo.${photo##*.}"
 fi
 
@@ -37,7 +38,7 @@ run() {
   rm -f "$report"
   HOME="$work" XDG_DATA_HOME="$work/data" GIMP3_DIRECTORY="$work/profile" \
     QUORVANT_BENCH_PHOTO="$photo" QUORVANT_BENCH_REPORT="$report" \
-    "$@" gimp-console-3.0 -i -n -f -c --quit --batch-interpreter=python-fu-eval -b - \
+    "$@" gimp-console-3 -i -n -f -c --quit --batch-interpreter=python-fu-eval -b - \
     < "$root/bench/gegl_bench.py" > "$work/gimp.log" 2>&1 || true
   if [ ! -s "$report" ]; then
     echo "GIMP 3 did not finish the benchmark ($label); its output:" >&2
@@ -55,6 +56,6 @@ run() {
     }' "$report"
 }
 
-echo "GEGL $(pkg-config --modversion gegl-0.4), $(gimp-console-3.0 --version | head -n 1), $(nproc) cores"
+echo "GEGL $(pkg-config --modversion gegl-0.4), $(gimp-console-3 --version | head -n 1), $(nproc) cores"
 run "all cores"
 run "taskset -c 0,1" taskset -c 0,1

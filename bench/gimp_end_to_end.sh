@@ -161,7 +161,7 @@ big.get_layers()[0].add_alpha()
 bench("24MP-RGBA", big)
 out.close()
 PYTHON
-  GIMP3_DIRECTORY="$profile" "$@" gimp-console-3.0 -i -n -f -c --quit \
+  GIMP3_DIRECTORY="$profile" "$@" gimp-console-3 -i -n -f -c --quit \
     --batch-interpreter=python-fu-eval -b "exec(open('$results.py').read())" \
     >"$results.log" 2>&1
 }

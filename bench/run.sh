@@ -6,7 +6,9 @@
 #   bench/run.sh            engine and gimp
 #   bench/run.sh engine     the engine table only
 #   bench/run.sh gimp       the GIMP 2.10 end-to-end run only
-#   bench/run.sh gimp3      the GIMP 3 end-to-end run, inside the Debian 13 root
+#   bench/run.sh gimp3      the GIMP 3 end-to-end run, inside a root that
+#                           scripts/gimp3-root.sh makes: QUORVANT_ROOT_SUITE=trixie
+#                           (GIMP 3.0) or forky (GIMP 3.2, the default)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 what=${1:-all}
@@ -14,13 +16,14 @@ work="$root/build-bench/work"
 
 if [ "$what" = gimp3 ]; then
   # The root has its own compiler and GIMP; its build lives beside ours.
-  build="$root/build-bench/root"
-  sh "$root/scripts/gimp3-root.sh" run sh -c "
+  suite=${QUORVANT_ROOT_SUITE:-forky}
+  build="$root/build-bench/root-$suite"
+  sh "$root/scripts/gimp3-root.sh" "$suite" run sh -c "
     cmake -S '$root' -B '$build' -DCMAKE_BUILD_TYPE=Release -DQUORVANT_BUILD_TESTS=OFF >/dev/null &&
     cmake --build '$build' -j \$(nproc) --target quorvant-temperature-gimp3 quorvant-copy-probe3 >/dev/null"
   mkdir -p "$work/gimp3"
   cp /usr/share/backgrounds/mate/abstract/Elephants_5640x3172.jpg "$work/gimp3/photo.jpg"
-  sh "$root/scripts/gimp3-root.sh" run env PHOTO="$work/gimp3/photo.jpg" \
+  sh "$root/scripts/gimp3-root.sh" "$suite" run env PHOTO="$work/gimp3/photo.jpg" \
     sh "$root/bench/gimp_end_to_end.sh" "$work/gimp3" "$build" gimp3
   exit 0
 fi

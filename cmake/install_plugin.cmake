@@ -1,12 +1,14 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Where GIMP looks for plug-ins: each in a folder of its own name under
 # plug-ins/, either in the user's profile or in the system folder. The help
 # pages go beside the executable, in help/.
 #
-# quorvant_install_plugin(TARGET PKG PROFILE_VARIABLE PROFILE_SUBDIR)
+# quorvant_install_plugin(TARGET PKG PKG_VERSION PROFILE_VARIABLE SERIES)
 #   PKG               gimp-2.0 or gimp-3.0, whose gimplibdir is the system folder
+#   PKG_VERSION       its version, as pkg-config found it
 #   PROFILE_VARIABLE  GIMP2_DIRECTORY or GIMP3_DIRECTORY
-#   PROFILE_SUBDIR    the profile under ~/.config without that variable
-function(quorvant_install_plugin target pkg profile_variable profile_subdir)
+#   SERIES            2.10 or 3: the GIMPs whose profiles get the plug-in
+function(quorvant_install_plugin target pkg pkg_version profile_variable series)
   set(help_dir "${PROJECT_SOURCE_DIR}/docs/help")
   if(QUORVANT_SYSTEM_INSTALL)
     pkg_get_variable(libdir ${pkg} gimplibdir)
@@ -20,23 +22,16 @@ function(quorvant_install_plugin target pkg profile_variable profile_subdir)
     install(TARGETS ${target} RUNTIME DESTINATION "${plugin_dir}")
     install(DIRECTORY "${help_dir}/" DESTINATION "${plugin_dir}/help")
   else()
-    # For the current user: looked up when installing, so that the profile
-    # variable set for `cmake --install` is honoured (relative to the home
-    # folder when relative, as GIMP reads it).
+    # For the current user, into the profile of each GIMP of the series that
+    # runs here, found when installing (install_for_user.cmake).
+    string(REGEX MATCH "^[0-9]+\\.[0-9]+" built_for "${pkg_version}")
     install(CODE "
-      set(profile \"\$ENV{${profile_variable}}\")
-      if(profile STREQUAL \"\")
-        if(NOT \"\$ENV{XDG_CONFIG_HOME}\" STREQUAL \"\")
-          set(profile \"\$ENV{XDG_CONFIG_HOME}/${profile_subdir}\")
-        else()
-          set(profile \"\$ENV{HOME}/.config/${profile_subdir}\")
-        endif()
-      elseif(NOT IS_ABSOLUTE \"\${profile}\")
-        set(profile \"\$ENV{HOME}/\${profile}\")
-      endif()
-      file(INSTALL \"$<TARGET_FILE:${target}>\"
-           DESTINATION \"\${profile}/plug-ins/quorvant-temperature\" USE_SOURCE_PERMISSIONS)
-      file(INSTALL \"${help_dir}/\" DESTINATION \"\${profile}/plug-ins/quorvant-temperature/help\")
+      set(QUORVANT_PLUGIN \"$<TARGET_FILE:${target}>\")
+      set(QUORVANT_HELP_DIR \"${help_dir}\")
+      set(QUORVANT_SERIES \"${series}\")
+      set(QUORVANT_PROFILE_VARIABLE ${profile_variable})
+      set(QUORVANT_BUILT_FOR \"${built_for}\")
+      include(\"${PROJECT_SOURCE_DIR}/cmake/install_for_user.cmake\")
     ")
   endif()
 endfunction()

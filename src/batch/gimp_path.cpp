@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -29,12 +30,11 @@ bool on_path(const std::string& name) {
   return false;
 }
 
-// GIMP 3 names itself "GNU Image Manipulation Program version 3.0.4".
-int version_of(const std::string& program) {
-  if (program.find("-2.") != std::string::npos) return 2;
-  if (program.find("-3") != std::string::npos) return 3;
+// GIMP names itself "GNU Image Manipulation Program version 3.2.6"; the
+// number is all that is kept.
+std::string version_of(const std::string& program) {
   int pipe_ends[2];
-  if (pipe(pipe_ends) != 0) return 2;
+  if (pipe(pipe_ends) != 0) return "";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
@@ -52,7 +52,13 @@ int version_of(const std::string& program) {
     text.append(buffer, size_t(n));
   close(pipe_ends[0]);
   if (!failed) waitpid(pid, nullptr, 0);
-  return text.find("version 3") != std::string::npos ? 3 : 2;
+  const size_t at = text.find("version ");
+  if (at == std::string::npos) return "";
+  const size_t start = at + 8;
+  size_t end = start;
+  while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.'))
+    ++end;
+  return text.substr(start, end - start);
 }
 
 }  // namespace
@@ -65,13 +71,18 @@ GimpConsole find_gimp_console() {
     if (std::strchr(override, '/') ? access(override, X_OK) == 0 : on_path(override))
       console.program = override;
   } else {
-    for (const char* name : {"gimp-console-2.10", "gimp-console-3.0", "gimp-console-3"})
+    for (const char* name : {"gimp-console-2.10", "gimp-console-3", "gimp-console"})
       if (on_path(name)) {
         console.program = name;
         break;
       }
   }
-  if (!console.program.empty()) console.major = version_of(console.program);
+  if (!console.program.empty()) {
+    console.version = version_of(console.program);
+    // A console that will not say is taken for 2.10, whose protocol is the
+    // older one; every GIMP 3 answers.
+    console.major = console.version.rfind("3.", 0) == 0 ? 3 : 2;
+  }
   return console;
 }
 
@@ -148,7 +159,12 @@ std::string run_gimp_session(const GimpConsole& console, const std::string& work
   return text;
 }
 
-std::string gimp_failure_reason(const std::string& stage) {
+std::string gimp_failure_reason(const std::string& stage, const GimpConsole& console) {
+  if (stage == "missing")
+    return "the plug-in is not installed for this GIMP (" +
+           (console.version.empty() ? "" : "GIMP " + console.version + ", ") + console.program +
+           "): install it for that GIMP, or use the command without --via-gimp where libvips "
+           "reads the file";
   if (stage == "open")
     return "GIMP could not open it (not an image, damaged, or an unknown format)";
   if (stage == "depth")

@@ -14,10 +14,12 @@
 struct GimpConsole {
   std::string program;  // empty: none installed
   int major = 0;        // 2 or 3
+  std::string version;  // as it names itself ("3.2.6"); empty when it would not say
 };
 
 // $QUORVANT_GIMP_CONSOLE, else the first of gimp-console-2.10,
-// gimp-console-3.0 and gimp-console-3 on the PATH.
+// gimp-console-3 (every GIMP 3.x installs that link) and gimp-console on
+// the PATH.
 GimpConsole find_gimp_console();
 
 // The console's process group while a session runs (0 otherwise), so a
@@ -33,7 +35,7 @@ std::string run_gimp_session(const GimpConsole& console, const std::string& work
                              const std::function<void(size_t, const std::string&)>& finished);
 
 // What a failed stage means, for the FAILED line.
-std::string gimp_failure_reason(const std::string& stage);
+std::string gimp_failure_reason(const std::string& stage, const GimpConsole& console);
 
 // GIMP's log without the plug-in's own trace lines and empty lines.
 std::string gimp_messages(const std::string& log);

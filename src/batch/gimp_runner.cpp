@@ -128,7 +128,7 @@ void run_gimp_entries(Batch& b, const GimpConsole& gimp, std::vector<size_t> ind
                         " (TMPDIR chooses another place)";
           else if (has_stage)
             e.failure =
-                gimp_failure_reason(stage) +
+                gimp_failure_reason(stage, gimp) +
                 (e.probe.verdict == Probe::Verdict::Unrecognised && std::string(stage) == "open"
                      ? "; libvips does not read it either"
                      : "");

@@ -56,9 +56,15 @@ const char PROCEDURES_2[] = R"SCHEME(
            (gimp-file-save RUN-NONINTERACTIVE image drawable path path))
           (else (gimp-file-save RUN-NONINTERACTIVE image drawable path path)))))
 
+; A GIMP without the plug-in fails each file with a reason of its own.
+(define qt-plug-in-found
+  (= 1 (car (gimp-procedural-db-proc-exists "quorvant-temperature"))))
+
 (define (qt-job status in out format)
-  (let ((stage "open"))
+  (let ((stage "missing"))
     (catch (qt-write status (string-append "fail " stage))
+      (if (not qt-plug-in-found) (error "missing"))
+      (set! stage "open")
       (let* ((image (car (gimp-file-load RUN-NONINTERACTIVE in in)))
              (base (car (gimp-image-base-type image)))
              (type (cond ((= base RGB) "rgb") ((= base GRAY) "gray") (else "indexed"))))
@@ -114,9 +120,14 @@ const char PROCEDURES_3[] = R"SCHEME(
          (file-gif-export #:run-mode RUN-NONINTERACTIVE #:image image #:file path))
         (else (gimp-file-save RUN-NONINTERACTIVE image path -1))))
 
+; A GIMP without the plug-in fails each file with a reason of its own.
+(define qt-plug-in-found (gimp-pdb-procedure-exists "quorvant-temperature"))
+
 (define (qt-job status in out format)
-  (let ((stage "open"))
+  (let ((stage "missing"))
     (catch (qt-write status (string-append "fail " stage))
+      (if (not qt-plug-in-found) (error "missing"))
+      (set! stage "open")
       (let* ((image (gimp-file-load RUN-NONINTERACTIVE in))
              (base (gimp-image-get-base-type image))
              (type (cond ((= base RGB) "rgb") ((= base GRAY) "gray") (else "indexed"))))

@@ -12,6 +12,7 @@
 
 #include "batch_support.h"
 #include "fixtures.h"
+#include "gimp3_programs.h"
 #include "gimp3_session.h"
 
 namespace {
@@ -75,7 +76,7 @@ Session* run_everything() {
   s->dir = new_folder("quorvant-batch3");
   s->profile = make_gimp3_profile();
   s->env = {"GIMP3_DIRECTORY=" + s->profile,
-            "DISPLAY=", "WAYLAND_DISPLAY=", "QUORVANT_GIMP_CONSOLE=gimp-console-3.0"};
+            "DISPLAY=", "WAYLAND_DISPLAY=", std::string("QUORVANT_GIMP_CONSOLE=") + GIMP3_CONSOLE};
   const std::string& d = s->dir;
   vips_write(picture(61, 43, 3, 1), d + "/rgb.png");
   vips_write(picture(37, 29, 4, 2), d + "/rgba.png");

@@ -22,6 +22,7 @@
 #include "core/settings.h"
 #include "gegl/op_names.h"
 #include "gegl_run.h"
+#include "gimp3_programs.h"
 #include "scratch.h"
 #include "x_session.h"
 
@@ -158,7 +159,7 @@ TEST_F(Gimp3Menu, FromTheColorsMenuWithTypedValuesAndSplitView) {
 )SCHEME";
   gimp_ = spawn("env HOME='" + dir_ + "' XDG_DATA_HOME='" + dir_ + "/data' GIMP3_DIRECTORY='" +
                 dir_ + "/profile' DISPLAY=" + display_ +
-                " timeout 300 gimp-3.0 -n -f -d -s --batch-interpreter=plug-in-script-fu-eval "
+                " timeout 300 " + std::string(GIMP3_GUI) + " -n -f -d -s --batch-interpreter=plug-in-script-fu-eval "
                 "-b '(load \"" + script + "\")' > '" + dir_ + "/gimp.log' 2>&1");
   ASSERT_TRUE(wait_for_file(dir_ + "/ready", 120)) << read_file(dir_ + "/gimp.log");
   const std::string main = window("GIMP$", 60);
@@ -268,7 +269,7 @@ TEST_F(Gimp3Menu, FromTheColorsMenuWithTypedValuesAndSplitView) {
   std::ofstream(dir_ + "/check.scm") << check;
   const int status = std::system(
       ("cd '" + dir_ + "' && HOME='" + dir_ + "' XDG_DATA_HOME='" + dir_ +
-       "/data' GIMP3_DIRECTORY='" + dir_ + "/profile' gimp-console-3.0 -i -n -f -c --quit "
+       "/data' GIMP3_DIRECTORY='" + dir_ + "/profile' " + GIMP3_CONSOLE + " -i -n -f -c --quit "
        "--batch-interpreter=plug-in-script-fu-eval -b - < check.scm > check.log 2>&1")
           .c_str());
   EXPECT_EQ(status, 0) << read_file(dir_ + "/check.log");

@@ -20,7 +20,7 @@
 
 namespace {
 
-const char PHOTO[] = "/usr/share/gimp/3.0/images/gimp-splash.png";
+const char PHOTO[] = QUORVANT_GIMP3_PHOTO;
 constexpr int PHOTO_WIDTH = 480;
 constexpr int PHOTO_HEIGHT = 270;
 constexpr int PHOTO_BPP = 3;  // GIMP 3's splash has no alpha channel

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the .deb with cpack, installs it, checks that GIMP finds the
 # procedure in its system plug-in folder from an empty profile, that the
 # help pages and the GEGL filter are installed and that the batch command is
@@ -48,13 +49,16 @@ test -f "$plugin_dir/help/en/gimp-help.xml"
 test -x /usr/bin/quorvant-temperature-batch
 test -f /usr/share/man/man1/quorvant-temperature-batch.1*
 gegl_dir=$(pkg-config --variable=pluginsdir gegl-0.4)
-dpkg -c "$deb" | grep -q 'gegl-0.4/quorvant-temperature.so'
+dpkg -c "$deb" >"$work/contents"
+grep -q 'gegl-0.4/quorvant-temperature.so' "$work/contents"
 test -f "$gegl_dir/quorvant-temperature.so"
 
-# A fresh profile holds no plug-in of its own: whatever GIMP finds comes
-# from the system folder.
+# A profile that GIMP makes itself on its first start holds no plug-in of
+# ours: whatever GIMP finds comes from the system folder. The home is a new
+# one too, so that no copy installed for the user running the test is seen.
 profile="$work/profile"
-mkdir -p "$profile/gradients" "$profile/brushes" "$profile/patterns" "$profile/palettes"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+mkdir -p "$HOME"
 if [ "$major" = 2 ]; then
   GIMP2_DIRECTORY="$profile" gimp-console-2.10 -i -d -f -n -b "
   (let ((out (open-output-file \"$work/found.txt\")))
@@ -62,21 +66,33 @@ if [ "$major" = 2 ]; then
     (close-output-port out))" -b '(gimp-quit 0)' >"$work/gimp.log" 2>&1
   cat "$work/found.txt"; echo
   grep -q "\"$plugin\"" "$work/found.txt"
-  image=/usr/share/gimp/2.0/images/wilber.png
+  image=$(pkg-config --variable=gimpdatadir gimp-2.0)/images/wilber.png
 else
-  GIMP3_DIRECTORY="$profile" gimp-console-3.0 -i -n -f -c --quit \
+  image=$(pkg-config --variable=gimpdatadir gimp-3.0)/images/gimp-logo.png
+  # The procedure, and the filter merged from GEGL's system folder: grey 128
+  # warmed by 0.5 at 30 degrees moves 25 levels along (-cos 30, sin 30), so
+  # R - Y rises by 12.5 and B - Y falls by 21.65 with the luma kept: about
+  # (140.5, 125.8, 106.3).
+  GIMP3_DIRECTORY="$profile" gimp-console-3 -i -n -f -c --quit \
     --batch-interpreter=plug-in-script-fu-eval -b "
   (script-fu-use-v3)
-  (let ((out (open-output-file \"$work/found.txt\")))
-    (write (gimp-pdb-procedure-exists \"quorvant-temperature\") out)
+  (let* ((out (open-output-file \"$work/found.txt\"))
+         (image (gimp-image-new 4 4 RGB))
+         (layer (gimp-layer-new image \"grey\" 4 4 RGB-IMAGE 100 LAYER-MODE-NORMAL)))
+    (gimp-image-insert-layer image layer 0 0)
+    (gimp-drawable-fill layer FILL-WHITE)
+    (gimp-drawable-set-pixel layer 1 1 (list 128 128 128))
+    (gimp-drawable-merge-new-filter layer \"quorvant:temperature\" 0 LAYER-MODE-REPLACE 1.0
+                                    \"temperature\" 0.5 \"angle\" 30 \"exposure\" 0)
+    (write (list (gimp-pdb-procedure-exists \"quorvant-temperature\")
+                 (gimp-drawable-get-pixel layer 1 1)) out)
     (close-output-port out))" >"$work/gimp.log" 2>&1
   cat "$work/found.txt"; echo
-  grep -q "#t" "$work/found.txt"
+  grep -Eq '^\(#t \(14[01] 12[56] 106\)\)' "$work/found.txt"
   # Found in the system folder: GIMP's plug-in list for this profile names it
   # relative to that folder.
   grep -qF '"${gimp_plug_in_dir}/plug-ins/quorvant-temperature/quorvant-temperature"' \
     "$profile/pluginrc"
-  image=/usr/share/gimp/3.0/images/gimp-logo.png
 fi
 
 # The batch command from the PATH, on one of GIMP's own images.

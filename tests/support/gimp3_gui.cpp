@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "gimp3_programs.h"
 #include "help_browser.h"
 #include "process.h"
 #include "scheme3_core.h"
@@ -84,7 +85,7 @@ Gimp3Gui start_gimp3_gui(const std::string& body, const std::string& display,
                         << body << "\n(emit \"finished\"))\n(close-output-port qt-out)\n";
   const std::string command =
       "cd '" + profile_dir + "' && DISPLAY='" + display + "' GIMP3_DIRECTORY='" + profile_dir +
-      "' exec timeout 600 gimp-3.0 -n -f -d -s --batch-interpreter=plug-in-script-fu-eval "
+      "' exec timeout 600 " + GIMP3_GUI + " -n -f -d -s --batch-interpreter=plug-in-script-fu-eval "
       "-b '(load \"" + script + "\")' --quit >'" + profile_dir + "/stdout.txt' 2>'" +
       profile_dir + "/stderr.txt' </dev/null";
   gimp.pid = spawn_shell(command);

@@ -41,7 +41,7 @@ struct Gimp3GuiResult {
   bool finished = false;  // the script ran to its end
 };
 
-// Starts gimp-3.0 on the display with the profile, running `body` and then
+// Starts GIMP 3 on the display with the profile, running `body` and then
 // quitting; finish_gimp3 waits for it.
 Gimp3Gui start_gimp3_gui(const std::string& body, const std::string& display,
                          const std::string& profile_dir);

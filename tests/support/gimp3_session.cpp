@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "gimp3_programs.h"
 #include "process.h"
 #include "scheme3_core.h"
 #include "scratch.h"
@@ -145,7 +146,7 @@ Gimp3Result run_gimp3(const std::string& interpreter, const std::string& batch,
   // A display would let an interactive call open its dialog and wait for ever:
   // the tests run GIMP as it runs on a server.
   const ProcessResult run = run_program(
-      {"/usr/bin/timeout", "600", "gimp-console-3.0", "-i", "-n", "-f", "-c", "--quit",
+      {"/usr/bin/timeout", "600", GIMP3_CONSOLE, "-i", "-n", "-f", "-c", "--quit",
        "--batch-interpreter=" + interpreter, "-b", batch},
       {"GIMP3_DIRECTORY=" + profile_dir, "DISPLAY=", "WAYLAND_DISPLAY=", "GDK_BACKEND=x11"},
       profile_dir);

@@ -49,7 +49,7 @@ extern const char SCHEME3_HELPERS[];
 //                                         'drawables' takes a list)
 extern const char PYTHON3_HELPERS[];
 
-// Runs `body` in headless gimp-console-3.0 and quits. The profile is a new
+// Runs `body` in headless GIMP 3 (gimp-console-3) and quits. The profile is a new
 // one from make_gimp3_profile(), or `profile_dir` when given.
 Gimp3Result run_gimp3_script_fu(const std::string& body, const std::string& profile_dir = "");
 Gimp3Result run_gimp3_python(const std::string& body, const std::string& profile_dir = "");
