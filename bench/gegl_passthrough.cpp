@@ -1,7 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quorvant:passthrough, the benchmark's baseline: the same formats as
 // quorvant:temperature (8-bit perceptual RGB or RGBA of the source's space),
 // and process() only copies. What is left of a merge once the adjustment
 // itself costs nothing.
+//
+// With QUORVANT_PASSTHROUGH_AS_TEMPERATURE it takes the adjustment's own
+// name (tests/support/decoy/).
 
 #ifdef GEGL_PROPERTIES
 
@@ -12,8 +16,16 @@
 #include "gegl/op_formats.h"
 
 #define GEGL_OP_POINT_FILTER
+#ifdef QUORVANT_PASSTHROUGH_AS_TEMPERATURE
+#define GEGL_OP_NAME quorvant_temperature
+#define PASSTHROUGH_NAME "quorvant:temperature"
+#else
 #define GEGL_OP_NAME quorvant_passthrough
+#define PASSTHROUGH_NAME "quorvant:passthrough"
+#endif
+#ifndef GEGL_OP_C_SOURCE
 #define GEGL_OP_C_SOURCE gegl_passthrough.cpp
+#endif
 #include "gegl-op.h"
 
 namespace {
@@ -34,7 +46,7 @@ static void gegl_op_class_init(GeglOpClass* klass) {
   GeglOperationClass* operation_class = GEGL_OPERATION_CLASS(klass);
   GEGL_OPERATION_CLASS(klass)->prepare = prepare;
   GEGL_OPERATION_POINT_FILTER_CLASS(klass)->process = process;
-  gegl_operation_class_set_keys(operation_class, "name", "quorvant:passthrough", "title",
+  gegl_operation_class_set_keys(operation_class, "name", PASSTHROUGH_NAME, "title",
                                 "Pass-through (benchmark)", "categories", "color",
                                 "description", "Copies its input; a benchmark baseline.",
                                 nullptr);
