@@ -49,10 +49,18 @@ target=${QUORVANT_ROOTS:-/var/cache/quorvant-temperature}/$suite-gimp3
 marker="$target/.quorvant-packages"
 
 # chroot and mount need root: a user runs this script again through sudo,
-# which keeps the settings that say where the roots are.
+# which keeps the settings that say where the roots are. Without a terminal
+# (inside ctest) sudo must not wait for a password nobody can type.
 if [ "$(id -u)" -ne 0 ] && [ "${1:-}" != path ]; then
   command -v sudo >/dev/null 2>&1 || die "needs root (chroot and mounts): run as root or install sudo"
-  exec sudo -- env QUORVANT_ROOTS="${QUORVANT_ROOTS:-}" CI="${CI:-}" \
+  if sudo -n true 2>/dev/null; then
+    as_root="sudo -n"
+  elif [ -t 0 ]; then
+    as_root="sudo"
+  else
+    die "needs root (chroot and mounts): run it as root, or 'sudo -v' first"
+  fi
+  exec $as_root -- env QUORVANT_ROOTS="${QUORVANT_ROOTS:-}" CI="${CI:-}" \
     QUORVANT_FUZZ_SECONDS="${QUORVANT_FUZZ_SECONDS:-}" sh "$0" "$suite" "$@"
 fi
 [ -n "${QUORVANT_ROOTS:-}" ] || unset QUORVANT_ROOTS

@@ -1,13 +1,17 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what the build and the tests need, builds, and runs every test.
-# On Debian 12 that includes the GIMP 3 tests, in a Debian 13 root that
-# scripts/gimp3-root.sh makes once and reuses; on Debian 13 they run here.
+# On Debian 12 that includes the GIMP 3 tests, against GIMP 3.0 and GIMP 3.2
+# in Debian roots (trixie, forky) that scripts/gimp3-root.sh makes once and
+# reuses; on a machine with GIMP 3 (Debian 13, testing) they run here,
+# against that GIMP.
 # Pass ctest options to narrow it down, for example: scripts/test.sh -L unit
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/packages.sh"
 
-if [ "$(sh "$root/scripts/gimp-major.sh")" = 2 ]; then
+major=$(sh "$root/scripts/gimp-major.sh")
+if [ "$major" = 2 ]; then
   packages=$GIMP2_TEST_PACKAGES
 else
   packages=$GIMP3_TEST_PACKAGES
@@ -16,4 +20,15 @@ fi
 "$root/scripts/install-deps.sh" $packages
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANT_BUILD_TESTS=ON
 cmake --build "$root/build" -j "$(nproc)"
+
+if [ "$major" = 2 ] && [ $# -eq 0 ]; then
+  # The roots need root to make and to enter: a user is asked for sudo here,
+  # once, rather than in the middle of the tests.
+  if [ "$(id -u)" -ne 0 ]; then
+    sudo -v
+  fi
+  for suite in trixie forky; do
+    sh "$root/scripts/gimp3-root.sh" "$suite" ensure
+  done
+fi
 ctest --test-dir "$root/build" --output-on-failure -j "$(nproc)" "$@"

@@ -60,16 +60,17 @@ const char PROCEDURES_2[] = R"SCHEME(
 (define qt-plug-in-found
   (= 1 (car (gimp-procedural-db-proc-exists "quorvant-temperature"))))
 
+; Script-Fu's catch takes what throw and failed calls raise, not error.
 (define (qt-job status in out format)
   (let ((stage "missing"))
     (catch (qt-write status (string-append "fail " stage))
-      (if (not qt-plug-in-found) (error "missing"))
+      (if (not qt-plug-in-found) (throw "missing"))
       (set! stage "open")
       (let* ((image (car (gimp-file-load RUN-NONINTERACTIVE in in)))
              (base (car (gimp-image-base-type image)))
              (type (cond ((= base RGB) "rgb") ((= base GRAY) "gray") (else "indexed"))))
         (set! stage "depth")
-        (if (not (= (car (gimp-image-get-precision image)) PRECISION-U8-GAMMA)) (error "depth"))
+        (if (not (= (car (gimp-image-get-precision image)) PRECISION-U8-GAMMA)) (throw "depth"))
         (set! stage "convert")
         (if (not (= base RGB)) (gimp-image-convert-rgb image))
         (set! stage "adjust")
@@ -123,16 +124,17 @@ const char PROCEDURES_3[] = R"SCHEME(
 ; A GIMP without the plug-in fails each file with a reason of its own.
 (define qt-plug-in-found (gimp-pdb-procedure-exists "quorvant-temperature"))
 
+; Script-Fu's catch takes what throw and failed calls raise, not error.
 (define (qt-job status in out format)
   (let ((stage "missing"))
     (catch (qt-write status (string-append "fail " stage))
-      (if (not qt-plug-in-found) (error "missing"))
+      (if (not qt-plug-in-found) (throw "missing"))
       (set! stage "open")
       (let* ((image (gimp-file-load RUN-NONINTERACTIVE in))
              (base (gimp-image-get-base-type image))
              (type (cond ((= base RGB) "rgb") ((= base GRAY) "gray") (else "indexed"))))
         (set! stage "depth")
-        (if (not (= (gimp-image-get-precision image) PRECISION-U8-NON-LINEAR)) (error "depth"))
+        (if (not (= (gimp-image-get-precision image) PRECISION-U8-NON-LINEAR)) (throw "depth"))
         (set! stage "convert")
         (if (not (= base RGB)) (gimp-image-convert-rgb image))
         (set! stage "adjust")

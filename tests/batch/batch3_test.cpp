@@ -34,6 +34,11 @@ const char SCRIPT[] = R"SCHEME(
     (copy-into image (make-layer 8 6 RGB-IMAGE c) group)
     (gimp-xcf-save RUN-NONINTERACTIVE image path)
     (gimp-image-delete image)))
+(define (save-deep path a)
+  (let ((image (car (make-layer 8 6 RGB-IMAGE a))))
+    (gimp-image-convert-precision image PRECISION-U16-NON-LINEAR)
+    (gimp-xcf-save RUN-NONINTERACTIVE image path)
+    (gimp-image-delete image)))
 (define (emit-leaves key items)
   (let loop ((i 0))
     (if (< i (vector-length items))
@@ -66,7 +71,7 @@ std::vector<std::vector<unsigned char>> rgb_layers(const std::vector<std::string
 struct Session {
   std::string dir, profile;
   std::vector<std::string> env;
-  CommandRun vips, gimp, damaged, stopped, grouped;
+  CommandRun vips, gimp, damaged, stopped, grouped, bare, deep;
   Gimp3Result made, decoded;
   std::vector<std::string> left_after_stop;
 };
@@ -105,7 +110,8 @@ Session* run_everything() {
               shell_quote(d + "/smooth.ppm"));
   const auto bytes_of = [](unsigned seed) { return scheme_vector(picture(8, 6, 3, seed).bytes); };
   s->made = run_gimp3_script_fu(std::string(SCRIPT) + "(save-grouped \"" + d + "/group.xcf\" " +
-                                    bytes_of(7) + " " + bytes_of(8) + " " + bytes_of(9) + ")\n",
+                                    bytes_of(7) + " " + bytes_of(8) + " " + bytes_of(9) + ")\n" +
+                                    "(save-deep \"" + d + "/deep.xcf\" " + bytes_of(10) + ")\n",
                                 s->profile);
   std::vector<std::string> args = common;
   args.push_back(d + "/group.xcf");
@@ -125,6 +131,21 @@ Session* run_everything() {
   args.insert(args.end(), {"--via-gimp", "-s", "-r", d + "/damaged/half.png"});
   mkdir((d + "/run-damaged").c_str(), 0755);
   s->damaged = run_command(args, s->env, d + "/run-damaged");
+
+  // A 16-bit image on the GIMP path fails alone.
+  args = common;
+  args.insert(args.end(), {"-o", d + "/deep", d + "/deep.xcf", d + "/group.xcf"});
+  mkdir((d + "/run-deep").c_str(), 0755);
+  s->deep = run_command(args, s->env, d + "/run-deep");
+
+  // A GIMP 3 whose profile lacks the plug-in.
+  const std::string bare_profile = d + "/bare-profile";
+  std::vector<std::string> bare_env = {"GIMP3_DIRECTORY=" + bare_profile};
+  bare_env.insert(bare_env.end(), s->env.begin() + 1, s->env.end());
+  args = common;
+  args.insert(args.end(), {"--via-gimp", "-o", d + "/bare", d + "/rgb.png"});
+  mkdir((d + "/run-bare").c_str(), 0755);
+  s->bare = run_command(args, bare_env, d + "/run-bare");
 
   // SIGTERM once GIMP 3 is at work.
   const std::string tmp = d + "/tmp";
@@ -219,6 +240,22 @@ TEST_F(Batch3, DamageIsFoundBeforeGimp3SeesTheFile) {
   EXPECT_NE(s->damaged.output.find("half.png: FAILED: damaged: "), std::string::npos)
       << s->damaged.output;
   EXPECT_FALSE(exists(s->dir + "/damaged/half-r.png"));
+}
+
+TEST_F(Batch3, AnImageOfHigherDepthFailsAloneOnTheGimpPath) {
+  EXPECT_EQ(s->deep.exit_status, 1) << s->deep.output << s->deep.errors;
+  EXPECT_NE(s->deep.output.find("deep.xcf: FAILED: it has more than 8 bits per channel"),
+            std::string::npos)
+      << s->deep.output;
+  EXPECT_NE(s->deep.output.find("group.xcf: 8 x 6, "), std::string::npos) << s->deep.output;
+}
+
+TEST_F(Batch3, AGimpWithoutThePluginIsNamed) {
+  EXPECT_EQ(s->bare.exit_status, 1) << s->bare.output << s->bare.errors;
+  EXPECT_NE(s->bare.output.find("rgb.png: FAILED: the plug-in is not installed for this GIMP (GIMP 3."),
+            std::string::npos)
+      << s->bare.output;
+  EXPECT_EQ(folder_names(s->dir + "/bare"), std::vector<std::string>{});
 }
 
 TEST_F(Batch3, SigtermEndsGimp3AndRemovesTheWorkFolder) {

@@ -133,7 +133,7 @@ void copy_file(const std::string& from, const std::string& to) {
 struct Session {
   std::string profile, files, out_dir, gimp_dir, work_tmp;
   GimpBatchResult made, checked;
-  ProcessResult batch, to_folder, in_place, refused, via_gimp, damaged, grouped;
+  ProcessResult batch, to_folder, in_place, refused, via_gimp, damaged, grouped, bare, deep;
   int stopped_status = -1;
   std::string stopped_output;
   std::vector<std::string> left_after_stop;  // work folders and GIMP processes
@@ -169,6 +169,9 @@ Session* run_everything() {
           scheme_bytes(make_fixture(8, 6, 3, 7).bytes) + " " +
           scheme_bytes(make_fixture(8, 6, 3, 8).bytes) + " " +
           scheme_bytes(make_fixture(8, 6, 3, 9).bytes) + ")\n";
+  make += "(let ((made " + layer_of(make_fixture(8, 6, 3, 10), "RGB-IMAGE") +
+          ")) (gimp-image-convert-precision (car made) PRECISION-U16-GAMMA) (gimp-xcf-save 0 "
+          "(car made) (cadr made) \"" + s->profile + "/deep.xcf\" \"x\") (gimp-image-delete (car made)))\n";
   for (const std::string& name : FIXTURES)
     make += "(decode \"" + F + "/" + name + "\" \"" + s->profile + "/in-" + name + ".raw\" \"in-" +
             name + "\")\n";
@@ -218,6 +221,16 @@ Session* run_everything() {
       run_program({batch, "-t", "0.45", "-a", "40", "-e", "3", "--via-gimp", "-o", s->gimp_dir,
                    F + "/rgb.png", F + "/rgba.png", F + "/photo.jpg", F + "/gray.png"},
                   env, s->profile);
+
+  // A 16-bit image on the GIMP path fails alone.
+  s->deep = run_program({batch, "-t", "0.45", "-o", s->profile + "/deep", s->profile + "/deep.xcf",
+                         s->profile + "/group.xcf"},
+                        env, s->profile);
+
+  // A GIMP whose profile lacks the plug-in.
+  s->bare = run_program({batch, "-t", "0.45", "--via-gimp", "-o", s->profile + "/bare",
+                         F + "/rgb.png"},
+                        {"GIMP2_DIRECTORY=" + s->profile + "/bare-profile"}, s->profile);
 
   // Damage is found before GIMP sees the file; no result is left.
   const std::string damaged = s->profile + "/damaged";
@@ -497,6 +510,23 @@ TEST_F(BatchCommand, SigtermEndsGimpAndRemovesTheWorkFolder) {
   EXPECT_EQ(s->left_after_stop, std::vector<std::string>{});
   for (const std::string& name : folder_entries(s->profile + "/stopped"))
     EXPECT_EQ(name.find(".quorvant-partial"), std::string::npos) << name;
+}
+
+TEST_F(BatchCommand, AnImageOfHigherDepthFailsAloneOnTheGimpPath) {
+  EXPECT_EQ(s->deep.exit_status, 1) << s->deep.output << s->deep.errors;
+  EXPECT_NE(s->deep.output.find("deep.xcf: FAILED: it has more than 8 bits per channel"),
+            std::string::npos)
+      << s->deep.output;
+  EXPECT_NE(s->deep.output.find("group.xcf: 8 x 6, "), std::string::npos) << s->deep.output;
+}
+
+TEST_F(BatchCommand, AGimpWithoutThePluginIsNamed) {
+  EXPECT_EQ(s->bare.exit_status, 1) << s->bare.output << s->bare.errors;
+  EXPECT_NE(s->bare.output.find(
+                "rgb.png: FAILED: the plug-in is not installed for this GIMP (GIMP 2.10."),
+            std::string::npos)
+      << s->bare.output;
+  EXPECT_TRUE(folder_entries(s->profile + "/bare").empty());
 }
 
 TEST_F(BatchCommand, BadValuesAreRefusedBeforeGimpStarts) {

@@ -1,0 +1,166 @@
+#!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# `cmake --install` for a user, as the quick start runs it, in new homes:
+# for a user who never started GIMP, one who has, one who used the previous
+# GIMP, one who names the profile with GIMP*_DIRECTORY, and a package build
+# (DESTDIR). Afterwards a GIMP started with no profile variable, as the user
+# starts it, finds the procedure (and, in GIMP 3, merges the filter).
+#   user_install_test.sh BUILD_DIR WORK_DIR SERIES(2|3)
+set -eu
+build=$1
+work=$2
+series=$3
+
+if [ "$series" = 2 ]; then
+  console=gimp-console-2.10
+  variable=GIMP2_DIRECTORY
+else
+  console=gimp-console-3
+  variable=GIMP3_DIRECTORY
+fi
+# The version GIMP reports names its profile folder.
+version=$("$console" --version | sed -n 's/.*version \([0-9]*\.[0-9]*\).*/\1/p')
+case "$version" in
+  3.0) older=2.10 ;;
+  3.*) older=3.$((${version#3.} - 2)) ;;
+  *) older="" ;;
+esac
+echo "GIMP $version ($console); the profile it imports from: ${older:-none tested}"
+rm -rf "$work" && mkdir -p "$work"
+failures=0
+fail() {
+  echo "FAILED: $*"
+  failures=$((failures + 1))
+}
+
+# use_home NAME: a new, empty home, as a new user has it.
+use_home() {
+  export HOME="$work/$1"
+  mkdir -p "$HOME"
+  unset XDG_CONFIG_HOME XDG_DATA_HOME GIMP2_DIRECTORY GIMP3_DIRECTORY DESTDIR
+  profile="$HOME/.config/GIMP/$version"
+}
+
+install_for_user() {
+  cmake --install "$build" >"$HOME/install.log" 2>&1 || { cat "$HOME/install.log"; return 1; }
+}
+
+# gimp_run SCHEME: GIMP as the user starts it.
+gimp_run() {
+  if [ "$series" = 2 ]; then
+    timeout 300 "$console" -i -n -d -f -b "$1" -b '(gimp-quit 0)' >"$HOME/gimp.log" 2>&1
+  else
+    timeout 300 "$console" -i -n -d -f --quit --batch-interpreter=plug-in-script-fu-eval \
+      -b "(script-fu-use-v3) $1" >"$HOME/gimp.log" 2>&1
+  fi
+}
+
+# The procedure on a grey pixel, and in GIMP 3 the filter: 0.5 at 30 degrees
+# moves 128 grey by 25 levels along (-cos 30, sin 30), about (140.5, 125.8,
+# 106.3).
+if [ "$series" = 2 ]; then
+  check='(let* ((image (car (gimp-image-new 4 4 RGB)))
+                (layer (car (gimp-layer-new image 4 4 RGB-IMAGE "grey" 100 LAYER-MODE-NORMAL)))
+                (out (open-output-file "@SAID@")))
+           (gimp-image-insert-layer image layer 0 0)
+           (gimp-drawable-fill layer FILL-WHITE)
+           (gimp-drawable-set-pixel layer 1 1 3 #(128 128 128))
+           (quorvant-temperature RUN-NONINTERACTIVE image layer 0.5 30 0)
+           (write (cadr (gimp-drawable-get-pixel layer 1 1)) out)
+           (close-output-port out))'
+  expected='^#\(14[01] 12[56] 106\)$'
+else
+  check='(let* ((image (gimp-image-new 4 4 RGB))
+                (layer (gimp-layer-new image "grey" 4 4 RGB-IMAGE 100 LAYER-MODE-NORMAL))
+                (filtered (gimp-layer-new image "filtered" 4 4 RGB-IMAGE 100 LAYER-MODE-NORMAL))
+                (out (open-output-file "@SAID@")))
+           (gimp-image-insert-layer image layer 0 0)
+           (gimp-image-insert-layer image filtered 0 0)
+           (for-each (lambda (l) (gimp-drawable-fill l FILL-WHITE)
+                                 (gimp-drawable-set-pixel l 1 1 (list 128 128 128)))
+                     (list layer filtered))
+           (quorvant-temperature #:run-mode RUN-NONINTERACTIVE #:image image
+                                 #:drawables (vector layer) #:temperature 0.5 #:angle 30 #:exposure 0)
+           (gimp-drawable-merge-new-filter filtered "quorvant:temperature" 0 LAYER-MODE-REPLACE 1.0
+                                           "temperature" 0.5 "angle" 30 "exposure" 0)
+           (write (list (gimp-drawable-get-pixel layer 1 1) (gimp-drawable-get-pixel filtered 1 1)) out)
+           (close-output-port out))'
+  expected='^\(\(14[01] 12[56] 106\) \(14[01] 12[56] 106\)\)$'
+fi
+
+# check_gimp_finds_it CASE: the adjustment runs in GIMP as the user starts it.
+check_gimp_finds_it() {
+  rm -f "$HOME/said"
+  gimp_run "$(echo "$check" | sed "s|@SAID@|$HOME/said|")" || true
+  if ! grep -Eq "$expected" "$HOME/said" 2>/dev/null; then
+    fail "$1: GIMP $version did not run the installed plug-in (and filter): $(cat "$HOME/said" 2>/dev/null)"
+    tail -n 20 "$HOME/gimp.log"
+  fi
+}
+
+# check_installed CASE PROFILE: the plug-in and its help in that profile.
+check_installed() {
+  [ -x "$2/plug-ins/quorvant-temperature/quorvant-temperature" ] || fail "$1: no plug-in in $2"
+  [ -f "$2/plug-ins/quorvant-temperature/help/en/index.html" ] || fail "$1: no help pages in $2"
+  grep -q "Quorvant Temperature for GIMP.*$2/plug-ins/quorvant-temperature" "$HOME/install.log" ||
+    fail "$1: the install did not say where it went"
+}
+
+# A user who never started GIMP: GIMP makes its profile, with the folders of
+# its first run, then the plug-in goes in; the manual page is where man looks
+# once ~/.local/bin is on the PATH.
+use_home never
+install_for_user
+check_installed "never started" "$profile"
+for folder in brushes gradients palettes patterns tool-presets; do
+  [ -d "$profile/$folder" ] || fail "never started: GIMP's first run did not make $folder"
+done
+if command -v man >/dev/null 2>&1; then
+  PATH="$HOME/.local/bin:$PATH" man -w quorvant-temperature-batch >/dev/null 2>&1 ||
+    fail "never started: man does not find quorvant-temperature-batch"
+fi
+check_gimp_finds_it "never started"
+
+# A user who has started GIMP: the profile is kept as it is.
+use_home before
+gimp_run '(gimp-message "first start")' || true
+[ -d "$profile" ] || fail "before: GIMP made no profile at $profile"
+echo "mine" >"$profile/the-users-own-file"
+install_for_user
+check_installed before "$profile"
+[ -f "$profile/the-users-own-file" ] || fail "before: the install replaced the user's profile"
+grep -q "starting .* once" "$HOME/install.log" && fail "before: GIMP was started to make a profile that existed"
+check_gimp_finds_it before
+
+# A user of the previous GIMP: GIMP's first start imports that profile.
+if [ -n "$older" ]; then
+  use_home older
+  mkdir -p "$HOME/.config/GIMP/$older/palettes"
+  printf 'GIMP Palette\nName: Mine\n#\n1 2 3 one\n' >"$HOME/.config/GIMP/$older/palettes/Mine.gpl"
+  install_for_user
+  check_installed older "$profile"
+  [ -f "$profile/palettes/Mine.gpl" ] || fail "older: GIMP $version did not import the $older profile"
+fi
+
+# The profile variable names the one profile to use; nothing else is made.
+use_home chosen
+export "$variable=$HOME/chosen-profile"
+install_for_user
+check_installed chosen "$HOME/chosen-profile"
+[ ! -e "$HOME/.config/GIMP" ] || fail "chosen: a profile was made beside the one named"
+
+# Packaging: no GIMP is started and nothing lands outside DESTDIR.
+use_home staged
+export DESTDIR="$HOME/stage"
+install_for_user
+[ ! -e "$HOME/.config" ] || fail "staged: the install wrote outside DESTDIR"
+[ -x "$DESTDIR$profile/plug-ins/quorvant-temperature/quorvant-temperature" ] ||
+  fail "staged: no plug-in under DESTDIR"
+grep -q "starting .* once" "$HOME/install.log" && fail "staged: GIMP was started under DESTDIR"
+unset DESTDIR
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failed"
+  exit 1
+fi
+echo "all passed"
