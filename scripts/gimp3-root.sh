@@ -39,9 +39,10 @@ usage() {
 }
 
 suite=${1:-}
+# Each root's X displays are numbered from a base of its own (tests/support/x_session.cpp).
 case "$suite" in
-  trixie) release="Debian 13 (trixie)" ;;
-  forky) release="Debian testing (forky)" ;;
+  trixie) release="Debian 13 (trixie)" displays_from=300 ;;
+  forky) release="Debian testing (forky)" displays_from=500 ;;
   *) usage ;;
 esac
 shift
@@ -93,8 +94,8 @@ mounted_inside() {
 # own. A user who came through sudo gets the bound folders back as their own.
 inside() {
   unshare --mount --propagation private sh -eu -c '
-    target=$1 clone=$2 workdir=$3 binds=$4
-    shift 4
+    target=$1 clone=$2 workdir=$3 binds=$4 displays_from=$5
+    shift 5
     cleanup() {
       printf "%s\n" "$binds" | while IFS= read -r b; do
         [ -n "$b" ] && umount -l "$target$b" 2>/dev/null || true
@@ -121,15 +122,15 @@ inside() {
     status=0
     chroot "$target" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 \
       PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-      QUORVANT_IN_GIMP3_ROOT=1 CI="${CI:-}" QUORVANT_FUZZ_SECONDS="${QUORVANT_FUZZ_SECONDS:-}" \
-      sh -c "cd \"\$0\" && exec \"\$@\"" "$workdir" "$@" || status=$?
+      QUORVANT_IN_GIMP3_ROOT=1 QUORVANT_X_DISPLAYS_FROM="$displays_from" CI="${CI:-}" \
+      QUORVANT_FUZZ_SECONDS="${QUORVANT_FUZZ_SECONDS:-}" sh -c "cd \"\$0\" && exec \"\$@\"" "$workdir" "$@" || status=$?
     if [ -n "${SUDO_UID:-}" ]; then
       printf "%s\n" "$binds" | while IFS= read -r b; do
         [ -n "$b" ] && chown -R "$SUDO_UID:${SUDO_GID:-$SUDO_UID}" "$b" || true
       done
     fi
     exit $status
-  ' quorvant-root "$target" "$clone" "$PWD" "$binds" "$@"
+  ' quorvant-root "$target" "$clone" "$PWD" "$binds" "$displays_from" "$@"
 }
 
 # apt inside the root. The archive this machine reaches is a snapshot: a

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages named as arguments that are not installed yet
 # (with sudo when not root). Runs apt-get only when something is missing, so
 # running it again costs nothing.

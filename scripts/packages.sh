@@ -1,6 +1,7 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Package lists, shared by the quick-start, test and GIMP 3 root scripts.
-# Debian 12 has GIMP 2.10, Debian 13 GIMP 3.0: the lists differ by the GIMP
-# that the machine's Debian offers.
+# Debian 12 has GIMP 2.10, Debian 13 GIMP 3.0, testing GIMP 3.2: the lists
+# differ by the major version of the GIMP that the machine's Debian offers.
 
 # What every build needs, whichever GIMP: the batch command links libvips
 # and libjpeg, the GEGL operation GEGL and babl.
@@ -13,15 +14,15 @@ GIMP3_BUILD_PACKAGES="gimp libgimp-3.0-dev $COMMON_BUILD_PACKAGES"
 # drive and read it, decoders for independent checks, and cpack's helpers.
 COMMON_TEST_PACKAGES="libgtest-dev xvfb xauth xdotool xclip openbox imagemagick libjpeg-turbo-progs\
   gegl dpkg-dev file"
-# Debian 12: GIMP 2.10 here, GIMP 3 in a Debian 13 root made with debootstrap;
+# Debian 12: GIMP 2.10 here, GIMP 3 in Debian roots made with debootstrap;
 # MPFR as a third evaluation of the model; aarch64 under qemu.
 # clang with its runtimes builds the sanitizer and fuzzing variants; Debian's
 # photos feed the filter's and the batch command's real-image cases.
 GIMP2_TEST_PACKAGES="$GIMP2_BUILD_PACKAGES $COMMON_TEST_PACKAGES gtk2-engines-pixbuf libmpfr-dev\
   g++-aarch64-linux-gnu qemu-user debootstrap clang libclang-rt-14-dev mate-backgrounds"
-# The Debian 13 root: GIMP 3 with its Python, for the GIMP 3 labels.
+# The Debian 13 and testing roots: GIMP 3 with its Python, for the GIMP 3 labels.
 GIMP3_PACKAGES="$GIMP3_BUILD_PACKAGES $COMMON_TEST_PACKAGES python3 python3-gi gir1.2-gimp-3.0"
-# A Debian 13 machine runs every label itself: the root's packages, and what
+# A machine with GIMP 3 runs every label itself: the roots' packages, and what
 # the sanitizer, fuzzing, MPFR, aarch64 and real-photo cases need.
 GIMP3_TEST_PACKAGES="$GIMP3_PACKAGES libmpfr-dev g++-aarch64-linux-gnu qemu-user clang\
   libclang-rt-dev mate-backgrounds"

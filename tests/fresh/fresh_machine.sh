@@ -60,10 +60,17 @@ inside sh -c "apt-get update -q >/dev/null && apt-get install -y -q sudo >/dev/n
 mv "$work/quorvant-temperature" "$machine/home/$user/"
 inside chown -R "$user:$user" "/home/$user/quorvant-temperature"
 
+# Its X displays are numbered apart from the host's and the test roots', whose
+# tests may run beside it on this one machine.
+case "$suite" in
+  trixie) displays_from=700 ;;
+  *) displays_from=900 ;;
+esac
 for step in quickstart test; do
   echo "fresh_machine: scripts/$step.sh as $user on $suite"
   status=0
-  inside su - "$user" -c "cd quorvant-temperature && ./scripts/$step.sh" >"$work/$step.log" 2>&1 ||
+  inside su - "$user" -c "cd quorvant-temperature &&
+    QUORVANT_X_DISPLAYS_FROM=$displays_from ./scripts/$step.sh" >"$work/$step.log" 2>&1 ||
     status=$?
   tail -n 15 "$work/$step.log"
   echo "fresh_machine: scripts/$step.sh exited with $status (log: $work/$step.log)"

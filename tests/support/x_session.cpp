@@ -16,11 +16,12 @@ namespace {
 void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // X clients reach a display through its abstract socket first, and abstract
-// sockets are shared by every process on the host, the Debian 13 root's
+// sockets are shared by every process on the host, those in the Debian roots
 // included, while lock files and socket paths under /tmp are not. So a
 // display counts as free only when no abstract socket of its number exists
-// either, and the tests in the root count from another number than those on
-// the host, so that the two never race for one.
+// either, and the tests in each root count from a number of their own
+// (QUORVANT_X_DISPLAYS_FROM, which the root script sets), so that the host
+// and the roots never race for one.
 bool display_taken(int number) {
   if (access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0) return true;
   std::ifstream sockets("/proc/net/unix");
@@ -35,7 +36,8 @@ bool display_taken(int number) {
 }  // namespace
 
 XServer start_xvfb(const std::string& screen) {
-  const int first = std::getenv("QUORVANT_IN_GIMP3_ROOT") ? 300 : 90;
+  const char* from = std::getenv("QUORVANT_X_DISPLAYS_FROM");
+  const int first = from && std::atoi(from) > 0 ? std::atoi(from) : 90;
   for (int number = first; number < first + 200; ++number) {
     if (display_taken(number)) continue;
     XServer server;
