@@ -2,8 +2,14 @@
 
 #include <cstdio>
 
+#include "private_home.h"
+
 bool gegl_start() {
   static const bool started = [] {
+    // GEGL loads the user's GEGL folder too, before the build's module: a
+    // copy installed there would be the one tested. The fuzz target has a
+    // main of its own, so the home is made private here as well.
+    use_private_home();
     gegl_init(nullptr, nullptr);
     gegl_load_module_directory(QUORVANT_GEGL_MODULE_DIR);
     return gegl_has_operation("quorvant:temperature") != FALSE;

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-// gegl_init and the freshly built operation (QUORVANT_GEGL_MODULE_DIR), once.
-// False when the operation did not register.
+// gegl_init and the freshly built operation (QUORVANT_GEGL_MODULE_DIR), once,
+// in a private home (nothing the user installed is loaded). False when the
+// operation did not register.
 bool gegl_start();
 
 void set_gegl_threads(int threads);
