@@ -62,12 +62,15 @@ void claim(Batch& b, Entry& e) {
 }
 
 // A new temporary file beside the result, registered so a signal removes it.
+// Made and registered under the lock, which the signal watcher holds from its
+// clean-up to _exit: a file made in between would be left behind.
 int open_partial(Batch& b, Entry& e, std::string* why) {
-  std::string temp;
-  const int fd = create_temp_beside(e.output, &temp, why);
-  if (fd < 0) return -1;
+  int fd = -1;
   {
     std::lock_guard<std::mutex> hold(b.lock);
+    std::string temp;
+    fd = create_temp_beside(e.output, &temp, why);
+    if (fd < 0) return -1;
     e.temp = temp;
   }
   if (!copy_attributes(fd, b.options->in_place ? e.output : "", why)) {

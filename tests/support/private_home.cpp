@@ -31,4 +31,9 @@ void use_private_home() {
   setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
   setenv("XDG_STATE_HOME", (home + "/.local/state").c_str(), 1);
   for (const char* name : {"GIMP2_DIRECTORY", "GIMP3_DIRECTORY", "GEGL_PATH"}) unsetenv(name);
+  // GIMP's and GEGL's messages in English, and window titles that X tools
+  // match as UTF-8: a machine with no locale set runs in POSIX, where
+  // xdotool cannot match a title with a non-ASCII character in it.
+  setenv("LC_ALL", "C.UTF-8", 1);
+  unsetenv("LANGUAGE");
 }
