@@ -123,7 +123,10 @@ inside() {
     chroot "$target" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 \
       PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
       QUORVANT_IN_GIMP3_ROOT=1 QUORVANT_X_DISPLAYS_FROM="$displays_from" CI="${CI:-}" \
-      QUORVANT_FUZZ_SECONDS="${QUORVANT_FUZZ_SECONDS:-}" sh -c "cd \"\$0\" && exec \"\$@\"" "$workdir" "$@" || status=$?
+      QUORVANT_FUZZ_SECONDS="${QUORVANT_FUZZ_SECONDS:-}" sh -c "cd \"\$0\" 2>/dev/null ||
+        { echo \"gimp3-root: \$0 is not visible in the root: run from the clone or --bind it\" >&2;
+          exit 1; }
+        exec \"\$@\"" "$workdir" "$@" || status=$?
     if [ -n "${SUDO_UID:-}" ]; then
       printf "%s\n" "$binds" | while IFS= read -r b; do
         [ -n "$b" ] && chown -R "$SUDO_UID:${SUDO_GID:-$SUDO_UID}" "$b" || true
