@@ -10,7 +10,7 @@
 # transfer and the cache size were chosen. Then the plug-in's peak memory.
 #   bench/gimp_end_to_end.sh WORK_DIR BUILD_DIR [gimp3]   (PLUGIN=path: another plug-in build)
 # Runs once with every processor and once under taskset -c 0,1. With gimp3
-# (inside the Debian 13 root: bench/run.sh gimp3 starts it there) the same
+# (inside a Debian root: bench/run.sh gimp3 starts it there) the same
 # through GIMP 3's Python console, against GIMP 3's probe and Color Balance.
 set -eu
 work=$1

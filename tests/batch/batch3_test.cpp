@@ -1,4 +1,4 @@
-// The batch command in the Debian 13 root: its libvips path (a newer
+// The batch command with GIMP 3 (in the Debian roots): its libvips path (a newer
 // libvips) against the pure transform, and its --via-gimp path through GIMP
 // 3's Script-Fu with the GIMP 3 plug-in, byte for byte; damage found before
 // GIMP 3 sees a file; SIGTERM ends GIMP 3 and removes the work folder.

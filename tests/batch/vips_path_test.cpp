@@ -124,7 +124,7 @@ TEST_F(VipsPath, LosslessResultsEqualThePureTransformOfTheDecodedInput) {
   expect_no_partials(out);
 }
 
-// GIMP 2.10 and 3.0 decode JPEG with libjpeg's float IDCT and fancy
+// GIMP 2.10, 3.0 and 3.2 decode JPEG with libjpeg's float IDCT and fancy
 // upsampling, which djpeg -dct float reproduces; the integer IDCT that
 // libvips' own loader uses differs on some pixels.
 TEST_F(VipsPath, JpegDecodeIsTheFloatIdct) {
