@@ -40,6 +40,23 @@ std::string file_identity(const std::string& path) {
   return (folder.empty() ? parent_of(path) : folder) + "/" + base_of(path);
 }
 
+FileStamp stamp_of(const std::string& path) {
+  FileStamp stamp;
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return stamp;
+  stamp.exists = true;
+  stamp.device = info.st_dev;
+  stamp.inode = info.st_ino;
+  stamp.size = info.st_size;
+  stamp.modified = info.st_mtim;
+  return stamp;
+}
+
+bool same_version(const FileStamp& a, const FileStamp& b) {
+  return a.exists && b.exists && a.device == b.device && a.inode == b.inode && a.size == b.size &&
+         a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec;
+}
+
 bool read_head(const std::string& path, unsigned char* head, size_t capacity, size_t* size,
                std::string* why) {
   struct stat info;

@@ -2,12 +2,29 @@
 // files whatever their names are.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
+#include <ctime>
 #include <string>
 
 // A key that is the same for two paths naming the same file (or the same
 // not-yet-existing file in the same folder).
 std::string file_identity(const std::string& path);
+
+// What tells one version of a file from the next: a file saved again, or
+// another renamed over its name, gets another stamp.
+struct FileStamp {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified = {};
+};
+
+// The stamp of the file a path names, links followed.
+FileStamp stamp_of(const std::string& path);
+bool same_version(const FileStamp& a, const FileStamp& b);
 
 // Reads up to `capacity` bytes from the start of a regular file.
 bool read_head(const std::string& path, unsigned char* head, size_t capacity, size_t* size,

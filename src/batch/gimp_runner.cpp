@@ -63,6 +63,10 @@ void run_gimp_entries(Batch& b, const GimpConsole& gimp, std::vector<size_t> ind
     if (!extension.empty()) extension = "." + extension;
     e.job.work_input = b.work_dir + "/in-" + n + extension;
     e.job.work_output = b.work_dir + "/out-" + n + extension;
+    {
+      std::lock_guard<std::mutex> hold(b.lock);
+      e.read_stamp = stamp_of(e.output);
+    }
     if (!link_to(e.input, e.job.work_input, &why)) {
       std::lock_guard<std::mutex> hold(b.lock);
       e.failure = why;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/files.h"
 #include "batch/gimp_path.h"
 #include "batch/options.h"
 #include "batch/vips_file.h"
@@ -32,6 +33,7 @@ struct Entry {
   double seconds = 0;
   int width = 0, height = 0;
   std::string temp;  // a partial result while one exists
+  FileStamp read_stamp;  // for --in-place: the output (the input) when its reading began
 };
 
 // Everything the workers, the GIMP session, the reporter and the signal

@@ -49,6 +49,16 @@ void claim(Batch& b, Entry& e) {
   std::string why;
   bool taken = false;
   const bool replace = b.options->in_place || b.options->overwrite;
+  // An editor may have saved the picture again while the old one was being
+  // adjusted: that save is the user's newest work, and is kept.
+  if (b.options->in_place && !same_version(e.read_stamp, stamp_of(e.output))) {
+    unlink(e.temp.c_str());
+    e.temp.clear();
+    e.failure = printable(e.output) +
+                " changed while it was being adjusted; the new version was kept as it is (run "
+                "the command again to adjust it)";
+    return;
+  }
   if (claim_result(e.temp, e.output, replace, &taken, &why)) {
     e.done = true;
   } else {

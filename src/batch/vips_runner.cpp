@@ -22,6 +22,10 @@ namespace {
 
 // One attempt at a file: a partial result written and flushed, or a reason.
 bool try_vips_entry(Batch& b, Entry& e, const PreparedSettings* prepared, std::string* why) {
+  {
+    std::lock_guard<std::mutex> hold(b.lock);
+    e.read_stamp = stamp_of(e.output);
+  }
   const int fd = open_partial(b, e, why);
   if (fd < 0) {
     *why = "cannot write beside " + printable(e.output) + ": " + *why;

@@ -388,6 +388,32 @@ TEST_F(VipsPath, SignalsLeaveOnlyWholeResultsAndASummary) {
   }
 }
 
+// An editor saves a new version of the picture (a temporary file renamed
+// over its name) while the old one is being adjusted in place: the user's
+// new save is kept, and the line says why the file was not adjusted.
+TEST_F(VipsPath, InPlaceKeepsASaveMadeMeanwhile) {
+  vips_write(picture(4000, 3000, 3, 50), dir + "/photo.png");
+  const Pixels newer = picture(40, 30, 3, 51);
+  vips_write(newer, dir + "/newer.png");
+  CommandRun run = start_command(command({"--in-place", dir + "/photo.png"}), NO_GIMP, dir);
+  // The partial result shows that the adjustment is under way.
+  bool under_way = false;
+  for (int i = 0; i < 5000 && !under_way; ++i) {
+    for (const std::string& name : folder_names(dir))
+      if (name.rfind(".quorvant-partial", 0) == 0) under_way = true;
+    if (!under_way) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(under_way);
+  ASSERT_EQ(rename((dir + "/newer.png").c_str(), (dir + "/photo.png").c_str()), 0);
+  wait_command(&run);
+  EXPECT_EQ(run.exit_status, 1) << run.output;
+  EXPECT_TRUE(contains(run.output, "photo.png changed while it was being adjusted; the new "
+                                   "version was kept"))
+      << run.output;
+  EXPECT_EQ(vips_decode(dir + "/photo.png").bytes, newer.bytes);
+  expect_no_partials(dir);
+}
+
 // Killed outright (a crash, the power), --in-place still leaves every input
 // either as it was or as its whole result.
 TEST_F(VipsPath, InPlaceKilledLeavesEveryInputWhole) {
