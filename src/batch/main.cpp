@@ -54,12 +54,14 @@ int main(int argc, char** argv) {
   }
 
   // Signals wait for the watcher thread; every thread made later inherits
-  // the mask, vips' own included.
+  // the mask, vips' own included. SIGPIPE too: a write to a closed pipe then
+  // fails with EPIPE, and the report passes it on to the watcher.
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGINT);
   sigaddset(&signals, SIGTERM);
   sigaddset(&signals, SIGHUP);
+  sigaddset(&signals, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   if (!options.output_dir.empty() && !make_folders(options.output_dir, &error)) {

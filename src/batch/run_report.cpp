@@ -1,7 +1,9 @@
 // The per-file report lines, the progress line and the summary.
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -11,6 +13,17 @@
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
+
+namespace {
+
+// Standard output closed under us (`| head`): SIGPIPE is blocked in every
+// thread, so the write fails with EPIPE instead, and the signal is sent on to
+// the process, where the signal watcher stops the batch.
+void flush_report() {
+  if (std::fflush(stdout) != 0 && errno == EPIPE) kill(getpid(), SIGPIPE);
+}
+
+}  // namespace
 
 void clear_progress(Batch& b) {
   if (b.progress_shown) std::fputs("\r\033[K", stderr);
@@ -31,7 +44,7 @@ void print_line(Batch& b, size_t index) {
   }
   std::printf("[%zu/%zu] %s: %s\n", index + 1, b.entries.size(), printable(e.input).c_str(),
               text.c_str());
-  std::fflush(stdout);
+  flush_report();
   e.reported = true;
 }
 
@@ -54,13 +67,13 @@ size_t count_done(const Batch& b) {
   return done;
 }
 
-void print_summary(Batch& b, const char* prefix) {
+void print_summary(Batch& b, const char* prefix, FILE* to) {
   clear_progress(b);
   const size_t total = b.entries.size();
   const size_t done = count_done(b);
-  std::printf("%s%zu of %zu file%s done, %zu failed, in %.1f s\n", prefix, done, total,
-              total == 1 ? "" : "s", total - done, seconds_since(b.start));
-  std::fflush(stdout);
+  std::fprintf(to, "%s%zu of %zu file%s done, %zu failed, in %.1f s\n", prefix, done, total,
+               total == 1 ? "" : "s", total - done, seconds_since(b.start));
+  if (to == stdout) flush_report();
 }
 
 // Marks a file finished; caller holds the lock.

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -56,5 +57,5 @@ void clear_progress(Batch& b);
 void print_line(Batch& b, size_t index);
 void report_ready(Batch& b);
 size_t count_done(const Batch& b);
-void print_summary(Batch& b, const char* prefix);
+void print_summary(Batch& b, const char* prefix, FILE* to = stdout);
 void finish(Batch& b, Entry& e);

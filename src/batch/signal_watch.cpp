@@ -17,8 +17,10 @@
 
 Batch* the_batch = nullptr;
 
-// SIGINT, SIGTERM and SIGHUP arrive here, never in a worker: end GIMP, remove
-// partial results and the work folder, say what was done, and leave.
+// SIGINT, SIGTERM, SIGHUP and SIGPIPE arrive here, never in a worker: end
+// GIMP, remove partial results and the work folder, say what was done, and
+// leave. After SIGPIPE standard output is gone: the summary goes to
+// standard error.
 void watch_signals(sigset_t signals) {
   int signal_number = 0;
   sigwait(&signals, &signal_number);
@@ -36,10 +38,15 @@ void watch_signals(sigset_t signals) {
   for (Entry& e : b.entries)
     if (!e.temp.empty()) unlink(e.temp.c_str());
   if (!b.work_dir.empty()) remove_work_dir(b.work_dir);
+  const std::string stopped = "Stopped by SIG" + std::string(sigabbrev_np(signal_number)) + ": ";
+  if (signal_number == SIGPIPE) {
+    print_summary(b, (stopped + "standard output was closed; ").c_str(), stderr);
+    _exit(128 + signal_number);
+  }
   // Every file finished so far gets its line, still in input order.
   for (size_t i = 0; i < b.entries.size(); ++i)
     if (b.entries[i].finished && !b.entries[i].reported) print_line(b, i);
-  print_summary(b, ("Stopped by SIG" + std::string(sigabbrev_np(signal_number)) + ": ").c_str());
+  print_summary(b, stopped.c_str());
   _exit(128 + signal_number);
 }
 

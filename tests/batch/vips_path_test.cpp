@@ -388,6 +388,37 @@ TEST_F(VipsPath, SignalsLeaveOnlyWholeResultsAndASummary) {
   }
 }
 
+// Read through `| head -n 2`: the closed pipe stops the batch as a signal
+// does, with the summary on standard error, whole results and no partials.
+TEST_F(VipsPath, AClosedPipeStopsTheBatchCleanly) {
+  const int count = 200;
+  std::vector<std::string> args = {"-o", out, "-j", "2"};
+  vips_write(picture(400, 300, 3, 42), dir + "/p0.png");
+  for (int i = 0; i < count; ++i) {
+    const std::string name = dir + "/p" + std::to_string(i) + ".png";
+    if (i > 0) {
+      ASSERT_EQ(link((dir + "/p0.png").c_str(), name.c_str()), 0);
+    }
+    args.push_back(name);
+  }
+  std::string line = "QUORVANT_GIMP_CONSOLE=/nonexistent";
+  for (const std::string& word : command(args)) line += " " + shell_quote(word);
+  run_shell("(" + line + " 2>" + shell_quote(dir + "/errors.txt") + "; echo $? >" +
+            shell_quote(dir + "/status.txt") + ") | head -n 2 >" + shell_quote(dir + "/head.txt"));
+  EXPECT_EQ(slurp(dir + "/status.txt"), std::to_string(128 + SIGPIPE) + "\n");
+  const std::string errors = slurp(dir + "/errors.txt");
+  const std::vector<std::string> names = folder_names(out);
+  EXPECT_LT(names.size(), size_t(count)) << "the pipe closed too late to show anything";
+  EXPECT_TRUE(contains(errors, "Stopped by SIGPIPE: standard output was closed; " +
+                                   std::to_string(names.size()) + " of 200 files done"))
+      << errors;
+  for (const std::string& name : names) {
+    if (name.find(".quorvant-partial") != std::string::npos) continue;
+    EXPECT_EQ(vips_decode(out + "/" + name).height, 300) << name;
+  }
+  expect_no_partials(out);
+}
+
 // An editor saves a new version of the picture (a temporary file renamed
 // over its name) while the old one is being adjusted in place: the user's
 // new save is kept, and the line says why the file was not adjusted.
