@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,13 +14,13 @@
 
 #include "batch/script.h"
 
-namespace {
-
-std::string parent_of(const std::string& path) {
+std::string folder_of(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
 }
+
+namespace {
 
 std::string base_of(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -36,8 +37,8 @@ std::string real_path(const std::string& path) {
 std::string file_identity(const std::string& path) {
   const std::string whole = real_path(path);
   if (!whole.empty()) return whole;
-  const std::string folder = real_path(parent_of(path));
-  return (folder.empty() ? parent_of(path) : folder) + "/" + base_of(path);
+  const std::string folder = real_path(folder_of(path));
+  return (folder.empty() ? folder_of(path) : folder) + "/" + base_of(path);
 }
 
 FileStamp stamp_of(const std::string& path) {
@@ -147,15 +148,50 @@ std::string errno_text(int error) {
   return std::strerror(error);
 }
 
+namespace {
+
+constexpr char PARTIAL_PREFIX[] = ".quorvant-partial-";
+constexpr size_t PARTIAL_NAME_SIZE = sizeof PARTIAL_PREFIX - 1 + 6;  // mkostemp's six
+// Younger than this, a partial nobody holds may be one whose writer has not
+// locked it yet.
+constexpr time_t PARTIAL_GRACE_SECONDS = 10;
+
+}  // namespace
+
 int create_temp_beside(const std::string& final_path, std::string* temp_path, std::string* why) {
-  std::string pattern = parent_of(final_path) + "/.quorvant-partial-XXXXXX";
+  std::string pattern = folder_of(final_path) + "/" + PARTIAL_PREFIX + "XXXXXX";
   const int fd = mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) {
     *why = errno_text(errno);
     return -1;
   }
+  // Held while the descriptor is open, and let go by the kernel however the
+  // writer ends: a later run tells a live partial from a left-over one by it.
+  flock(fd, LOCK_EX | LOCK_NB);
   *temp_path = pattern;
   return fd;
+}
+
+size_t remove_stale_partials(const std::string& folder) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return 0;
+  size_t removed = 0;
+  const time_t now = time(nullptr);
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.size() != PARTIAL_NAME_SIZE || name.rfind(PARTIAL_PREFIX, 0) != 0) continue;
+    const int fd = openat(dirfd(dir), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat info;
+    // Only a regular file of ours, not brand new, that no writer holds.
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
+        info.st_mtim.tv_sec + PARTIAL_GRACE_SECONDS < now && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        unlinkat(dirfd(dir), name.c_str(), 0) == 0)
+      ++removed;
+    close(fd);
+  }
+  closedir(dir);
+  return removed;
 }
 
 bool claim_result(const std::string& temp, const std::string& final_path, bool replace, bool* taken,
@@ -204,7 +240,7 @@ bool copy_attributes(int fd, const std::string& model, std::string* why) {
 }
 
 bool folder_writable(const std::string& final_path, std::string* why) {
-  const std::string folder = parent_of(final_path);
+  const std::string folder = folder_of(final_path);
   if (access(folder.c_str(), W_OK | X_OK) != 0) {
     *why = "cannot write into " + folder + ": " + errno_text(errno);
     return false;

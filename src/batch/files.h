@@ -8,6 +8,9 @@
 #include <ctime>
 #include <string>
 
+// The folder a path is in ("." for a bare name).
+std::string folder_of(const std::string& path);
+
 // A key that is the same for two paths naming the same file (or the same
 // not-yet-existing file in the same folder).
 std::string file_identity(const std::string& path);
@@ -49,6 +52,11 @@ bool read_small_file(const std::string& path, std::string* text, size_t limit = 
 // A new empty file, readable only by us, beside `final_path` in the same
 // folder (hence the same file system); returns its descriptor, or -1.
 int create_temp_beside(const std::string& final_path, std::string* temp_path, std::string* why);
+
+// Removes the partial results in `folder` that a run killed outright left
+// behind (their writer gone, none brand new); never anything else. Returns
+// how many.
+size_t remove_stale_partials(const std::string& folder);
 
 // Gives `temp` the name `final_path`. Unless `replace`, an existing name is
 // left alone and the call fails with *taken set: two runs can never both

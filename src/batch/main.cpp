@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -89,6 +90,11 @@ int main(int argc, char** argv) {
   the_batch = &b;
   const GimpConsole gimp = find_gimp_console();
   prepare_entries(b, gimp);
+  // What an earlier run, killed outright, left where this one writes.
+  std::set<std::string> folders;
+  for (const Entry& e : b.entries)
+    if (e.failure.empty()) folders.insert(folder_of(e.output));
+  for (const std::string& folder : folders) remove_stale_partials(folder);
   std::thread(watch_signals, signals).detach();
 
   std::vector<size_t> vips_indices, gimp_indices;

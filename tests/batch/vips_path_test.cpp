@@ -2,13 +2,16 @@
 // transform of an independent decode, GIMP's JPEG decode against djpeg's
 // float IDCT, metadata, damaged and hostile inputs, result names claimed
 // atomically, --in-place, and signals.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vips/vips.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -417,6 +420,47 @@ TEST_F(VipsPath, AClosedPipeStopsTheBatchCleanly) {
     EXPECT_EQ(vips_decode(out + "/" + name).height, 300) << name;
   }
   expect_no_partials(out);
+}
+
+// A run killed outright (SIGKILL, a crash) leaves its partial results; the
+// next run into that folder removes them, and nothing else: not a partial
+// another run is writing, not a brand-new one, not a link or another name.
+TEST_F(VipsPath, TheNextRunRemovesPartialsAKilledRunLeft) {
+  vips_write(picture(4000, 3000, 3, 44), dir + "/big.png");
+  vips_write(picture(20, 10, 3, 45), dir + "/small.png");
+  CommandRun killed = start_command(command({"-o", out, dir + "/big.png"}), NO_GIMP, dir);
+  std::string left;
+  for (int i = 0; i < 5000 && left.empty(); ++i) {
+    for (const std::string& name : folder_names(out))
+      if (name.rfind(".quorvant-partial-", 0) == 0) left = name;
+    if (left.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_FALSE(left.empty());
+  kill(killed.pid, SIGKILL);
+  wait_command(&killed);
+
+  const timespec an_hour_ago[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+  const auto age = [&](const std::string& name) {
+    ASSERT_EQ(utimensat(AT_FDCWD, (out + "/" + name).c_str(), an_hour_ago, AT_SYMLINK_NOFOLLOW), 0);
+  };
+  age(left);
+  write_bytes(out + "/.quorvant-partial-Live01", "being written");
+  age(".quorvant-partial-Live01");
+  const int live = open((out + "/.quorvant-partial-Live01").c_str(), O_RDONLY);
+  ASSERT_EQ(flock(live, LOCK_EX), 0);  // as a running batch holds its own
+  write_bytes(out + "/.quorvant-partial-Fresh1", "just made");
+  write_bytes(out + "/.quorvant-partial-notes.txt", "someone's notes");
+  age(".quorvant-partial-notes.txt");
+  ASSERT_EQ(symlink("../small.png", (out + "/.quorvant-partial-Link01").c_str()), 0);
+
+  const CommandRun next = run_command(command({"-o", out, dir + "/small.png"}), NO_GIMP, dir);
+  close(live);
+  EXPECT_EQ(next.exit_status, 0) << next.output << next.errors;
+  std::vector<std::string> names = folder_names(out);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".quorvant-partial-Fresh1", ".quorvant-partial-Link01",
+                                             ".quorvant-partial-Live01",
+                                             ".quorvant-partial-notes.txt", "small.png"}));
 }
 
 // An editor saves a new version of the picture (a temporary file renamed
