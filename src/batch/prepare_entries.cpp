@@ -62,6 +62,7 @@ void prepare_entries(Batch& b, const GimpConsole& gimp) {
     }
     if (!e.probe.converted_from.empty())
       e.note = " (converted from " + e.probe.converted_from + " to RGB)";
+    e.note += e.probe.coding_note;
     if (e.probe.verdict == Probe::Verdict::Ready && !options.via_gimp) {
       e.route = Route::Vips;
       continue;

@@ -117,6 +117,44 @@ bool gif_has_transparency(const std::string& path) {
   return false;
 }
 
+// The TIFF compressions libvips writes, as its saver names them.
+bool tiff_compression_kept(TiffCompression kind) {
+  switch (kind) {
+    case TiffCompression::None:
+    case TiffCompression::Lzw:
+    case TiffCompression::Deflate:
+    case TiffCompression::PackBits:
+    case TiffCompression::Jpeg:
+    case TiffCompression::Zstd: return true;
+    default: return false;
+  }
+}
+
+VipsForeignTiffCompression vips_tiff_compression(TiffCompression kind) {
+  switch (kind) {
+    case TiffCompression::None: return VIPS_FOREIGN_TIFF_COMPRESSION_NONE;
+    case TiffCompression::Lzw: return VIPS_FOREIGN_TIFF_COMPRESSION_LZW;
+    case TiffCompression::PackBits: return VIPS_FOREIGN_TIFF_COMPRESSION_PACKBITS;
+    case TiffCompression::Jpeg: return VIPS_FOREIGN_TIFF_COMPRESSION_JPEG;
+    case TiffCompression::Zstd: return VIPS_FOREIGN_TIFF_COMPRESSION_ZSTD;
+    default: return VIPS_FOREIGN_TIFF_COMPRESSION_DEFLATE;
+  }
+}
+
+// libvips 8.15 and later can keep the colour under fully transparent pixels
+// of a lossless WebP ("exact"); older ones have no such option.
+bool webp_exact_supported() {
+  static const bool supported = [] {
+    const GType type = vips_type_find("VipsOperation", "webpsave_target");
+    if (!type) return false;
+    gpointer klass = g_type_class_ref(type);
+    const bool found = g_object_class_find_property(G_OBJECT_CLASS(klass), "exact") != nullptr;
+    g_type_class_unref(klass);
+    return found;
+  }();
+  return supported;
+}
+
 // The pixels as the adjustment receives them: GIMP's JPEG decode, RGB.
 VipsImage* decoded_rgb(const std::string& path, const Probe& probe, std::string* decode_error,
                        std::string* why) {
@@ -246,6 +284,11 @@ Probe probe_file(const std::string& path, double max_megapixels) {
     probe.why = "its channels are signed 8-bit numbers: convert it to ordinary 8-bit first";
     return probe;
   }
+  probe.coding = read_source_coding(probe.format, path);
+  if (probe.format == ImageFormat::TIFF && !tiff_compression_kept(probe.coding.tiff_compression))
+    probe.coding_note = " (written with deflate compression: libvips does not write its " +
+                        tiff_compression_name(probe.coding.tiff_compression_tag) +
+                        " compression)";
   if (im->Bands <= 2)
     probe.converted_from = "gray";
   else if (probe.format == ImageFormat::GIF || vips_image_get_typeof(im, "palette-bit-depth"))
@@ -297,11 +340,27 @@ bool process_with_vips(const std::string& path, const Probe& probe,
       // keep their colour.
       failed = vips_pngsave_target(out, target, "compression", 6, nullptr);
       break;
-    case ImageFormat::TIFF:
-      failed = vips_tiffsave_target(out, target, nullptr);
+    case ImageFormat::TIFF: {
+      // The input's compression and predictor; what libvips cannot write
+      // becomes deflate, which loses nothing either.
+      const TiffCompression kind = probe.coding.tiff_compression;
+      const bool kept = tiff_compression_kept(kind);
+      const VipsForeignTiffPredictor predictor = probe.coding.tiff_horizontal_predictor || !kept
+                                                     ? VIPS_FOREIGN_TIFF_PREDICTOR_HORIZONTAL
+                                                     : VIPS_FOREIGN_TIFF_PREDICTOR_NONE;
+      failed = vips_tiffsave_target(out, target, "compression", vips_tiff_compression(kind),
+                                    "predictor", predictor, "Q", options.jpeg_quality, nullptr);
       break;
+    }
     case ImageFormat::WEBP:
-      failed = vips_webpsave_target(out, target, "Q", 90, nullptr);
+      // Lossless stays lossless, with the colour of transparent pixels kept
+      // where this libvips can be told to; lossy stays lossy, at quality 90.
+      if (probe.coding.webp_lossless && webp_exact_supported())
+        failed = vips_webpsave_target(out, target, "lossless", TRUE, "exact", TRUE, nullptr);
+      else if (probe.coding.webp_lossless)
+        failed = vips_webpsave_target(out, target, "lossless", TRUE, nullptr);
+      else
+        failed = vips_webpsave_target(out, target, "Q", 90, nullptr);
       break;
     case ImageFormat::GIF:
       // No dithering: an image of few colours keeps exactly those colours.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "batch/naming.h"
+#include "batch/source_coding.h"
 #include "color/engine/engine.h"
 
 // Once per process, before any other call; false when libvips cannot start.
@@ -23,6 +24,8 @@ struct Probe {
   ImageFormat format = ImageFormat::UNKNOWN;
   int width = 0, height = 0;
   std::string converted_from;  // "gray", "indexed" or "" for RGB inputs
+  SourceCoding coding;         // how a WebP or TIFF was compressed: the result is too
+  std::string coding_note;     // said on the line when that cannot be kept
 };
 
 // Reads only the header: nothing is decoded, however large the image claims

@@ -177,6 +177,62 @@ TEST_F(VipsPath, JpegResultIsTheTransformEncodedLikeGimp) {
   EXPECT_TRUE(djpeg_float(out + "/photo.jpg").bytes == djpeg_float(expected).bytes);
 }
 
+// How the input was compressed is how its result is: lossless WebP stays
+// lossless and exact, lossy stays lossy; a TIFF keeps its compression (as
+// ImageMagick reads it back) and does not grow past the uncompressed size.
+TEST_F(VipsPath, KeepsHowTheInputWasCompressed) {
+  const Pixels pixels = picture(160, 120, 3, 46);
+  vips_write(pixels, dir + "/base.png");
+  const std::string base = shell_quote(dir + "/base.png");
+  struct Case {
+    std::string name, convert_options, compression;  // compression: ImageMagick's name
+    std::string writer = "";                          // ImageMagick's coder, when not the name's
+  };
+  const std::vector<Case> cases = {
+      {"lossless.webp", "-define webp:lossless=true", ""},
+      {"lossy.webp", "-quality 80", ""},
+      {"none.tif", "-compress none", "None"},
+      {"lzw.tif", "-compress lzw -define tiff:predictor=2", "LZW"},
+      {"zip.tif", "-compress zip", "Zip"},
+      {"packbits.tif", "-compress rle", "RLE"},
+      {"jpeg.tif", "-compress jpeg -quality 85", "JPEG"},
+      {"motorola.tif", "-compress zip -define tiff:endian=msb", "Zip"},
+      {"big.tif", "-compress lzw", "LZW", "TIFF64:"},
+  };
+  std::vector<std::string> args = {"-o", out};
+  for (const Case& c : cases) {
+    ASSERT_EQ(run_shell("convert " + base + " " + c.convert_options + " " +
+                        shell_quote(c.writer + dir + "/" + c.name)),
+              0);
+    args.push_back(dir + "/" + c.name);
+  }
+  const CommandRun run = run_command(command(args), NO_GIMP, dir);
+  ASSERT_EQ(run.exit_status, 0) << run.output << run.errors;
+  const auto identify = [&](const std::string& path) {
+    run_shell("identify -format %C " + shell_quote(path) + " > " + shell_quote(dir + "/id.txt"));
+    return slurp(dir + "/id.txt");
+  };
+  for (const Case& c : cases) {
+    const std::string result = out + "/" + c.name;
+    const std::string head = slurp(result).substr(0, 64);
+    if (c.name == "lossless.webp") {
+      EXPECT_NE(head.find("VP8L"), std::string::npos) << "not lossless";
+      EXPECT_EQ(vips_decode(result).bytes, transformed(pixels, SETTINGS).bytes);
+    } else if (c.name == "lossy.webp") {
+      EXPECT_NE(head.find("VP8 "), std::string::npos) << "not lossy";
+    } else {
+      EXPECT_EQ(identify(result), identify(dir + "/" + c.name)) << c.name;
+      EXPECT_EQ(identify(result), c.compression) << c.name;
+      EXPECT_LT(slurp(result).size(), 160u * 120u * 3u + 4096u) << c.name;
+      if (c.compression != "JPEG") {
+        EXPECT_EQ(vips_decode(result).bytes,
+                  transformed(vips_decode(dir + "/" + c.name), SETTINGS).bytes)
+            << c.name;
+      }
+    }
+  }
+}
+
 TEST_F(VipsPath, KeepsExifXmpIccAndOrientation) {
   const Pixels pixels = picture(64, 48, 3, 13);
   const std::string xmp =

@@ -8,6 +8,7 @@
 #include "batch/naming.h"
 #include "batch/options.h"
 #include "batch/script.h"
+#include "batch/source_coding.h"
 
 namespace {
 
@@ -175,6 +176,34 @@ TEST(BatchGimp, MessagesLeaveOutThePluginsTrace) {
   EXPECT_NE(gimp_failure_reason("missing", {"gimp-console-3", 3, "3.2.6"})
                 .find("not installed for this GIMP (GIMP 3.2.6, gimp-console-3)"),
             std::string::npos);
+}
+
+// Extended WebP files put a header (and an alpha chunk) before the image
+// chunk; TIFF's compression tag may name one the saver cannot write.
+TEST(SourceCoding, ReadsTheImageChunkAndTheCompressionTag) {
+  using namespace std::string_literals;
+  const auto webp = [](std::vector<std::string> chunks) {
+    std::string bytes = "RIFF\0\0\0\0WEBP"s;
+    for (const std::string& c : chunks) bytes += c;
+    return bytes;
+  };
+  const auto coded = [](ImageFormat format, const std::string& bytes) {
+    return source_coding_of(format, reinterpret_cast<const unsigned char*>(bytes.data()),
+                            bytes.size());
+  };
+  const std::string vp8x = "VP8X\x0a\0\0\0"s + std::string(10, '\x10');
+  const std::string alph = "ALPH\x03\0\0\0abc\0"s;  // odd size: padded
+  EXPECT_TRUE(coded(ImageFormat::WEBP, webp({vp8x, "VP8L\x01\0\0\0x\0"s})).webp_lossless);
+  EXPECT_FALSE(coded(ImageFormat::WEBP, webp({vp8x, alph, "VP8 \x01\0\0\0x\0"s})).webp_lossless);
+  EXPECT_FALSE(coded(ImageFormat::WEBP, webp({"VP8L"s})).webp_lossless) << "a chunk cut short";
+
+  // Little-endian TIFF, its directory at 8: one entry, Compression (259),
+  // SHORT, count 1, value 34712 (JPEG 2000, which the saver does not write).
+  const std::string tiff =
+      "II*\0\x08\0\0\0\x01\0\x03\x01\x03\0\x01\0\0\0\x98\x87\0\0"s + std::string(8, '\0');
+  const SourceCoding jp2k = coded(ImageFormat::TIFF, tiff);
+  EXPECT_EQ(jp2k.tiff_compression, TiffCompression::Jp2k);
+  EXPECT_EQ(tiff_compression_name(jp2k.tiff_compression_tag), "JPEG 2000");
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// How an input was compressed, read from its own bytes, so that its result
+// is written the same way: a lossless WebP stays lossless, a TIFF keeps its
+// compression and predictor.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "batch/naming.h"
+
+enum class TiffCompression { None, Lzw, Deflate, PackBits, Jpeg, Zstd, Webp, Jp2k, Other };
+
+struct SourceCoding {
+  bool webp_lossless = false;  // a WebP whose image is VP8L (lossless), not VP8
+  TiffCompression tiff_compression = TiffCompression::None;
+  int tiff_compression_tag = 1;  // the TIFF Compression tag's value
+  bool tiff_horizontal_predictor = false;
+};
+
+// From the first bytes of a file (64 KiB is enough for the first TIFF
+// directory of a file written by the usual tools; a directory further in
+// is looked for in the file itself by read_source_coding).
+SourceCoding source_coding_of(ImageFormat format, const unsigned char* bytes, size_t size);
+SourceCoding read_source_coding(ImageFormat format, const std::string& path);
+
+// The TIFF compression's name, as a user reads it on the file's line.
+std::string tiff_compression_name(int tag);
