@@ -76,5 +76,6 @@ void prepare_entries(Batch& b, const GimpConsole& gimp) {
     if (e.probe.verdict == Probe::Verdict::Unrecognised)
       e.note = " (through GIMP: " + e.probe.why + ")";
     e.job.format = detect_format(head, head_size);
+    e.job.coding = e.probe.coding;
   }
 }

@@ -34,7 +34,14 @@ const char PROCEDURES_2[] = R"SCHEME(
 ; Asked for once per batch: each call costs about half a second.
 (define qt-png-defaults #f)
 
-(define (qt-save image format path)
+; Every format with its parameters stated: a non-interactive save without
+; them takes zeros (WebP at quality 0). `coding` is how the input was
+; compressed: "lossless" or "lossy" for WebP, the TIFF compression's name.
+(define (qt-tiff-compression coding)
+  (cond ((string=? coding "lzw") 1) ((string=? coding "packbits") 2)
+        ((string=? coding "deflate") 3) ((string=? coding "jpeg") 4) (else 0)))
+
+(define (qt-save image format coding path)
   (if (and (not (string=? format "xcf")) (> (car (gimp-image-get-layers image)) 1))
       (gimp-image-merge-visible-layers image CLIP-TO-IMAGE))
   (let ((drawable (car (gimp-image-get-active-drawable image))))
@@ -53,7 +60,18 @@ const char PROCEDURES_2[] = R"SCHEME(
           ((string=? format "gif")
            (gimp-image-convert-indexed image CONVERT-DITHER-NONE CONVERT-PALETTE-GENERATE 256
                                        FALSE FALSE "")
-           (gimp-file-save RUN-NONINTERACTIVE image drawable path path))
+           (file-gif-save RUN-NONINTERACTIVE image drawable path path 0 0 0 0))
+          ((string=? format "webp")
+           ; preset default, lossless or quality 90, alpha at 100, no animation,
+           ; EXIF and XMP kept.
+           (file-webp-save RUN-NONINTERACTIVE image drawable path path 0
+                           (if (string=? coding "lossless") 1 0) 90 100 0 0 0 0 1 0 1 0 0))
+          ((string=? format "tif")
+           ; (file-tiff-save2 is a stub in 2.10: "Operation not supported".)
+           (file-tiff-save RUN-NONINTERACTIVE image drawable path path
+                           (qt-tiff-compression coding)))
+          ((string=? format "bmp") (file-bmp-save RUN-NONINTERACTIVE image drawable path path))
+          ((string=? format "xcf") (gimp-xcf-save 0 image drawable path path))
           (else (gimp-file-save RUN-NONINTERACTIVE image drawable path path)))))
 
 ; A GIMP without the plug-in fails each file with a reason of its own.
@@ -61,7 +79,7 @@ const char PROCEDURES_2[] = R"SCHEME(
   (= 1 (car (gimp-procedural-db-proc-exists "quorvant-temperature"))))
 
 ; Script-Fu's catch takes what throw and failed calls raise, not error.
-(define (qt-job status in out format)
+(define (qt-job status in out format coding)
   (let ((stage "missing"))
     (catch (qt-write status (string-append "fail " stage))
       (if (not qt-plug-in-found) (throw "missing"))
@@ -79,7 +97,7 @@ const char PROCEDURES_2[] = R"SCHEME(
                                           qt-temperature qt-angle qt-exposure))
                   (qt-layers image))
         (set! stage "save")
-        (qt-save image format out)
+        (qt-save image format coding out)
         (qt-write status (string-append "ok " (number->string (car (gimp-image-width image)))
                                         " " (number->string (car (gimp-image-height image)))
                                         " " type))
@@ -102,7 +120,14 @@ const char PROCEDURES_3[] = R"SCHEME(
         (reverse found))))
 (define (qt-layers image) (qt-leaves (gimp-image-get-layers image)))
 
-(define (qt-save image format path)
+; Every format with its parameters stated. `coding` is how the input was
+; compressed: "lossless" or "lossy" for WebP, the TIFF compression's name.
+(define (qt-tiff-compression coding)
+  (cond ((string=? coding "lzw") "lzw") ((string=? coding "packbits") "packbits")
+        ((string=? coding "deflate") "adobe_deflate") ((string=? coding "jpeg") "jpeg")
+        (else "none")))
+
+(define (qt-save image format coding path)
   (if (and (not (string=? format "xcf")) (> (vector-length (gimp-image-get-layers image)) 1))
       (gimp-image-merge-visible-layers image CLIP-TO-IMAGE))
   (cond ((string=? format "jpg")
@@ -114,18 +139,29 @@ const char PROCEDURES_3[] = R"SCHEME(
          (file-png-export #:run-mode RUN-NONINTERACTIVE #:image image #:file path
                           #:compression 6 #:save-transparent #t))
         ((string=? format "tif")
-         (file-tiff-export #:run-mode RUN-NONINTERACTIVE #:image image #:file path))
+         (file-tiff-export #:run-mode RUN-NONINTERACTIVE #:image image #:file path
+                           #:compression (qt-tiff-compression coding)
+                           #:save-transparent-pixels #t #:include-thumbnail #f))
         ((string=? format "gif")
          (gimp-image-convert-indexed image CONVERT-DITHER-NONE CONVERT-PALETTE-GENERATE 256
                                      #f #f "")
-         (file-gif-export #:run-mode RUN-NONINTERACTIVE #:image image #:file path))
+         (file-gif-export #:run-mode RUN-NONINTERACTIVE #:image image #:file path
+                          #:interlace #f #:as-animation #f))
+        ((string=? format "webp")
+         (file-webp-export #:run-mode RUN-NONINTERACTIVE #:image image #:file path
+                           #:preset "default" #:lossless (string=? coding "lossless")
+                           #:quality 90.0 #:alpha-quality 100.0 #:animation #f
+                           #:include-exif #t #:include-xmp #t))
+        ((string=? format "bmp")
+         (file-bmp-export #:run-mode RUN-NONINTERACTIVE #:image image #:file path #:use-rle #f))
+        ((string=? format "xcf") (gimp-xcf-save RUN-NONINTERACTIVE image path))
         (else (gimp-file-save RUN-NONINTERACTIVE image path -1))))
 
 ; A GIMP without the plug-in fails each file with a reason of its own.
 (define qt-plug-in-found (gimp-pdb-procedure-exists "quorvant-temperature"))
 
 ; Script-Fu's catch takes what throw and failed calls raise, not error.
-(define (qt-job status in out format)
+(define (qt-job status in out format coding)
   (let ((stage "missing"))
     (catch (qt-write status (string-append "fail " stage))
       (if (not qt-plug-in-found) (throw "missing"))
@@ -145,12 +181,25 @@ const char PROCEDURES_3[] = R"SCHEME(
                                           #:exposure qt-exposure))
                   (qt-layers image))
         (set! stage "save")
-        (qt-save image format out)
+        (qt-save image format coding out)
         (qt-write status (string-append "ok " (number->string (gimp-image-get-width image))
                                         " " (number->string (gimp-image-get-height image))
                                         " " type))
         (gimp-image-delete image)))))
 )SCHEME";
+
+// How the input was compressed, in the script's words (letters only).
+std::string job_coding(const BatchJob& job) {
+  if (job.format == ImageFormat::WEBP) return job.coding.webp_lossless ? "lossless" : "lossy";
+  if (job.format != ImageFormat::TIFF) return "";
+  switch (job.coding.tiff_compression) {
+    case TiffCompression::None: return "none";
+    case TiffCompression::Lzw: return "lzw";
+    case TiffCompression::PackBits: return "packbits";
+    case TiffCompression::Jpeg: return "jpeg";
+    default: return "deflate";  // lossless, and every GIMP writes it
+  }
+}
 
 std::string quoted(const std::string& path) {
   if (!safe_for_script(path)) throw std::logic_error("unsafe path in batch script: " + path);
@@ -173,7 +222,8 @@ std::string batch_script(const std::string& work_dir, const std::vector<BatchJob
   for (size_t i = 0; i < jobs.size(); ++i) {
     s << "(qt-job " << quoted(work_dir + "/status-" + std::to_string(i)) << " "
       << quoted(jobs[i].work_input) << " " << quoted(jobs[i].work_output) << " "
-      << "\"" << format_extension(jobs[i].format, jobs[i].work_input) << "\")\n";
+      << "\"" << format_extension(jobs[i].format, jobs[i].work_input) << "\" \""
+      << job_coding(jobs[i]) << "\")\n";
   }
   return s.str();
 }

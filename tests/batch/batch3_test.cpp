@@ -71,7 +71,8 @@ std::vector<std::vector<unsigned char>> rgb_layers(const std::vector<std::string
 struct Session {
   std::string dir, profile;
   std::vector<std::string> env;
-  CommandRun vips, gimp, damaged, stopped, grouped, bare, deep;
+  CommandRun vips, gimp, damaged, stopped, grouped, bare, deep, coded;
+  std::vector<std::string> coded_faults;
   Gimp3Result made, decoded;
   std::vector<std::string> left_after_stop;
 };
@@ -131,6 +132,16 @@ Session* run_everything() {
   args.insert(args.end(), {"--via-gimp", "-s", "-r", d + "/damaged/half.png"});
   mkdir((d + "/run-damaged").c_str(), 0755);
   s->damaged = run_command(args, s->env, d + "/run-damaged");
+
+  // WebP and TIFF through GIMP 3, each written as its input was compressed.
+  const std::string coded = d + "/coded";
+  mkdir(coded.c_str(), 0755);
+  args = common;
+  args.insert(args.end(), {"--via-gimp", "-o", coded + "/results"});
+  for (const std::string& path : make_coded_inputs(coded)) args.push_back(path);
+  mkdir((d + "/run-coded").c_str(), 0755);
+  s->coded = run_command(args, s->env, d + "/run-coded");
+  s->coded_faults = coding_faults(coded, coded + "/results", SETTINGS);
 
   // A 16-bit image on the GIMP path fails alone.
   args = common;
@@ -240,6 +251,11 @@ TEST_F(Batch3, DamageIsFoundBeforeGimp3SeesTheFile) {
   EXPECT_NE(s->damaged.output.find("half.png: FAILED: damaged: "), std::string::npos)
       << s->damaged.output;
   EXPECT_FALSE(exists(s->dir + "/damaged/half-r.png"));
+}
+
+TEST_F(Batch3, Gimp3WritesWebpAndTiffAsTheInputWasCompressed) {
+  EXPECT_EQ(s->coded.exit_status, 0) << s->coded.output << s->coded.errors;
+  EXPECT_EQ(s->coded_faults, std::vector<std::string>{});
 }
 
 TEST_F(Batch3, AnImageOfHigherDepthFailsAloneOnTheGimpPath) {

@@ -18,6 +18,7 @@
 #include <sstream>
 #include <thread>
 
+#include "batch_support.h"
 #include "fixtures.h"
 #include "gimp_session.h"
 #include "process.h"
@@ -133,7 +134,8 @@ void copy_file(const std::string& from, const std::string& to) {
 struct Session {
   std::string profile, files, out_dir, gimp_dir, work_tmp;
   GimpBatchResult made, checked;
-  ProcessResult batch, to_folder, in_place, refused, via_gimp, damaged, grouped, bare, deep;
+  ProcessResult batch, to_folder, in_place, refused, via_gimp, damaged, grouped, bare, deep, coded;
+  std::vector<std::string> coded_faults;
   int stopped_status = -1;
   std::string stopped_output;
   std::vector<std::string> left_after_stop;  // work folders and GIMP processes
@@ -221,6 +223,15 @@ Session* run_everything() {
       run_program({batch, "-t", "0.45", "-a", "40", "-e", "3", "--via-gimp", "-o", s->gimp_dir,
                    F + "/rgb.png", F + "/rgba.png", F + "/photo.jpg", F + "/gray.png"},
                   env, s->profile);
+
+  // WebP and TIFF through GIMP, each written as its input was compressed.
+  const std::string coded = s->profile + "/coded";
+  mkdir(coded.c_str(), 0755);
+  std::vector<std::string> coded_args = {batch,        "-t", "0.45", "-a", "40", "-e", "3",
+                                         "--via-gimp", "-o", coded + "/results"};
+  for (const std::string& path : make_coded_inputs(coded)) coded_args.push_back(path);
+  s->coded = run_program(coded_args, env, s->profile);
+  s->coded_faults = coding_faults(coded, coded + "/results", {0.45, 40, 3});
 
   // A 16-bit image on the GIMP path fails alone.
   s->deep = run_program({batch, "-t", "0.45", "-o", s->profile + "/deep", s->profile + "/deep.xcf",
@@ -510,6 +521,11 @@ TEST_F(BatchCommand, SigtermEndsGimpAndRemovesTheWorkFolder) {
   EXPECT_EQ(s->left_after_stop, std::vector<std::string>{});
   for (const std::string& name : folder_entries(s->profile + "/stopped"))
     EXPECT_EQ(name.find(".quorvant-partial"), std::string::npos) << name;
+}
+
+TEST_F(BatchCommand, GimpWritesWebpAndTiffAsTheInputWasCompressed) {
+  EXPECT_EQ(s->coded.exit_status, 0) << s->coded.output << s->coded.errors;
+  EXPECT_EQ(s->coded_faults, std::vector<std::string>{});
 }
 
 TEST_F(BatchCommand, AnImageOfHigherDepthFailsAloneOnTheGimpPath) {

@@ -201,3 +201,61 @@ void vips_transcode(const std::string& from, const std::string& to, int space) {
   g_object_unref(image);
   if (failed) throw std::runtime_error("cannot write " + to + ": " + vips_error_buffer());
 }
+
+std::vector<std::string> make_coded_inputs(const std::string& folder) {
+  const std::string base = shell_quote(folder + "/coded-base.png");
+  run_shell("convert -size 128x96 gradient:orange-navy -depth 8 -type TrueColor " + base);
+  const std::vector<std::pair<std::string, std::string>> made = {
+      {"lossless.webp", "-define webp:lossless=true"},
+      {"lossy.webp", "-quality 90"},
+      {"lzw.tif", "-compress lzw"},
+      {"deflate.tif", "-compress zip"}};
+  std::vector<std::string> paths;
+  for (const auto& [name, options] : made) {
+    paths.push_back(folder + "/" + name);
+    if (run_shell("convert " + base + " " + options + " " + shell_quote(paths.back())) != 0)
+      throw std::runtime_error("convert could not make " + name);
+  }
+  return paths;
+}
+
+std::vector<std::string> coding_faults(const std::string& inputs, const std::string& results,
+                                       const TemperatureVals& settings) {
+  std::vector<std::string> faults;
+  const auto compression = [](const std::string& path) {
+    const std::string out = path + ".compression";
+    run_shell("identify -format %C " + shell_quote(path + "[0]") + " > " + shell_quote(out) +
+              " 2>/dev/null");
+    return slurp(out);
+  };
+  for (const std::string name : {"lossless.webp", "lossy.webp", "lzw.tif", "deflate.tif"}) {
+    const std::string in = inputs + "/" + name, out = results + "/" + name;
+    if (!exists(out)) {
+      faults.push_back(name + ": no result");
+      continue;
+    }
+    const Pixels expected = transformed(vips_decode(in), settings);
+    const Pixels got = vips_decode(out);
+    // The image chunk of a WebP says lossless (VP8L) or lossy ("VP8 ").
+    const std::string bytes = slurp(out);
+    const bool webp = name.find(".webp") != std::string::npos;
+    const bool lossy = name == "lossy.webp";
+    if (webp && bytes.find(lossy ? "VP8 " : "VP8L") == std::string::npos)
+      faults.push_back(name + ": not written " + (lossy ? "lossy" : "lossless"));
+    if (!webp && compression(out) != compression(in))
+      faults.push_back(name + ": compression " + compression(out) + ", not " + compression(in));
+    if (got.bytes.size() != expected.bytes.size()) {
+      faults.push_back(name + ": a different size or layout");
+    } else if (!lossy && got.bytes != expected.bytes) {
+      faults.push_back(name + ": pixels differ from the adjustment");
+    } else if (lossy) {
+      double error = 0;
+      for (size_t i = 0; i < got.bytes.size(); ++i)
+        error += std::abs(int(got.bytes[i]) - int(expected.bytes[i]));
+      if (error / double(got.bytes.size()) > 2.0)
+        faults.push_back(name + ": " + std::to_string(error / double(got.bytes.size())) +
+                         " levels off on average");
+    }
+  }
+  return faults;
+}

@@ -56,5 +56,16 @@ Pixels picture(int width, int height, int bands, unsigned seed);
 // The pure transform applied to every pixel (alpha kept).
 Pixels transformed(const Pixels& in, const TemperatureVals& settings);
 
+// Inputs compressed in the ways results must keep, made by ImageMagick from
+// one smooth picture: lossless.webp, lossy.webp, lzw.tif, deflate.tif.
+// Returns their paths.
+std::vector<std::string> make_coded_inputs(const std::string& folder);
+
+// What is wrong with the results of those inputs (the same names in
+// `results`): none when each kept its compression and its pixels, exactly
+// for the lossless ones, within 2 levels on average for the lossy WebP.
+std::vector<std::string> coding_faults(const std::string& inputs, const std::string& results,
+                                       const TemperatureVals& settings);
+
 std::string shell_quote(const std::string& s);
 int run_shell(const std::string& command);
