@@ -154,6 +154,9 @@ void render_drawable(GimpDrawable* drawable, const TemperatureVals& settings) {
   gimp_drawable_mask_bounds(drawable->drawable_id, &x1, &y1, &x2, &y2);
   process_in_bands(&src, &dst, static_cast<int>(drawable->bpp), settings, x1, y1, x2 - x1, y2 - y1,
                    true);
+  // A selection that misses the drawable leaves an empty rectangle: no
+  // shadow was written, and GIMP complains when one that was not is merged.
+  if (x2 <= x1 || y2 <= y1) return;
   gimp_drawable_flush(drawable);
   gimp_drawable_merge_shadow(drawable->drawable_id, TRUE);
   gimp_drawable_update(drawable->drawable_id, x1, y1, x2 - x1, y2 - y1);

@@ -168,6 +168,11 @@ std::string build_script() {
   s += run_case("selection", RGB_FIXTURE,
                 "(gimp-image-select-rectangle image CHANNEL-OP-REPLACE 5 7 10 10)\n  " +
                     noninteractive(SELECTION_SETTINGS));
+  // A selection beside the layer, on a larger canvas: nothing to adjust.
+  s += run_case("selection-misses", RGB_FIXTURE,
+                "(gimp-image-resize image 60 60 0 0)\n  "
+                "(gimp-image-select-rectangle image CHANNEL-OP-REPLACE 40 40 10 10)\n  " +
+                    noninteractive(SELECTION_SETTINGS));
   for (const Refusal& r : refusals()) s += refusal_case(r);
 
   // Taller than several tile rows, with a selection that starts and ends
@@ -316,6 +321,14 @@ TEST_F(ScriptedRuns, SelectionBoundsAloneAreProcessed) {
   EXPECT_NE(session->output.find(block), std::string::npos) << session->output;
 }
 
+// Nothing to merge: GIMP 2.10 warns (a critical that G_DEBUG=fatal-criticals
+// turns into an abort) when a shadow nobody wrote is merged.
+TEST_F(ScriptedRuns, ASelectionThatMissesTheLayerChangesNothingAndMergesNothing) {
+  EXPECT_EQ(pixels("selection-misses"), RGB_FIXTURE.bytes);
+  EXPECT_EQ(session->errors.find("gimp_drawable_merge_shadow"), std::string::npos)
+      << session->errors;
+}
+
 TEST_F(ScriptedRuns, TallSelectionIsProcessedInBandsWithOneTrace) {
   const std::string before = read_file(profile + "/tall-before.raw");
   ASSERT_EQ(before.size(), 37u * 150 * 3);
@@ -340,10 +353,10 @@ TEST_F(ScriptedRuns, EveryRenderTracesOneBlockAndRefusalsNone) {
   size_t blocks = 0;
   for (size_t at = 0; (at = session->output.find("\nL315: ", at)) != std::string::npos; ++at)
     ++blocks;
-  // 13 renders: six last-values runs, rgb, rgba, the two bounds, the
-  // selection, the tall selection and one more non-interactive run; none
-  // for the refusals.
-  EXPECT_EQ(blocks, 13u) << session->output;
+  // 14 renders: six last-values runs, rgb, rgba, the two bounds, the
+  // selection, the one that misses the layer, the tall selection and one
+  // more non-interactive run; none for the refusals.
+  EXPECT_EQ(blocks, 14u) << session->output;
 }
 
 TEST_F(ScriptedRuns, LastValuesUseTheRememberedBlockOrTheDefaults) {
