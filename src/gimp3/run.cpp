@@ -1,7 +1,10 @@
 #include "gimp3/run.h"
 
+#include <string>
+
 #include "core/controls.h"
 #include "core/settings.h"
+#include "core/stored_text.h"
 #include "gimp3/dialog.h"
 #include "gimp3/render.h"
 
@@ -39,30 +42,60 @@ int count(GimpDrawable** drawables) {
   return n;
 }
 
-// GIMP keeps the values of the last confirmed dialog in the profile and on
-// the image. Where neither is, the dialog and a last-values run would start
-// from the call's own arguments; before any dialog was confirmed, the
-// defaults are what they start from, as in GIMP 2.10.
-bool last_values_stored(GimpImage* image) {
+enum class Stored { Nothing, Usable, Unusable };
+
+// GIMP keeps the values of the last confirmed dialog on the image and in the
+// profile, and loads them before the run: from the image's parasite when it
+// has one, else from the profile's file. Where neither is, the dialog and a
+// last-values run would start from the call's own arguments; where what is
+// stored cannot be read whole, from a mix of stored values and those. In both
+// cases the run starts from the defaults, as in GIMP 2.10.
+Stored last_values_stored(GimpImage* image, TemperatureVals* settings) {
   const gchar* key = "GimpProcedureConfigRun-" PLUG_IN_PROC;
   gchar* parasite_name = g_strconcat(key, "-last", nullptr);
   GimpParasite* parasite = image ? gimp_image_get_parasite(image, parasite_name) : nullptr;
   g_free(parasite_name);
+  std::string text;
+  bool found = false;
   if (parasite) {
+    guint32 size = 0;
+    const auto* data = static_cast<const char*>(gimp_parasite_get_data(parasite, &size));
+    text.assign(data ? data : "", data ? size : 0);
     gimp_parasite_free(parasite);
-    return true;
+    found = true;
+  } else {
+    gchar* file_name = g_strconcat(key, ".last", nullptr);
+    gchar* path = g_build_filename(gimp_directory(), "plug-in-settings", file_name, nullptr);
+    gchar* contents = nullptr;
+    gsize size = 0;
+    found = g_file_test(path, G_FILE_TEST_EXISTS);
+    if (found && g_file_get_contents(path, &contents, &size, nullptr)) text.assign(contents, size);
+    g_free(contents);
+    g_free(path);
+    g_free(file_name);
   }
-  gchar* file_name = g_strconcat(key, ".last", nullptr);
-  gchar* path = g_build_filename(gimp_directory(), "plug-in-settings", file_name, nullptr);
-  const bool stored = g_file_test(path, G_FILE_TEST_EXISTS);
-  g_free(path);
-  g_free(file_name);
-  return stored;
+  if (!found) return Stored::Nothing;
+  return parse_stored_text(text, settings) ? Stored::Usable : Stored::Unusable;
 }
 
-void reset_to_defaults(GimpProcedureConfig* config) {
-  g_object_set(config, TEMPERATURE_CONTROL.name, TEMPERATURE_DEFAULT, ANGLE_CONTROL.name,
-               ANGLE_DEFAULT, EXPOSURE_CONTROL.name, EXPOSURE_DEFAULT, nullptr);
+// What a last-values run or the dialog starts from.
+void settle_last_values(GimpImage* image, GimpProcedureConfig* config) {
+  TemperatureVals stored = DEFAULT_VALS;
+  switch (last_values_stored(image, &stored)) {
+    case Stored::Nothing:
+      stored = DEFAULT_VALS;
+      break;
+    case Stored::Unusable:
+      g_printerr("%s: the stored last values could not be read whole; starting from the "
+                 "defaults\n",
+                 PLUG_IN_PROC);
+      stored = DEFAULT_VALS;
+      break;
+    case Stored::Usable:
+      break;
+  }
+  g_object_set(config, TEMPERATURE_CONTROL.name, stored.temperature, ANGLE_CONTROL.name,
+               stored.angle, EXPOSURE_CONTROL.name, stored.exposure, nullptr);
 }
 
 TemperatureVals settings_of(GimpProcedureConfig* config) {
@@ -86,7 +119,7 @@ GimpValueArray* run_temperature(GimpProcedure* procedure, GimpRunMode run_mode, 
   GimpDrawable* drawable = drawables[0];
   if (const char* why = why_not(drawable)) return refuse(procedure, GIMP_PDB_EXECUTION_ERROR, why);
 
-  if (run_mode != GIMP_RUN_NONINTERACTIVE && !last_values_stored(image)) reset_to_defaults(config);
+  if (run_mode != GIMP_RUN_NONINTERACTIVE) settle_last_values(image, config);
   if (run_mode == GIMP_RUN_INTERACTIVE) {
     if (!display_available())
       return refuse(procedure, GIMP_PDB_EXECUTION_ERROR,

@@ -43,6 +43,18 @@ std::string stored_text(const TemperatureVals& s) {
   return out.str();
 }
 
+// Stored last values a hand, a crash or a full disk may leave.
+const std::vector<std::pair<std::string, std::string>>& unusable_stored_texts() {
+  static const std::vector<std::pair<std::string, std::string>> texts = {
+      {"out-of-range", "(temperature 5.0)\n(angle 12)\n(exposure 4)\n"},
+      {"garbage", "this is not a config file\n"},
+      {"empty", ""},
+      {"nan", "(temperature nan)\n(angle 12)\n(exposure 4)\n"},
+      {"cut-short", "# settings\n(temperature 0.25)\n(angle 1"},
+  };
+  return texts;
+}
+
 std::string scheme_string(const std::string& text) {
   std::string quoted = "\"";
   for (char c : text) {
@@ -229,10 +241,18 @@ std::string build_script_fu(const std::string& profile) {
   // The same image first run non-interactively: nothing is kept with it either.
   s += run_case("same-image", RGB_FIXTURE, noninteractive(RGB_SETTINGS) + "\n  " + last_values());
   s += "(emit-text \"stored-at-end\" (file-text " + last + "))\n";
-  // A hand-edited file with a value outside its range.
-  s += "(write-text " + last + " " +
-       scheme_string("(temperature 5.0)\n(angle 12)\n(exposure 4)\n") + ")\n";
-  s += run_case("last-values-stored-out-of-range", RGB_FIXTURE, last_values());
+  // Stored values that cannot be read whole: a last-values run starts from
+  // the defaults, as with nothing stored.
+  for (const auto& [name, text] : unusable_stored_texts()) {
+    s += "(write-text " + last + " " + scheme_string(text) + ")\n";
+    s += run_case("last-values-stored-" + name, RGB_FIXTURE, last_values());
+  }
+  // An empty parasite on the image comes before a good file in the profile.
+  s += "(write-text " + last + " " + scheme_string(stored_text(SEEDED)) + ")\n";
+  s += run_case("last-values-empty-parasite", RGB_FIXTURE,
+                "(gimp-image-attach-parasite image (list \"GimpProcedureConfigRun-" PLUG_IN_PROC
+                "-last\" 0 \"\"))\n  " +
+                    last_values());
   return s;
 }
 
@@ -328,6 +348,7 @@ class Gimp3ScriptedRuns : public ::testing::Test {
     return first_emitted(session.emitted, key);
   }
   static std::string sf(const std::string& key) { return one(*script_fu, key); }
+  static const std::string& sf_errors() { return script_fu->errors; }
   static std::vector<unsigned char> pixels(const std::string& key) { return parse_bytes(sf(key)); }
 
   static Gimp3Result* script_fu;
@@ -450,10 +471,13 @@ TEST_F(Gimp3ScriptedRuns, WithoutSelectionTheWholeDrawableIsTraced) {
 }
 
 TEST_F(Gimp3ScriptedRuns, EveryRenderTracesOneBlockAndRefusalsNone) {
-  // Script-Fu: thirteen runs that render (five last-values runs, rgb, rgba,
-  // the two bounds, the selection, the tall selection, two more
-  // non-interactive ones); none for the refusals or the interactive call.
-  EXPECT_EQ(trace_blocks(script_fu->output), 13u) << script_fu->output;
+  // Script-Fu: eighteen runs that render (four last-values runs, five more
+  // on stored values that cannot be read whole and one under an empty
+  // parasite, rgb, rgba, the two bounds, the selection, the tall selection,
+  // two more non-interactive ones); none for the refusals or the
+  // interactive call.
+  EXPECT_EQ(trace_blocks(script_fu->output), 4u + unusable_stored_texts().size() + 1u + 8u)
+      << script_fu->output;
   // Python: the RGBA run and the 16-bit one.
   EXPECT_EQ(trace_blocks(py->output), 2u) << py->output;
 }
@@ -556,15 +580,21 @@ TEST_F(Gimp3ScriptedRuns, LastValuesUseTheStoredSettings) {
   EXPECT_EQ(sf("stored-at-end"), scheme_string(stored_text(SEEDED)));
 }
 
-TEST_F(Gimp3ScriptedRuns, StoredValueOutOfRangeNeverReachesTheRender) {
-  // GIMP drops the value when it loads the file; what stands in for it is
-  // the call's argument or the default, and the other stored values may stay.
-  const std::vector<unsigned char> got = pixels("last-values-stored-out-of-range");
-  bool in_range = false;
-  for (const TemperatureVals& s : std::vector<TemperatureVals>{
-           {0.9, 12, 4}, {TEMPERATURE_DEFAULT, 12, 4}, DEFAULT_VALS, {0.9, 80, 40}})
-    in_range = in_range || got == expected_bytes(RGB_FIXTURE, s);
-  EXPECT_TRUE(in_range) << "settings outside their ranges, or no run at all";
+// GIMP would load what it can of such values and take the call's own for
+// the rest; the run starts from the defaults instead, and says so.
+TEST_F(Gimp3ScriptedRuns, StoredValuesThatCannotBeReadWholeGiveTheDefaults) {
+  std::vector<std::string> cases = {"last-values-empty-parasite"};
+  for (const auto& named : unusable_stored_texts())
+    cases.push_back("last-values-stored-" + named.first);
+  for (const std::string& name : cases)
+    EXPECT_TRUE(same_bytes(pixels(name), expected_bytes(RGB_FIXTURE, DEFAULT_VALS))) << name;
+  size_t said = 0;
+  for (size_t at = 0;
+       (at = sf_errors().find("the stored last values could not be read whole", at)) !=
+       std::string::npos;
+       ++at)
+    ++said;
+  EXPECT_EQ(said, cases.size()) << sf_errors();
 }
 
 }  // namespace
