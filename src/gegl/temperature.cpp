@@ -47,22 +47,71 @@ property_int(exposure, EXPOSURE_CONTROL.plain_label, static_cast<int>(EXPOSURE_C
 
 namespace {
 
-// GEGL calls prepare() before it processes a node and never while that
-// node's process() runs; process() runs on many threads at once, often on
-// no more than a row of a tile. So prepare() publishes the prepared data
-// and process() only reads it: no lock and no reference count per call,
-// whose contention would cost more than the pixels. Data of earlier
-// settings is kept (and reused when they come back, as a slider returns to
-// a value) for the last KEPT changes, so that a process() call can never
-// outlive its data.
+// prepare() publishes the data prepared for the current properties, and
+// process() reads it; process() runs on many threads at once, often on no
+// more than a row of a tile, so it takes no lock and counts no references:
+// their contention would cost more than the pixels. GEGL holds the node's
+// lock only around prepare(), so another prepare() may come while a long
+// process() call runs. Each call therefore names the data it reads in a
+// reader slot of its own (hazard pointers): data that has been replaced is
+// freed only once no slot names it.
+//
+// Data of earlier settings is kept (and reused when they come back, as a
+// slider returns to a value) for the last KEPT changes.
 constexpr size_t KEPT = 32;
+// More readers at once than GEGL has threads: a call that finds no free
+// slot prepares data of its own.
+constexpr size_t READER_SLOTS = 128;
+
+struct alignas(64) ReaderSlot {
+  std::atomic<const PreparedSettings*> reading{nullptr};
+};
 
 struct OpState {
   std::atomic<const PreparedSettings*> current{nullptr};
   std::atomic<int> bpp{0};  // of the formats prepare() chose, which a call would look up by name
-  std::mutex mutex;  // guards kept
+  ReaderSlot readers[READER_SLOTS];
+  std::mutex mutex;  // guards kept and retired
   std::vector<std::unique_ptr<const PreparedSettings>> kept;  // oldest first; current last
+  std::vector<std::unique_ptr<const PreparedSettings>> retired;  // replaced, maybe still read
 };
+
+bool being_read(const OpState& state, const PreparedSettings* data) {
+  for (const ReaderSlot& slot : state.readers)
+    if (slot.reading.load(std::memory_order_seq_cst) == data) return true;
+  return false;
+}
+
+// Frees what was replaced and no reader names any more. Caller holds the mutex.
+void free_unread(OpState* state) {
+  auto& retired = state->retired;
+  retired.erase(std::remove_if(retired.begin(), retired.end(),
+                               [&](const auto& data) { return !being_read(*state, data.get()); }),
+                retired.end());
+}
+
+// The current data, named in a free reader slot so that it outlives the
+// call; null when every slot is taken. A slot named data that was replaced
+// in between is renamed until what it names is current.
+ReaderSlot* start_reading(OpState* state, const PreparedSettings** data) {
+  static std::atomic<size_t> next_start{0};
+  thread_local const size_t start = next_start++ % READER_SLOTS;
+  const PreparedSettings* current = state->current.load(std::memory_order_seq_cst);
+  if (!current) return nullptr;
+  for (size_t i = 0; i < READER_SLOTS; ++i) {
+    ReaderSlot& slot = state->readers[(start + i) % READER_SLOTS];
+    const PreparedSettings* free_slot = nullptr;
+    if (!slot.reading.compare_exchange_strong(free_slot, current, std::memory_order_seq_cst))
+      continue;
+    for (const PreparedSettings* now; (now = state->current.load(std::memory_order_seq_cst)) != current;) {
+      current = now;
+      slot.reading.store(current, std::memory_order_seq_cst);
+    }
+    *data = current;
+    return &slot;
+  }
+  return nullptr;
+}
 
 OpState* op_state(GeglProperties* o) {
   auto* state = static_cast<OpState*>(g_atomic_pointer_get(&o->user_data));
@@ -94,9 +143,13 @@ void publish(GeglProperties* o) {
   } else {
     prepared.reset(new PreparedSettings(prepare_settings(values)));
   }
-  state->current.store(prepared.get(), std::memory_order_release);
+  state->current.store(prepared.get(), std::memory_order_seq_cst);
   kept.push_back(std::move(prepared));
-  if (kept.size() > KEPT) kept.erase(kept.begin());
+  if (kept.size() > KEPT) {
+    state->retired.push_back(std::move(kept.front()));
+    kept.erase(kept.begin());
+  }
+  free_unread(state);
 }
 
 void prepare(GeglOperation* operation) {
@@ -115,14 +168,17 @@ gboolean process(GeglOperation* operation, void* in_buf, void* out_buf, glong n_
   auto* out = static_cast<uint8_t*>(out_buf);
   const auto n = static_cast<size_t>(n_pixels);
   OpState* state = op_state(o);
-  // The release in publish() orders bpp too.
-  const PreparedSettings* prepared = state->current.load(std::memory_order_acquire);
+  const PreparedSettings* prepared = nullptr;
+  ReaderSlot* slot = start_reading(state, &prepared);
+  // The store in publish() orders bpp too.
   int bpp = state->bpp.load(std::memory_order_relaxed);
   if (bpp == 0)
     bpp = babl_format_get_bytes_per_pixel(gegl_operation_get_format(operation, "output"));
-  if (prepared && same_values(prepared->settings, current_values(o))) {
+  if (slot && same_values(prepared->settings, current_values(o))) {
     process_prepared(*prepared, in, out, n, bpp);
+    slot->reading.store(nullptr, std::memory_order_release);
   } else {
+    if (slot) slot->reading.store(nullptr, std::memory_order_release);
     // Properties set without a prepare() in between: correct bytes all the
     // same, from data of this call's own.
     const std::unique_ptr<const PreparedSettings> own(

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -226,6 +227,64 @@ TEST_F(GeglOp, ProcessFromManyThreadsAtOnce) {
 
 // Names, labels, descriptions, ranges, defaults, steps and digits are those
 // of src/core, which the plug-ins show.
+// GEGL takes a node's lock only around prepare(): one long process() call
+// may run while another thread prepares the node again, many times over.
+// The data the call reads must outlive the call, and the call gives the
+// bytes of one setting throughout (which one depends on when it read the
+// properties). Run again with glibc.malloc.mmap_threshold low, so that freed
+// data is unmapped, and under AddressSanitizer with plain loads, so that
+// reading it is seen.
+TEST_F(GeglOp, ProcessOutlivesPreparesOnAnotherThread) {
+  const size_t pixels = 24u << 20;
+  // RGBA: the format the operation takes while its source has not said.
+  std::vector<uint8_t> in(pixels * 4);
+  for (size_t i = 0; i < in.size(); ++i) in[i] = uint8_t((i * 2654435761u) >> 13);
+  std::vector<uint8_t> out(in.size());
+  const OpSettings s{0.37, 30, 0};
+
+  GeglNode* graph = gegl_node_new();
+  const GeglRectangle extent{0, 0, 64, 64};
+  GeglBuffer* input = gegl_buffer_new(&extent, format("R'G'B'A u8"));
+  GeglNode* source = gegl_node_new_child(graph, "operation", "gegl:buffer-source", "buffer", input, nullptr);
+  GeglNode* node = gegl_node_new_child(graph, "operation", "quorvant:temperature", "temperature",
+                                       s.temperature, "angle", s.angle, "exposure", s.exposure, nullptr);
+  gegl_node_link(source, node);
+  GeglOperation* op = gegl_node_get_gegl_operation(node);
+  gegl_operation_prepare(op);
+  auto* klass = GEGL_OPERATION_POINT_FILTER_GET_CLASS(op);
+
+  std::atomic<bool> started{false};
+  std::thread long_call([&] {
+    started = true;
+    const GeglRectangle roi{0, 0, int(pixels), 1};
+    klass->process(op, in.data(), out.data(), glong(pixels), &roi, 0);
+  });
+  while (!started) std::this_thread::yield();
+  // Forty other settings, each prepared: more than the node keeps.
+  for (int i = 1; i <= 40; ++i) {
+    g_object_set(op, "angle", 30 + i, nullptr);
+    gegl_operation_prepare(op);
+  }
+  long_call.join();
+
+  // The settings whose bytes every sampled pixel is: one at least.
+  std::vector<int> angles;
+  for (int angle = s.angle; angle <= s.angle + 40; ++angle) angles.push_back(angle);
+  for (size_t i = 0; i < pixels && !angles.empty(); i += 997)
+    angles.erase(std::remove_if(angles.begin(), angles.end(),
+                                [&](int angle) {
+                                  uint8_t expected[3];
+                                  transform_pixel(&in[i * 4], expected, make_chroma_shift(angle),
+                                                  s.temperature, s.exposure);
+                                  return !std::equal(expected, expected + 3, &out[i * 4]) ||
+                                         out[i * 4 + 3] != in[i * 4 + 3];
+                                }),
+                 angles.end());
+  EXPECT_FALSE(angles.empty()) << "pixels of mixed settings, or of freed data";
+  g_object_unref(graph);
+  g_object_unref(input);
+}
+
 TEST_F(GeglOp, PropertiesComeFromTheSharedControls) {
   for (const SettingControl* c : {&TEMPERATURE_CONTROL, &ANGLE_CONTROL, &EXPOSURE_CONTROL}) {
     SCOPED_TRACE(c->name);

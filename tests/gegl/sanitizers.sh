@@ -44,8 +44,11 @@ run() {
 }
 
 configure tsan "-fsanitize=thread"
+# Not the test that prepares on one thread while another processes: it sets
+# the properties while the call may read them, as GIMP's main thread may.
 TSAN_OPTIONS="suppressions=$here/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
-  QUORVANT_CUBE_STRIDE=29 run "$build/tsan/tests/gegl/gegl_op_tests" --gtest_brief=1
+  QUORVANT_CUBE_STRIDE=29 run "$build/tsan/tests/gegl/gegl_op_tests" --gtest_brief=1 \
+  --gtest_filter=-GeglOp.ProcessOutlivesPreparesOnAnotherThread
 TSAN_OPTIONS="suppressions=$here/tsan.supp halt_on_error=1" QUORVANT_FUZZ_RUNS=300 \
   run "$build/tsan/tests/gegl/gegl_op_fuzz" "$here/fuzz-corpus"
 
@@ -58,6 +61,10 @@ export ASAN_OPTIONS="detect_leaks=1 abort_on_error=1 fast_unwind_on_malloc=0"
 export LSAN_OPTIONS="suppressions=$here/lsan.supp"
 export UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1"
 QUORVANT_CUBE_STRIDE=7 run "$build/asan/tests/gegl/gegl_op_tests" --gtest_brief=1
+# Data freed under a process() call: AddressSanitizer sees the plain loads of
+# the baseline kernels, not the AVX2 kernels' gathers.
+QUORVANT_ENGINE=baseline run "$build/asan/tests/gegl/gegl_op_tests" --gtest_brief=1 \
+  --gtest_filter=GeglOp.ProcessOutlivesPreparesOnAnotherThread
 QUORVANT_FUZZ_RUNS=0 run "$build/asan/tests/gegl/gegl_op_fuzz" -runs=0 "$here/fuzz-corpus"
 # libFuzzer's own run, from a copy of the seed corpus (it adds what it
 # finds). Its leak check after each input would take GEGL's lazily filled

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "color/engine/avx2_kernels.h"
 #include "color/engine/kernels.h"
@@ -276,7 +278,13 @@ bool engine_path_available(EnginePath path) { return path != EnginePath::Avx2 ||
 EnginePath resolved_engine_path() {
   const EnginePath forced = forced_path.load(std::memory_order_relaxed);
   if (forced != EnginePath::Automatic) return forced;
-  return has_avx2() ? EnginePath::Avx2 : EnginePath::Baseline;
+  // QUORVANT_ENGINE=baseline keeps to the baseline kernels, whose table
+  // reads are plain loads: AddressSanitizer does not see an AVX2 gather's.
+  static const bool baseline_asked = [] {
+    const char* asked = std::getenv("QUORVANT_ENGINE");
+    return asked && std::strcmp(asked, "baseline") == 0;
+  }();
+  return has_avx2() && !baseline_asked ? EnginePath::Avx2 : EnginePath::Baseline;
 }
 
 const char* engine_path_name(EnginePath path) {
