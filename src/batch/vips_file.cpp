@@ -155,15 +155,32 @@ bool webp_exact_supported() {
   return supported;
 }
 
-// The pixels as the adjustment receives them: GIMP's JPEG decode, RGB.
+std::string above_the_limit(int width, int height, double limit) {
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "it is %d x %d, %.0f MP, above the limit of %g MP (--max-megapixels raises it)",
+                width, height, double(width) * double(height) / 1e6, limit);
+  return text;
+}
+
+// The pixels as the adjustment receives them: GIMP's JPEG decode, RGB. The
+// limit is checked again on the header of the file as it is opened now:
+// nothing is decoded before that.
 VipsImage* decoded_rgb(const std::string& path, const Probe& probe, std::string* decode_error,
-                       std::string* why) {
+                       std::string* why, int* width = nullptr, int* height = nullptr) {
   if (probe.format == ImageFormat::PNG && !png_chunks_whole(path, why)) return nullptr;
   Ref header(open_image(path));
   if (!header.image) {
     *why = vips_reason();
     return nullptr;
   }
+  const int w = header.image->Xsize, h = header.image->Ysize;
+  if (double(w) * double(h) / 1e6 > probe.max_megapixels) {
+    *why = above_the_limit(w, h, probe.max_megapixels);
+    return nullptr;
+  }
+  if (width) *width = w;
+  if (height) *height = h;
   Ref source;
   if (probe.format == ImageFormat::JPEG) {
     source.image = jpeg_float_image(path, header.image, why, decode_error);
@@ -249,13 +266,10 @@ Probe probe_file(const std::string& path, double max_megapixels) {
   const VipsImage* im = image.image;
   probe.width = im->Xsize;
   probe.height = im->Ysize;
-  const double megapixels = double(im->Xsize) * double(im->Ysize) / 1e6;
+  probe.max_megapixels = max_megapixels;
   char text[256];
-  if (megapixels > max_megapixels) {
-    std::snprintf(text, sizeof text,
-                  "it is %d x %d, %.0f MP, above the limit of %g MP (--max-megapixels raises it)",
-                  im->Xsize, im->Ysize, megapixels, max_megapixels);
-    probe.why = text;
+  if (double(im->Xsize) * double(im->Ysize) / 1e6 > max_megapixels) {
+    probe.why = above_the_limit(im->Xsize, im->Ysize, max_megapixels);
     return probe;
   }
   int pages = 1;
@@ -311,9 +325,9 @@ bool verify_decodes(const std::string& path, const Probe& probe, std::string* wh
 
 bool process_with_vips(const std::string& path, const Probe& probe,
                        const PreparedSettings* prepared, const SaveOptions& options, int fd,
-                       std::string* why) {
+                       int* width, int* height, std::string* why) {
   std::string decode_error;
-  Ref rgb(decoded_rgb(path, probe, &decode_error, why));
+  Ref rgb(decoded_rgb(path, probe, &decode_error, why, width, height));
   if (!rgb.image) return false;
   Ref adjusted(adjusted_image(rgb.image, prepared));
   if (!adjusted.image) {

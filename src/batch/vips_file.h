@@ -24,6 +24,7 @@ struct Probe {
   ImageFormat format = ImageFormat::UNKNOWN;
   int width = 0, height = 0;
   std::string converted_from;  // "gray", "indexed" or "" for RGB inputs
+  double max_megapixels = 0;   // the limit it was checked against, checked again when decoded
   SourceCoding coding;         // how a WebP or TIFF was compressed: the result is too
   std::string coding_note;     // said on the line when that cannot be kept
 };
@@ -41,7 +42,9 @@ struct SaveOptions {
 };
 
 // Loads, adjusts and writes the result to `fd` (an empty file); false with a
-// reason when the decoder, the adjustment or the saver failed.
+// reason when the decoder, the adjustment or the saver failed. The size is
+// that of the file as it is decoded (it may have been replaced since the
+// probe), and the pixel limit is checked on it again.
 bool process_with_vips(const std::string& path, const Probe& probe,
                        const PreparedSettings* prepared, const SaveOptions& options, int fd,
-                       std::string* why);
+                       int* width, int* height, std::string* why);

@@ -33,7 +33,13 @@ bool try_vips_entry(Batch& b, Entry& e, const PreparedSettings* prepared, std::s
   }
   SaveOptions save;
   save.jpeg_quality = b.options->jpeg_quality;
-  bool ok = process_with_vips(e.input, e.probe, prepared, save, fd, why);
+  int width = e.probe.width, height = e.probe.height;
+  bool ok = process_with_vips(e.input, e.probe, prepared, save, fd, &width, &height, why);
+  {
+    std::lock_guard<std::mutex> hold(b.lock);
+    e.width = width;
+    e.height = height;
+  }
   // libvips says only "write error"; a full disk is the usual cause.
   if (!ok && why->find("write error") != std::string::npos &&
       disk_nearly_full(e.output.substr(0, e.output.find_last_of('/') + 1) + "."))
@@ -73,8 +79,6 @@ void run_vips_entry(Batch& b, Entry& e, const PreparedSettings* prepared, bool s
   }
   std::lock_guard<std::mutex> hold(b.lock);
   e.seconds = seconds_since(start);
-  e.width = e.probe.width;
-  e.height = e.probe.height;
   if (ok)
     claim(b, e);
   else

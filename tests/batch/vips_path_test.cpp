@@ -519,6 +519,39 @@ TEST_F(VipsPath, TheNextRunRemovesPartialsAKilledRunLeft) {
                                              ".quorvant-partial-notes.txt", "small.png"}));
 }
 
+// The pixel limit and the size on the line are those of the file as it is
+// decoded, not as it was when the batch began: two files replaced while the
+// batch works on others, one by a picture above the limit.
+TEST_F(VipsPath, TheLimitAndTheSizeAreTheDecodedFiles) {
+  vips_write(picture(800, 800, 3, 47), dir + "/p0.png");
+  std::vector<std::string> args = {"-o", out, "-j", "1", "--max-megapixels", "1"};
+  for (int i = 0; i < 30; ++i) {
+    const std::string name = dir + "/p" + std::to_string(i) + ".png";
+    if (i > 0) {
+      ASSERT_EQ(link((dir + "/p0.png").c_str(), name.c_str()), 0);
+    }
+    args.push_back(name);
+  }
+  vips_write(picture(100, 100, 3, 48), dir + "/grows.png");
+  vips_write(picture(100, 100, 3, 49), dir + "/changes.png");
+  vips_write(picture(1200, 1000, 3, 50), dir + "/big.png");
+  vips_write(picture(900, 900, 3, 51), dir + "/other.png");
+  args.insert(args.end(), {dir + "/grows.png", dir + "/changes.png"});
+  CommandRun run = start_command(command(args), NO_GIMP, dir);
+  for (int i = 0; i < 5000 && !contains(slurp(dir + "/stdout.txt"), "[1/32]"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(rename((dir + "/big.png").c_str(), (dir + "/grows.png").c_str()), 0);
+  ASSERT_EQ(rename((dir + "/other.png").c_str(), (dir + "/changes.png").c_str()), 0);
+  wait_command(&run);
+  ASSERT_FALSE(contains(run.output, "grows.png: 100 x 100"))
+      << "the batch was done before the files were replaced";
+  EXPECT_TRUE(contains(run.output, "grows.png: FAILED: it is 1200 x 1000, 1 MP, above the limit "
+                                   "of 1 MP"))
+      << run.output;
+  EXPECT_TRUE(contains(run.output, "changes.png: 900 x 900, 0.8 MP")) << run.output;
+  EXPECT_EQ(vips_decode(out + "/changes.png").width, 900);
+}
+
 // An editor saves a new version of the picture (a temporary file renamed
 // over its name) while the old one is being adjusted in place: the user's
 // new save is kept, and the line says why the file was not adjusted.
