@@ -140,6 +140,14 @@ bool parse_batch_options(int argc, const char* const* argv, BatchOptions* option
         return false;
       }
       options->max_megapixels = m;
+    } else if (arg == "--max-memory") {
+      double m = 0;
+      if (!take_value(&value)) return false;
+      if (!parse_double(value, &m) || m < 16 || m > 1e9) {
+        *error = "--max-memory must be a number of MB from 16 to 1000000000, not '" + value + "'";
+        return false;
+      }
+      options->max_memory_mb = m;
     } else if (arg == "-j" || arg == "--jobs") {
       int j = 0;
       if (!take_value(&value)) return false;
@@ -207,6 +215,8 @@ std::string batch_usage(const std::string& program) {
          "  -q, --jpeg-quality Q   1 .. 100, quality of JPEG results (default 90)\n"
          "      --max-megapixels M refuse larger images before decoding them (default 500)\n"
          "  -j, --jobs N           files processed at once (default: one per core)\n"
+         "      --max-memory MB    what WebP, GIF and interlaced PNG files, decoded whole,\n"
+         "                         may hold at once (default: half the memory)\n"
          "      --via-gimp         process every file in a headless GIMP session instead\n"
          "  -v, --verbose          show libvips' and GIMP's own messages\n"
          "  -h, --help             show this help and exit\n"

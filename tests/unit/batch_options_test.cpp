@@ -2,9 +2,13 @@
 // printable names and the script's independence from file names.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "batch/gimp_path.h"
+#include "batch/memory_budget.h"
 #include "batch/naming.h"
 #include "batch/options.h"
 #include "batch/script.h"
@@ -204,6 +208,35 @@ TEST(SourceCoding, ReadsTheImageChunkAndTheCompressionTag) {
   const SourceCoding jp2k = coded(ImageFormat::TIFF, tiff);
   EXPECT_EQ(jp2k.tiff_compression, TiffCompression::Jp2k);
   EXPECT_EQ(tiff_compression_name(jp2k.tiff_compression_tag), "JPEG 2000");
+}
+
+// Files decoded whole wait for their share of the budget; one above the
+// whole budget waits for all of it, and so runs alone.
+TEST(MemoryBudget, AFileWaitsUntilItsShareIsFree) {
+  MemoryBudget budget(100);
+  const uint64_t first = budget.take(70);
+  std::atomic<bool> second_started{false}, big_started{false};
+  uint64_t second = 0, big = 0;
+  std::thread waiting([&] {
+    second = budget.take(50);
+    second_started = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(second_started) << "50 taken while only 30 were free";
+  budget.give_back(first);
+  waiting.join();
+  EXPECT_EQ(second, 50u);
+  std::thread alone([&] {
+    big = budget.take(1000);
+    big_started = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(big_started) << "a file above the budget ran beside another";
+  budget.give_back(second);
+  alone.join();
+  EXPECT_EQ(big, 100u);
+  budget.give_back(big);
+  EXPECT_EQ(budget.take(100), 100u);
 }
 
 }  // namespace
