@@ -578,6 +578,28 @@ TEST_F(VipsPath, InPlaceKeepsASaveMadeMeanwhile) {
   expect_no_partials(dir);
 }
 
+// A stop signal at any moment of a busy run, many files being started at
+// once: no partial result survives it.
+TEST_F(VipsPath, NoPartialSurvivesAStopAtAnyMoment) {
+  vips_write(picture(160, 120, 3, 52), dir + "/q0.png");
+  std::vector<std::string> args = {"-o", out};
+  for (int i = 0; i < 800; ++i) {
+    const std::string name = dir + "/q" + std::to_string(i) + ".png";
+    if (i > 0) {
+      ASSERT_EQ(link((dir + "/q0.png").c_str(), name.c_str()), 0);
+    }
+    args.push_back(name);
+  }
+  for (int trial = 0; trial < 20; ++trial) {
+    run_shell("rm -rf " + shell_quote(out));
+    CommandRun run = start_command(command(args), NO_GIMP, dir);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60 + 17 * trial));
+    kill(run.pid, trial % 2 ? SIGTERM : SIGINT);
+    wait_command(&run);
+    expect_no_partials(out);
+  }
+}
+
 // Killed outright (a crash, the power), --in-place still leaves every input
 // either as it was or as its whole result.
 TEST_F(VipsPath, InPlaceKilledLeavesEveryInputWhole) {
