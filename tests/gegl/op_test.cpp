@@ -60,6 +60,33 @@ const Babl* format(const char* name) { return babl_format_with_space(name, nullp
 // Width and height of a near-square image of `pixels` pixels (padded).
 int side_for(size_t pixels) { return static_cast<int>(std::ceil(std::sqrt(double(pixels)))); }
 
+// A quorvant:temperature node behind a buffer source of RGBA pixels (the
+// format the operation takes), prepared, whose class a test calls directly
+// as GEGL's threads do.
+struct PreparedNode {
+  GeglNode* graph = gegl_node_new();
+  GeglBuffer* input;
+  GeglOperation* op;
+  PreparedNode(const OpSettings& s, int width) {
+    const GeglRectangle extent{0, 0, width, 1};
+    input = gegl_buffer_new(&extent, format("R'G'B'A u8"));
+    GeglNode* source =
+        gegl_node_new_child(graph, "operation", "gegl:buffer-source", "buffer", input, nullptr);
+    GeglNode* node = gegl_node_new_child(graph, "operation", "quorvant:temperature", "temperature",
+                                         s.temperature, "angle", s.angle, "exposure", s.exposure,
+                                         nullptr);
+    gegl_node_link(source, node);
+    op = gegl_node_get_gegl_operation(node);
+    gegl_operation_prepare(op);
+  }
+  ~PreparedNode() {
+    g_object_unref(graph);
+    g_object_unref(input);
+  }
+  PreparedNode(const PreparedNode&) = delete;
+  PreparedNode& operator=(const PreparedNode&) = delete;
+};
+
 class GeglOp : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(gegl_start()) << "quorvant:temperature did not load"; }
@@ -190,15 +217,8 @@ TEST_F(GeglOp, ProcessFromManyThreadsAtOnce) {
   std::vector<uint8_t> expected = rgba;
   for (size_t i = 0; i < rgba.size() / 4; ++i) std::copy_n(&expected_rgb[i * 3], 3, &expected[i * 4]);
 
-  GeglNode* graph = gegl_node_new();
-  const GeglRectangle extent{0, 0, int(rgba.size() / 4), 1};
-  GeglBuffer* input = gegl_buffer_new(&extent, format("R'G'B'A u8"));
-  GeglNode* source = gegl_node_new_child(graph, "operation", "gegl:buffer-source", "buffer", input, nullptr);
-  GeglNode* node = gegl_node_new_child(graph, "operation", "quorvant:temperature", "temperature",
-                                       s.temperature, "angle", s.angle, "exposure", s.exposure, nullptr);
-  gegl_node_link(source, node);
-  GeglOperation* op = gegl_node_get_gegl_operation(node);
-  gegl_operation_prepare(op);
+  const PreparedNode prepared(s, int(rgba.size() / 4));
+  GeglOperation* op = prepared.op;
   auto* klass = GEGL_OPERATION_POINT_FILTER_GET_CLASS(op);
 
   const int threads = std::max(4, many_threads());
@@ -221,8 +241,6 @@ TEST_F(GeglOp, ProcessFromManyThreadsAtOnce) {
     });
   for (auto& worker : workers) worker.join();
   for (int w = 0; w < threads; ++w) EXPECT_EQ(wrong[w], 0) << "thread " << w;
-  g_object_unref(graph);
-  g_object_unref(input);
 }
 
 // Names, labels, descriptions, ranges, defaults, steps and digits are those
@@ -242,15 +260,8 @@ TEST_F(GeglOp, ProcessOutlivesPreparesOnAnotherThread) {
   std::vector<uint8_t> out(in.size());
   const OpSettings s{0.37, 30, 0};
 
-  GeglNode* graph = gegl_node_new();
-  const GeglRectangle extent{0, 0, 64, 64};
-  GeglBuffer* input = gegl_buffer_new(&extent, format("R'G'B'A u8"));
-  GeglNode* source = gegl_node_new_child(graph, "operation", "gegl:buffer-source", "buffer", input, nullptr);
-  GeglNode* node = gegl_node_new_child(graph, "operation", "quorvant:temperature", "temperature",
-                                       s.temperature, "angle", s.angle, "exposure", s.exposure, nullptr);
-  gegl_node_link(source, node);
-  GeglOperation* op = gegl_node_get_gegl_operation(node);
-  gegl_operation_prepare(op);
+  const PreparedNode prepared(s, 64);
+  GeglOperation* op = prepared.op;
   auto* klass = GEGL_OPERATION_POINT_FILTER_GET_CLASS(op);
 
   std::atomic<bool> started{false};
@@ -281,8 +292,6 @@ TEST_F(GeglOp, ProcessOutlivesPreparesOnAnotherThread) {
                                 }),
                  angles.end());
   EXPECT_FALSE(angles.empty()) << "pixels of mixed settings, or of freed data";
-  g_object_unref(graph);
-  g_object_unref(input);
 }
 
 TEST_F(GeglOp, PropertiesComeFromTheSharedControls) {
