@@ -7,8 +7,8 @@
 #   bench/gegl_bench.sh [PHOTO]   (QUORVANT_BENCH_RUNS=7 runs per case)
 #
 # On a machine without GIMP 3 it runs itself inside a root that
-# scripts/gimp3-root.sh makes: QUORVANT_ROOT_SUITE=trixie (GIMP 3.0) or forky
-# (GIMP 3.2, the default).
+# scripts/gimp3-root.sh makes: QUORVANT_ROOT_SUITE=trixie (Debian 13) or forky
+# (Debian testing, the default).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 photo=${1:-/usr/share/backgrounds/mate/abstract/Elephants_5640x3172.jpg}

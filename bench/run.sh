@@ -8,7 +8,7 @@
 #   bench/run.sh gimp       the GIMP 2.10 end-to-end run only
 #   bench/run.sh gimp3      the GIMP 3 end-to-end run, inside a root that
 #                           scripts/gimp3-root.sh makes: QUORVANT_ROOT_SUITE=trixie
-#                           (GIMP 3.0) or forky (GIMP 3.2, the default)
+#                           (Debian 13) or forky (Debian testing, the default)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 what=${1:-all}

@@ -4,8 +4,8 @@
 # that this user runs.
 #
 # GIMP reads plug-ins from a profile named by its major.minor version
-# (~/.config/GIMP/2.10, ~/.config/GIMP/3.0, ~/.config/GIMP/3.2, ...), so the
-# version is asked of each gimp-console on the PATH rather than assumed. The
+# (~/.config/GIMP/<major.minor>), so the version is asked of each
+# gimp-console on the PATH rather than assumed. The
 # profile variable (GIMP2_DIRECTORY, GIMP3_DIRECTORY), when set, names the
 # one profile to use, as it does for GIMP.
 #

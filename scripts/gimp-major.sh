@@ -1,8 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Prints 2 or 3: the major version of the GIMP that this machine has, or that
-# its Debian offers when none is installed yet (Debian 12: 2.10, Debian 13:
-# 3.0, testing: 3.2).
+# its Debian offers when none is installed yet (Debian 12: 2.10, Debian 13
+# and testing: a GIMP 3).
 set -eu
 version=$(dpkg-query -W -f='${Version}' gimp 2>/dev/null || true)
 if [ -z "$version" ]; then

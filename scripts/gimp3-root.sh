@@ -1,8 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Debian roots with GIMP 3, for building and testing the GIMP 3 shells on a
-# Debian 12 host: trixie (Debian 13, GIMP 3.0) and forky (Debian testing,
-# GIMP 3.2). Each is made once and reused: it lives outside the clone, so CI
+# Debian 12 host: trixie (Debian 13) and forky (Debian testing), each with
+# the GIMP 3 its suite ships (`version` says which). Each is made once and reused: it lives outside the clone, so CI
 # and later runs on the same machine find it ready.
 #
 #   gimp3-root.sh SUITE ensure                     make the root, or bring its packages up to date

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Package lists, shared by the quick-start, test and GIMP 3 root scripts.
-# Debian 12 has GIMP 2.10, Debian 13 GIMP 3.0, testing GIMP 3.2: the lists
-# differ by the major version of the GIMP that the machine's Debian offers.
+# Debian 12 has GIMP 2.10, Debian 13 and testing a GIMP 3: the lists differ
+# by the major version of the GIMP that the machine's Debian offers.
 
 # What every build needs, whichever GIMP: the batch command links libvips
 # and libjpeg, the GEGL operation GEGL and babl.

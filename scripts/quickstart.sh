@@ -4,7 +4,7 @@
 # into the profile of each GIMP on your PATH, the GEGL filter into your GEGL
 # folder, the batch command into ~/.local/bin with its manual page) and warms
 # a copy of GIMP's own splash image with it. Works with the GIMP this Debian
-# offers: 2.10 on Debian 12, 3.0 on Debian 13, 3.2 on Debian testing.
+# offers: 2.10 on Debian 12, a GIMP 3 on Debian 13 and Debian testing.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/packages.sh"

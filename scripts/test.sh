@@ -1,8 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what the build and the tests need, builds, and runs every test.
-# On Debian 12 that includes the GIMP 3 tests, against GIMP 3.0 and GIMP 3.2
-# in Debian roots (trixie, forky) that scripts/gimp3-root.sh makes once and
+# On Debian 12 that includes the GIMP 3 tests, against the GIMP 3 of each of
+# two Debian roots (trixie, forky) that scripts/gimp3-root.sh makes once and
 # reuses; on a machine with GIMP 3 (Debian 13, testing) they run here,
 # against that GIMP.
 # Pass ctest options to narrow it down, for example: scripts/test.sh -L unit

@@ -30,7 +30,7 @@ bool on_path(const std::string& name) {
   return false;
 }
 
-// GIMP names itself "GNU Image Manipulation Program version 3.2.6"; the
+// GIMP names itself "GNU Image Manipulation Program version X.Y.Z"; the
 // number is all that is kept.
 std::string version_of(const std::string& program) {
   int pipe_ends[2];

@@ -14,7 +14,7 @@
 struct GimpConsole {
   std::string program;  // empty: none installed
   int major = 0;        // 2 or 3
-  std::string version;  // as it names itself ("3.2.6"); empty when it would not say
+  std::string version;  // as it names itself ("X.Y.Z"); empty when it would not say
 };
 
 // $QUORVANT_GIMP_CONSOLE, else the first of gimp-console-2.10,

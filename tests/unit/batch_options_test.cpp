@@ -177,8 +177,8 @@ TEST(BatchGimp, MessagesLeaveOutThePluginsTrace) {
   EXPECT_EQ(gimp_messages(log), "GIMP-Warning: Premature end of JPEG file\nLater: a real line\n");
   EXPECT_NE(gimp_failure_reason("depth", {}).find("8 bits"), std::string::npos);
   // The GIMP without the plug-in is named, so a user knows which to install for.
-  EXPECT_NE(gimp_failure_reason("missing", {"gimp-console-3", 3, "3.2.6"})
-                .find("not installed for this GIMP (GIMP 3.2.6, gimp-console-3)"),
+  EXPECT_NE(gimp_failure_reason("missing", {"some-gimp-console", 3, "9.8.7"})
+                .find("not installed for this GIMP (GIMP 9.8.7, some-gimp-console)"),
             std::string::npos);
 }
 
