@@ -87,6 +87,9 @@ int main(int argc, char** argv) {
 
   Batch b;
   b.options = &options;
+  MemoryBudget memory(options.max_memory_mb > 0 ? uint64_t(options.max_memory_mb * 1048576.0)
+                                                : default_memory_budget());
+  b.memory = &memory;
   the_batch = &b;
   const GimpConsole gimp = find_gimp_console();
   prepare_entries(b, gimp);

@@ -9,9 +9,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <string>
-
-#include "batch/naming.h"
 
 class MemoryBudget {
  public:
@@ -31,6 +28,6 @@ class MemoryBudget {
 // Half of the machine's memory.
 uint64_t default_memory_budget();
 
-// What a file of this format and size holds while it is adjusted, when its
-// decoder reads it whole; 0 when it streams.
-uint64_t whole_decode_bytes(ImageFormat format, const std::string& path, int width, int height);
+// What a file of this size holds while it is adjusted when its decoder
+// reads it whole; 0 when it streams.
+uint64_t whole_decode_bytes(bool decoded_whole, int width, int height);

@@ -13,6 +13,7 @@
 
 #include "batch/files.h"
 #include "batch/gimp_path.h"
+#include "batch/memory_budget.h"
 #include "batch/options.h"
 #include "batch/vips_file.h"
 
@@ -49,6 +50,7 @@ struct Batch {
   Clock::time_point start = Clock::now();
   std::string work_dir;
   const BatchOptions* options = nullptr;
+  MemoryBudget* memory = nullptr;  // what files decoded whole may hold at once
 };
 
 double seconds_since(Clock::time_point start);

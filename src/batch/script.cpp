@@ -192,7 +192,7 @@ const char PROCEDURES_3[] = R"SCHEME(
 std::string job_coding(const BatchJob& job) {
   if (job.format == ImageFormat::WEBP) return job.coding.webp_lossless ? "lossless" : "lossy";
   if (job.format != ImageFormat::TIFF) return "";
-  switch (job.coding.tiff_compression) {
+  switch (job.coding.tiff_compression()) {
     case TiffCompression::None: return "none";
     case TiffCompression::Lzw: return "lzw";
     case TiffCompression::PackBits: return "packbits";

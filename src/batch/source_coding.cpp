@@ -77,7 +77,9 @@ void tiff_tags(const TiffHeader& header, const unsigned char* directory, size_t 
   coding->tiff_horizontal_predictor = predictor == 2;
 }
 
-TiffCompression compression_kind(int tag) {
+}  // namespace
+
+TiffCompression tiff_compression_kind(int tag) {
   switch (tag) {
     case 1: return TiffCompression::None;
     case 5: return TiffCompression::Lzw;
@@ -92,8 +94,6 @@ TiffCompression compression_kind(int tag) {
   }
 }
 
-}  // namespace
-
 SourceCoding source_coding_of(ImageFormat format, const unsigned char* bytes, size_t size) {
   SourceCoding coding;
   if (format == ImageFormat::WEBP) coding.webp_lossless = webp_is_lossless(bytes, size);
@@ -101,7 +101,6 @@ SourceCoding source_coding_of(ImageFormat format, const unsigned char* bytes, si
   if (format == ImageFormat::TIFF && tiff_header(bytes, size, &header) &&
       header.directory_at < size)
     tiff_tags(header, bytes + header.directory_at, size - size_t(header.directory_at), &coding);
-  coding.tiff_compression = compression_kind(coding.tiff_compression_tag);
   return coding;
 }
 
@@ -120,14 +119,13 @@ SourceCoding read_source_coding(ImageFormat format, const std::string& path) {
     std::vector<unsigned char> directory(1 << 16);
     directory.resize(std::fread(directory.data(), 1, directory.size(), file));
     tiff_tags(header, directory.data(), directory.size(), &coding);
-    coding.tiff_compression = compression_kind(coding.tiff_compression_tag);
-  }
+    }
   std::fclose(file);
   return coding;
 }
 
 std::string tiff_compression_name(int tag) {
-  switch (compression_kind(tag)) {
+  switch (tiff_compression_kind(tag)) {
     case TiffCompression::None: return "no";
     case TiffCompression::Lzw: return "LZW";
     case TiffCompression::Deflate: return "deflate";

@@ -11,11 +11,14 @@
 
 enum class TiffCompression { None, Lzw, Deflate, PackBits, Jpeg, Zstd, Webp, Jp2k, Other };
 
+// Which kind of compression a TIFF Compression tag's value names.
+TiffCompression tiff_compression_kind(int tag);
+
 struct SourceCoding {
   bool webp_lossless = false;  // a WebP whose image is VP8L (lossless), not VP8
-  TiffCompression tiff_compression = TiffCompression::None;
   int tiff_compression_tag = 1;  // the TIFF Compression tag's value
   bool tiff_horizontal_predictor = false;
+  TiffCompression tiff_compression() const { return tiff_compression_kind(tiff_compression_tag); }
 };
 
 // From the first bytes of a file (64 KiB is enough for the first TIFF

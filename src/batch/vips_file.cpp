@@ -298,8 +298,13 @@ Probe probe_file(const std::string& path, double max_megapixels) {
     probe.why = "its channels are signed 8-bit numbers: convert it to ordinary 8-bit first";
     return probe;
   }
+  int interlaced = 0;
+  if (vips_image_get_typeof(im, "interlaced"))
+    vips_image_get_int(image.image, "interlaced", &interlaced);
+  probe.decoded_whole = probe.format == ImageFormat::WEBP || probe.format == ImageFormat::GIF ||
+                        (probe.format == ImageFormat::PNG && interlaced);
   probe.coding = read_source_coding(probe.format, path);
-  if (probe.format == ImageFormat::TIFF && !tiff_compression_kept(probe.coding.tiff_compression))
+  if (probe.format == ImageFormat::TIFF && !tiff_compression_kept(probe.coding.tiff_compression()))
     probe.coding_note = " (written with deflate compression: libvips does not write its " +
                         tiff_compression_name(probe.coding.tiff_compression_tag) +
                         " compression)";
@@ -357,7 +362,7 @@ bool process_with_vips(const std::string& path, const Probe& probe,
     case ImageFormat::TIFF: {
       // The input's compression and predictor; what libvips cannot write
       // becomes deflate, which loses nothing either.
-      const TiffCompression kind = probe.coding.tiff_compression;
+      const TiffCompression kind = probe.coding.tiff_compression();
       const bool kept = tiff_compression_kept(kind);
       const VipsForeignTiffPredictor predictor = probe.coding.tiff_horizontal_predictor || !kept
                                                      ? VIPS_FOREIGN_TIFF_PREDICTOR_HORIZONTAL

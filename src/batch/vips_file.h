@@ -26,6 +26,7 @@ struct Probe {
   std::string converted_from;  // "gray", "indexed" or "" for RGB inputs
   double max_megapixels = 0;   // the limit it was checked against, checked again when decoded
   SourceCoding coding;         // how a WebP or TIFF was compressed: the result is too
+  bool decoded_whole = false;  // libvips decodes it whole first: WebP, GIF, interlaced PNG
   std::string coding_note;     // said on the line when that cannot be kept
 };
 

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "batch/files.h"
-#include "batch/memory_budget.h"
 #include "batch/naming.h"
 #include "batch/signal_watch.h"
 
@@ -66,12 +65,8 @@ bool try_vips_entry(Batch& b, Entry& e, const PreparedSettings* prepared, std::s
 std::shared_mutex alone;
 
 void run_vips_entry(Batch& b, Entry& e, const PreparedSettings* prepared, bool shared) {
-  // Every worker's budget, for the files decoded whole.
-  static MemoryBudget budget(b.options->max_memory_mb > 0
-                                 ? uint64_t(b.options->max_memory_mb * 1048576.0)
-                                 : default_memory_budget());
   const uint64_t taken =
-      budget.take(whole_decode_bytes(e.probe.format, e.input, e.probe.width, e.probe.height));
+      b.memory->take(whole_decode_bytes(e.probe.decoded_whole, e.probe.width, e.probe.height));
   const Clock::time_point start = Clock::now();
   std::string why;
   bool ok;
@@ -84,7 +79,7 @@ void run_vips_entry(Batch& b, Entry& e, const PreparedSettings* prepared, bool s
     why.clear();
     ok = try_vips_entry(b, e, prepared, &why);
   }
-  budget.give_back(taken);
+  b.memory->give_back(taken);
   std::lock_guard<std::mutex> hold(b.lock);
   e.seconds = seconds_since(start);
   if (ok)

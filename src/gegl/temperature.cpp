@@ -90,28 +90,41 @@ void free_unread(OpState* state) {
                 retired.end());
 }
 
-// The current data, named in a free reader slot so that it outlives the
-// call; null when every slot is taken. A slot named data that was replaced
-// in between is renamed until what it names is current.
-ReaderSlot* start_reading(OpState* state, const PreparedSettings** data) {
-  static std::atomic<size_t> next_start{0};
-  thread_local const size_t start = next_start++ % READER_SLOTS;
-  const PreparedSettings* current = state->current.load(std::memory_order_seq_cst);
-  if (!current) return nullptr;
-  for (size_t i = 0; i < READER_SLOTS; ++i) {
-    ReaderSlot& slot = state->readers[(start + i) % READER_SLOTS];
-    const PreparedSettings* free_slot = nullptr;
-    if (!slot.reading.compare_exchange_strong(free_slot, current, std::memory_order_seq_cst))
-      continue;
-    for (const PreparedSettings* now; (now = state->current.load(std::memory_order_seq_cst)) != current;) {
-      current = now;
-      slot.reading.store(current, std::memory_order_seq_cst);
+// The current data, named in a free reader slot for as long as it lives, so
+// that the data outlives the call; no data when every slot is taken. A slot
+// that named data replaced in between is renamed until it names the current.
+class Reading {
+ public:
+  explicit Reading(OpState* state) {
+    static std::atomic<size_t> next_start{0};
+    thread_local const size_t start = next_start++ % READER_SLOTS;
+    const PreparedSettings* current = state->current.load(std::memory_order_seq_cst);
+    for (size_t i = 0; current && i < READER_SLOTS; ++i) {
+      ReaderSlot& slot = state->readers[(start + i) % READER_SLOTS];
+      const PreparedSettings* free_slot = nullptr;
+      if (!slot.reading.compare_exchange_strong(free_slot, current, std::memory_order_seq_cst))
+        continue;
+      for (const PreparedSettings* now;
+           (now = state->current.load(std::memory_order_seq_cst)) != current;) {
+        current = now;
+        slot.reading.store(current, std::memory_order_seq_cst);
+      }
+      slot_ = &slot;
+      data_ = current;
+      return;
     }
-    *data = current;
-    return &slot;
   }
-  return nullptr;
-}
+  ~Reading() {
+    if (slot_) slot_->reading.store(nullptr, std::memory_order_release);
+  }
+  Reading(const Reading&) = delete;
+  Reading& operator=(const Reading&) = delete;
+  const PreparedSettings* data() const { return data_; }
+
+ private:
+  ReaderSlot* slot_ = nullptr;
+  const PreparedSettings* data_ = nullptr;
+};
 
 OpState* op_state(GeglProperties* o) {
   auto* state = static_cast<OpState*>(g_atomic_pointer_get(&o->user_data));
@@ -168,17 +181,15 @@ gboolean process(GeglOperation* operation, void* in_buf, void* out_buf, glong n_
   auto* out = static_cast<uint8_t*>(out_buf);
   const auto n = static_cast<size_t>(n_pixels);
   OpState* state = op_state(o);
-  const PreparedSettings* prepared = nullptr;
-  ReaderSlot* slot = start_reading(state, &prepared);
+  const Reading reading(state);
+  const PreparedSettings* prepared = reading.data();
   // The store in publish() orders bpp too.
   int bpp = state->bpp.load(std::memory_order_relaxed);
   if (bpp == 0)
     bpp = babl_format_get_bytes_per_pixel(gegl_operation_get_format(operation, "output"));
-  if (slot && same_values(prepared->settings, current_values(o))) {
+  if (prepared && same_values(prepared->settings, current_values(o))) {
     process_prepared(*prepared, in, out, n, bpp);
-    slot->reading.store(nullptr, std::memory_order_release);
   } else {
-    if (slot) slot->reading.store(nullptr, std::memory_order_release);
     // Properties set without a prepare() in between: correct bytes all the
     // same, from data of this call's own.
     const std::unique_ptr<const PreparedSettings> own(

@@ -80,20 +80,12 @@ Stored last_values_stored(GimpImage* image, TemperatureVals* settings) {
 
 // What a last-values run or the dialog starts from.
 void settle_last_values(GimpImage* image, GimpProcedureConfig* config) {
+  // Left at the defaults unless what is stored is usable.
   TemperatureVals stored = DEFAULT_VALS;
-  switch (last_values_stored(image, &stored)) {
-    case Stored::Nothing:
-      stored = DEFAULT_VALS;
-      break;
-    case Stored::Unusable:
-      g_printerr("%s: the stored last values could not be read whole; starting from the "
-                 "defaults\n",
-                 PLUG_IN_PROC);
-      stored = DEFAULT_VALS;
-      break;
-    case Stored::Usable:
-      break;
-  }
+  if (last_values_stored(image, &stored) == Stored::Unusable)
+    g_printerr("%s: the stored last values could not be read whole; starting from the "
+               "defaults\n",
+               PLUG_IN_PROC);
   g_object_set(config, TEMPERATURE_CONTROL.name, stored.temperature, ANGLE_CONTROL.name,
                stored.angle, EXPOSURE_CONTROL.name, stored.exposure, nullptr);
 }

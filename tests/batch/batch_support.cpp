@@ -242,8 +242,10 @@ std::vector<std::string> coding_faults(const std::string& inputs, const std::str
     const bool lossy = name == "lossy.webp";
     if (webp && bytes.find(lossy ? "VP8 " : "VP8L") == std::string::npos)
       faults.push_back(name + ": not written " + (lossy ? "lossy" : "lossless"));
-    if (!webp && compression(out) != compression(in))
-      faults.push_back(name + ": compression " + compression(out) + ", not " + compression(in));
+    if (!webp) {
+      const std::string kept = compression(out), was = compression(in);
+      if (kept != was) faults.push_back(name + ": compression " + kept + ", not " + was);
+    }
     if (got.bytes.size() != expected.bytes.size()) {
       faults.push_back(name + ": a different size or layout");
     } else if (!lossy && got.bytes != expected.bytes) {

@@ -206,7 +206,7 @@ TEST(SourceCoding, ReadsTheImageChunkAndTheCompressionTag) {
   const std::string tiff =
       "II*\0\x08\0\0\0\x01\0\x03\x01\x03\0\x01\0\0\0\x98\x87\0\0"s + std::string(8, '\0');
   const SourceCoding jp2k = coded(ImageFormat::TIFF, tiff);
-  EXPECT_EQ(jp2k.tiff_compression, TiffCompression::Jp2k);
+  EXPECT_EQ(jp2k.tiff_compression(), TiffCompression::Jp2k);
   EXPECT_EQ(tiff_compression_name(jp2k.tiff_compression_tag), "JPEG 2000");
 }
 
