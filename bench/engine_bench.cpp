@@ -84,7 +84,7 @@ void run(benchmark::State& state, const Image& image, TemperatureVals settings, 
   std::vector<uint8_t> out(image.bytes.size());
   for (auto _ : state) {
     // Preparing belongs to the cost: the plug-in does it for every rectangle.
-    const auto prepared = std::make_unique<PreparedSettings>(prepare_settings(settings));
+    const auto prepared = prepare_settings(settings);
     process_prepared(*prepared, image.bytes.data(), out.data(), image.pixels(), image.bpp);
     benchmark::DoNotOptimize(out.data());
   }
@@ -110,8 +110,7 @@ void run_preview(benchmark::State& state, TemperatureVals settings, WorkerPool* 
   std::vector<uint8_t> out(image.bytes.size());
   const size_t pixels = image.pixels();
   for (auto _ : state) {
-    const auto prepared = std::make_unique<PreparedSettings>(
-        pool ? prepare_on_pool(settings, *pool) : prepare_settings(settings));
+    const PreparedPtr prepared = pool ? prepare_on_pool(settings, *pool) : prepare_settings(settings);
     if (pool)
       adjust_in_parallel(*prepared, image.bytes.data(), out.data(), pixels, image.bpp, *pool);
     else

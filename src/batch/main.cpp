@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
   }
 
   // Prepared once; every worker and every vips thread reads it.
-  const auto prepared = std::make_unique<PreparedSettings>(prepare_settings(options.settings));
+  const PreparedPtr prepared = prepare_settings(options.settings);
   std::atomic<size_t> next{0};
   std::vector<std::thread> pool;
   const size_t pool_size = std::min<size_t>(workers, vips_indices.size());

@@ -37,7 +37,7 @@ void start_adjusting(const PreparedSettings& prepared, const uint8_t* src, uint8
 
 }  // namespace
 
-PreparedSettings prepare_on_pool(const TemperatureVals& settings, WorkerPool& pool) {
+PreparedPtr prepare_on_pool(const TemperatureVals& settings, WorkerPool& pool) {
   return prepare_settings(settings, [&pool](size_t count, const std::function<void(size_t)>& job) {
     pool.run(count, job);
   });

@@ -22,7 +22,7 @@ struct BandTransfer {
 
 // prepare_settings with its tables built on the pool too: for redraws, where
 // preparing costs as much as the pixels.
-PreparedSettings prepare_on_pool(const TemperatureVals& settings, WorkerPool& pool);
+PreparedPtr prepare_on_pool(const TemperatureVals& settings, WorkerPool& pool);
 
 // Adjusts band_count bands of bpp-byte pixels: while the pool adjusts band i,
 // the calling thread writes band i - 1 and reads band i + 1, then helps with

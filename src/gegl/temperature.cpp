@@ -154,7 +154,7 @@ void publish(GeglProperties* o) {
     prepared = std::move(*found);
     kept.erase(found);
   } else {
-    prepared.reset(new PreparedSettings(prepare_settings(values)));
+    prepared = prepare_settings(values);
   }
   state->current.store(prepared.get(), std::memory_order_seq_cst);
   kept.push_back(std::move(prepared));
@@ -192,8 +192,7 @@ gboolean process(GeglOperation* operation, void* in_buf, void* out_buf, glong n_
   } else {
     // Properties set without a prepare() in between: correct bytes all the
     // same, from data of this call's own.
-    const std::unique_ptr<const PreparedSettings> own(
-        new PreparedSettings(prepare_settings(current_values(o))));
+    const PreparedPtr own = prepare_settings(current_values(o));
     process_prepared(*own, in, out, n, bpp);
   }
   return TRUE;

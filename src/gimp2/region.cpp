@@ -112,7 +112,7 @@ void process_in_bands(GimpPixelRgn* src, GimpPixelRgn* dst, int bpp,
   // Prepared once per rectangle, on the pool too (a preview redraw pays it
   // every time); its tables are too large for the stack.
   WorkerPool& pool = shared_worker_pool();
-  const auto prepared = std::make_unique<PreparedSettings>(prepare_on_pool(settings, pool));
+  const PreparedPtr prepared = prepare_on_pool(settings, pool);
   const size_t count = bands.count();
   BandTransfer transfer;
   transfer.read = [&](size_t band, uint8_t* pixels) {

@@ -63,7 +63,7 @@ void process_rectangle(GeglBuffer* source, const Babl* format, const Temperature
     // Prepared once per rectangle, on the pool too (a preview redraw pays it
     // every time); its tables are too large for the stack.
     WorkerPool& pool = shared_worker_pool();
-    const auto prepared = std::make_unique<PreparedSettings>(prepare_on_pool(settings, pool));
+    const PreparedPtr prepared = prepare_on_pool(settings, pool);
     size_t max_pixels = 0;
     for (const GeglRectangle& band : bands)
       max_pixels = std::max(max_pixels, static_cast<size_t>(band.width) * band.height);

@@ -54,7 +54,7 @@ uint64_t fnv1a(const std::vector<uint8_t>& bytes) {
 
 std::vector<uint8_t> engine(const std::vector<uint8_t>& in, const TemperatureVals& s) {
   std::vector<uint8_t> out(in.size());
-  const auto prepared = std::make_unique<PreparedSettings>(prepare_settings(s));
+  const auto prepared = prepare_settings(s);
   in_parallel(in.size() / 3, [&](size_t b, size_t e) {
     process_prepared(*prepared, &in[b * 3], &out[b * 3], e - b, 3);
   });

@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     settings.exposure);
 
   force_engine_path(path);
-  const auto prepared = std::make_unique<PreparedSettings>(prepare_settings(settings));
+  const auto prepared = prepare_settings(settings);
   std::vector<uint8_t> out = in_place ? src : std::vector<uint8_t>(src.size(), 0x5a);
   adjust_in_parallel(*prepared, in_place ? out.data() : src.data(), out.data(), pixels, bpp,
                      pool_of(threads));

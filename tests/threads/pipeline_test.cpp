@@ -82,9 +82,8 @@ struct Layout {
 TEST(BandPipeline, MatchesTheTransformAndKeepsTheHostOnItsThread) {
   const TemperatureVals settings[] = {{0.04, 30, 0}, {0.0, 30, 0}, {-0.58, 64, 7}, {0.37, 30, -5}};
   const Layout layouts[] = {{0, 0, 0}, {1, 5, 5}, {2, 70000, 100000}, {3, 1, 9000}, {9, 33333, 41000}};
-  const auto prepared = std::make_unique<PreparedSettings>();
   for (const TemperatureVals& s : settings) {
-    *prepared = prepare_settings(s);
+    const PreparedPtr prepared = prepare_settings(s);
     for (int bpp : {3, 4})
       for (const Layout& layout : layouts) {
         const size_t total =
@@ -135,7 +134,7 @@ TEST(BandPipeline, MatchesTheTransformAndKeepsTheHostOnItsThread) {
 // host's own at once, on one prepared settings, no pool.
 TEST(Engine, ManyThreadsMayShareOnePreparedSettings) {
   const TemperatureVals s = {0.04, 60, 0};
-  const auto prepared = std::make_unique<PreparedSettings>(prepare_settings(s));
+  const auto prepared = prepare_settings(s);
   const std::vector<uint8_t> image = random_bytes(3 * 200000, 3);
   const std::vector<uint8_t> expected = reference(image, 3, s);
   std::vector<uint8_t> out(image.size());
@@ -151,7 +150,7 @@ TEST(Engine, ManyThreadsMayShareOnePreparedSettings) {
 
 TEST(BandPipeline, OneBufferSplitOverThePoolInPlace) {
   const TemperatureVals s = {-0.2, 40, 2};
-  const auto prepared = std::make_unique<PreparedSettings>(prepare_settings(s));
+  const auto prepared = prepare_settings(s);
   for (size_t pixels : {size_t(0), size_t(1), size_t(8191), size_t(240000)}) {
     std::vector<uint8_t> image = random_bytes(pixels * 4, 9);
     const std::vector<uint8_t> expected = reference(image, 4, s);

@@ -32,7 +32,7 @@ namespace {
 std::vector<uint8_t> engine_of(const std::vector<uint8_t>& rgb, const TemperatureVals& s,
                                EnginePath path) {
   force_engine_path(path);
-  const auto prepared = std::make_unique<PreparedSettings>(prepare_settings(s));
+  const auto prepared = prepare_settings(s);
   std::vector<uint8_t> out(rgb.size());
   const size_t pixels = rgb.size() / 3, chunk = 4096;
   in_parallel((pixels + chunk - 1) / chunk, [&](size_t begin, size_t end) {
@@ -145,17 +145,17 @@ TEST(Engine, ManyRandomSettingsOnSampledColours) {
 }
 
 TEST(Engine, ModesFollowTheKnifeEdges) {
-  EXPECT_EQ(prepare_settings({0.0, 30, 0}).mode, EngineMode::Certified);
-  EXPECT_EQ(prepare_settings({0.04, 30, 0}).mode, EngineMode::Certified);
-  EXPECT_EQ(prepare_settings({0.29, 48, 3}).mode, EngineMode::Tables);
-  EXPECT_EQ(prepare_settings({-0.55, 21, -9}).mode, EngineMode::Tables);
-  EXPECT_EQ(prepare_settings({2.0, 30, 0}).mode, EngineMode::ReferenceOnly);
+  EXPECT_EQ(prepare_settings({0.0, 30, 0})->mode, EngineMode::Certified);
+  EXPECT_EQ(prepare_settings({0.04, 30, 0})->mode, EngineMode::Certified);
+  EXPECT_EQ(prepare_settings({0.29, 48, 3})->mode, EngineMode::Tables);
+  EXPECT_EQ(prepare_settings({-0.55, 21, -9})->mode, EngineMode::Tables);
+  EXPECT_EQ(prepare_settings({2.0, 30, 0})->mode, EngineMode::ReferenceOnly);
   // The AVX2 knife-edge kernel takes the edges within a hair of a whole
   // level; the others stay with the certified kernels.
   if (engine_path_available(EnginePath::Avx2)) {
     for (const TemperatureVals& s : {TemperatureVals{0.0, 30, 0}, {0.04, 30, 0}, {1.0, 30, -7}})
-      EXPECT_TRUE(prepare_settings(s).vector_knife_edge) << s.temperature;
-    EXPECT_FALSE(prepare_settings({(1 + 2e-5) / 25, 30, 0}).vector_knife_edge);
+      EXPECT_TRUE(prepare_settings(s)->vector_knife_edge) << s.temperature;
+    EXPECT_FALSE(prepare_settings({(1 + 2e-5) / 25, 30, 0})->vector_knife_edge);
   }
 }
 
@@ -175,7 +175,7 @@ TEST(Engine, EveryColourMatchesTheReferenceAsRgba) {
     const std::vector<uint8_t> expected = reference_of(rgb, s);
     for (EnginePath path : fast_paths()) {
       force_engine_path(path);
-      const auto prepared = std::make_unique<PreparedSettings>(prepare_settings(s));
+      const auto prepared = prepare_settings(s);
       // In place: the lanes left to the reference must get it from the input.
       std::vector<uint8_t> out = rgba;
       const size_t chunk = 4093;  // odd, so that blocks end mid-way

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "color/engine/avx2_kernels.h"
 #include "color/engine/kernels.h"
@@ -222,14 +223,15 @@ ShiftConstants shift_constants(const ChromaShift& shift, double temperature) {
   return k;
 }
 
-PreparedSettings prepare_settings(const TemperatureVals& settings) {
+PreparedPtr prepare_settings(const TemperatureVals& settings) {
   return prepare_settings(settings, [](size_t count, const std::function<void(size_t)>& job) {
     for (size_t part = 0; part < count; ++part) job(part);
   });
 }
 
-PreparedSettings prepare_settings(const TemperatureVals& settings, const PartRunner& for_parts) {
-  PreparedSettings p;
+PreparedPtr prepare_settings(const TemperatureVals& settings, const PartRunner& for_parts) {
+  auto made = std::make_unique<PreparedSettings>();
+  PreparedSettings& p = *made;
   p.settings = settings;
   p.shift = make_chroma_shift(settings.angle);
   p.k = shift_constants(p.shift, settings.temperature);
@@ -245,7 +247,7 @@ PreparedSettings prepare_settings(const TemperatureVals& settings, const PartRun
   p.delta_red_count = p.delta_blue_count = 0;  // no delta table until Certified builds one
   if (!settings_in_range(settings) || (t != 0 && t < 0x1p-900)) {
     p.mode = EngineMode::ReferenceOnly;
-    return p;
+    return made;
   }
   p.red_table = distance_to_integer(p.k.kv_high, p.k.kv_low) > KNIFE_EDGE + SLACK;
   p.blue_table = distance_to_integer(p.k.ku_high, p.k.ku_low) > KNIFE_EDGE + SLACK;
@@ -265,7 +267,7 @@ PreparedSettings prepare_settings(const TemperatureVals& settings, const PartRun
     build_delta_table(&p);
     p.vector_knife_edge = has_avx2() && has_fma() && avx2_kernels_built() && prepare_knife_edge(&p);
   }
-  return p;
+  return made;
 }
 
 void force_engine_path(EnginePath path) {

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "color/transform.h"
 #include "core/settings.h"
@@ -87,14 +88,28 @@ struct PreparedSettings {
 
 constexpr int16_t GREEN_UNDECIDED = INT16_MIN;
 
-PreparedSettings prepare_settings(const TemperatureVals& settings);
+// The AVX2 tables kernel gathers four bytes at each two-byte green entry and
+// keeps the low half: the last entry's read reaches two bytes past the table,
+// into the fields after it, which must still lie inside the record.
+static_assert(offsetof(PreparedSettings, green) + sizeof(PreparedSettings::green) +
+                      sizeof(int32_t) - sizeof(int16_t) <=
+                  sizeof(PreparedSettings),
+              "the green table's last four-byte read stays inside the record");
+static_assert(offsetof(PreparedSettings, green) % alignof(int16_t) == 0,
+              "green entries lie at their own alignment");
+
+// The prepared data is about 164 KB, too large for any thread's stack: it is
+// built in place on the heap, and only ever handled through this pointer.
+using PreparedPtr = std::unique_ptr<const PreparedSettings>;
+
+PreparedPtr prepare_settings(const TemperatureVals& settings);
 
 // The same with the green table built in parts by for_parts(count, job),
 // which must call job(0) .. job(count - 1) once each, in any order or at once
 // (a worker pool's run): for redraws where preparing costs as much as the
 // pixels. The result does not depend on how the parts are run.
 using PartRunner = std::function<void(size_t count, const std::function<void(size_t)>& job)>;
-PreparedSettings prepare_settings(const TemperatureVals& settings, const PartRunner& for_parts);
+PreparedPtr prepare_settings(const TemperatureVals& settings, const PartRunner& for_parts);
 
 // Adjusts pixel_count pixels of bpp (3 or 4) bytes; alpha copied. src and dst
 // may be the same buffer. Single-threaded, and safe to call from many threads
