@@ -55,37 +55,38 @@ void copy_with_iterator(GimpDrawable* drawable, gint x, gint y, gint w, gint h) 
       std::memcpy(dst.data + row * dst.rowstride, src.data + row * src.rowstride, src.w * src.bpp);
 }
 
-void copy_with_rects(GimpDrawable* drawable, const BandLayout& layout, int bpp) {
+void copy_with_rects(GimpDrawable* drawable, const TileBands& layout, int bpp) {
   GimpPixelRgn src;
   GimpPixelRgn dst;
   init_regions(drawable, &src, &dst);
-  std::vector<guchar> band(layout.max_pixels() * static_cast<size_t>(bpp));
-  for (size_t i = 0; i < layout.count(); ++i) {
-    gimp_pixel_rgn_get_rect(&src, band.data(), layout.x, layout.top(i), layout.w, layout.rows(i));
-    gimp_pixel_rgn_set_rect(&dst, band.data(), layout.x, layout.top(i), layout.w, layout.rows(i));
+  std::vector<guchar> band(largest_band_pixels(layout.bands) * static_cast<size_t>(bpp));
+  for (size_t i = 0; i < layout.bands.size(); ++i) {
+    const PixelRect& rect = layout.bands[i];
+    gimp_pixel_rgn_get_rect(&src, band.data(), rect.x, rect.y, rect.width, rect.height);
+    gimp_pixel_rgn_set_rect(&dst, band.data(), rect.x, rect.y, rect.width, rect.height);
   }
 }
 
-void copy_with_band_tiles(GimpDrawable* drawable, const BandLayout& layout, int bpp,
+void copy_with_band_tiles(GimpDrawable* drawable, const TileBands& layout, int bpp,
                           bool progress) {
-  std::vector<guchar> band(layout.max_pixels() * static_cast<size_t>(bpp));
+  std::vector<guchar> band(largest_band_pixels(layout.bands) * static_cast<size_t>(bpp));
   if (progress) gimp_progress_init("Copying");
-  for (size_t i = 0; i < layout.count(); ++i) {
+  for (size_t i = 0; i < layout.bands.size(); ++i) {
     read_band(drawable, layout, i, bpp, band.data());
     write_band(drawable, layout, i, bpp, band.data());
     if (progress)
-      gimp_progress_update(static_cast<gdouble>(i + 1) / static_cast<gdouble>(layout.count()));
+      gimp_progress_update(static_cast<gdouble>(i + 1) / static_cast<gdouble>(layout.bands.size()));
   }
   if (progress) gimp_progress_update(1.0);
 }
 
 // The plug-in's own order (color/band_pipeline.cpp) without its pixel work:
 // band i - 1 is written before band i + 1 is read, one band held between.
-void copy_interleaved(GimpDrawable* drawable, const BandLayout& layout, int bpp) {
-  const size_t count = layout.count();
+void copy_interleaved(GimpDrawable* drawable, const TileBands& layout, int bpp) {
+  const size_t count = layout.bands.size();
   std::vector<guchar> bands[2] = {
-      std::vector<guchar>(layout.max_pixels() * static_cast<size_t>(bpp)),
-      std::vector<guchar>(layout.max_pixels() * static_cast<size_t>(bpp))};
+      std::vector<guchar>(largest_band_pixels(layout.bands) * static_cast<size_t>(bpp)),
+      std::vector<guchar>(largest_band_pixels(layout.bands) * static_cast<size_t>(bpp))};
   gimp_progress_init("Copying");
   if (count > 0) read_band(drawable, layout, 0, bpp, bands[0].data());
   for (size_t i = 0; i < count; ++i) {
@@ -113,7 +114,7 @@ void run(const gchar*, gint nparams, const GimpParam* params, gint* nreturn_vals
   gimp_tile_cache_ntiles(cache < 0 ? TILE_CACHE_TILES : static_cast<gulong>(cache));
   gint x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   gimp_drawable_mask_bounds(drawable->drawable_id, &x1, &y1, &x2, &y2);
-  const BandLayout layout = band_layout(x1, y1, x2 - x1, y2 - y1);
+  const TileBands layout = tile_bands({x1, y1, x2 - x1, y2 - y1});
   switch (params[3].data.d_int32) {
     case 1:
       copy_with_iterator(drawable, x1, y1, x2 - x1, y2 - y1);

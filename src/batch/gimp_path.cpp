@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "batch/files.h"
+#include "shell/trace.h"
 
 extern char** environ;
 
@@ -180,12 +181,8 @@ std::string gimp_messages(const std::string& log) {
   std::istringstream lines(log);
   std::string line, kept;
   while (std::getline(lines, line)) {
-    // The plug-in's trace: "L315: ..." and its blank separators.
-    size_t digits = 1;
-    while (digits < line.size() && std::isdigit(static_cast<unsigned char>(line[digits]))) ++digits;
-    const bool trace = line.size() > 2 && line[0] == 'L' && digits > 1 && digits < line.size() &&
-                       line[digits] == ':';
-    if (trace || line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    // The plug-in's trace and its blank separators.
+    if (is_trace_line(line) || line.find_first_not_of(" \t\r") == std::string::npos) continue;
     kept += line + "\n";
   }
   return kept;

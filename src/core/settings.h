@@ -38,6 +38,3 @@ constexpr bool settings_in_range(const TemperatureVals& v) {
          v.angle >= ANGLE_MIN && v.angle <= ANGLE_MAX && v.exposure >= EXPOSURE_MIN &&
          v.exposure <= EXPOSURE_MAX;
 }
-
-// The one process-wide settings record; starts with the defaults.
-extern TemperatureVals vals;

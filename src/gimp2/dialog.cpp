@@ -23,16 +23,7 @@ void add_slider(GtkTable* table, int row, const SettingControl& control, double 
 
 }  // namespace
 
-bool display_available() {
-  // gimp_ui_init points DISPLAY at the display GIMP runs on and then calls
-  // gtk_init, which ends the process when there is none (a headless GIMP).
-  // The same set-up with gtk_init_check finds that out and carries on.
-  const gchar* display = gimp_display_name();
-  if (display) g_setenv("DISPLAY", display, TRUE);
-  return gtk_init_check(nullptr, nullptr);
-}
-
-bool temperature_dialog(GimpDrawable* drawable) {
+bool temperature_dialog(GimpDrawable* drawable, TemperatureVals* settings) {
   gimp_ui_init(PLUG_IN_PROC, TRUE);
 
   GtkWidget* dialog = gimp_dialog_new(
@@ -50,7 +41,7 @@ bool temperature_dialog(GimpDrawable* drawable) {
   GtkWidget* preview = gimp_drawable_preview_new(drawable, nullptr);
   gtk_box_pack_start(GTK_BOX(main_vbox), preview, TRUE, TRUE, 0);
   gtk_widget_show(preview);
-  g_signal_connect(preview, "invalidated", G_CALLBACK(preview_update), nullptr);
+  g_signal_connect(preview, "invalidated", G_CALLBACK(preview_update), settings);
 
   GtkWidget* table = gtk_table_new(3, 3, FALSE);
   gtk_table_set_col_spacings(GTK_TABLE(table), 6);
@@ -58,12 +49,12 @@ bool temperature_dialog(GimpDrawable* drawable) {
   gtk_box_pack_start(GTK_BOX(main_vbox), table, FALSE, FALSE, 0);
   gtk_widget_show(table);
 
-  add_slider(GTK_TABLE(table), 0, TEMPERATURE_CONTROL, vals.temperature,
-             G_CALLBACK(gimp_double_adjustment_update), &vals.temperature, preview);
-  add_slider(GTK_TABLE(table), 1, ANGLE_CONTROL, vals.angle, G_CALLBACK(gimp_int_adjustment_update),
-             &vals.angle, preview);
-  add_slider(GTK_TABLE(table), 2, EXPOSURE_CONTROL, vals.exposure,
-             G_CALLBACK(gimp_int_adjustment_update), &vals.exposure, preview);
+  add_slider(GTK_TABLE(table), 0, TEMPERATURE_CONTROL, settings->temperature,
+             G_CALLBACK(gimp_double_adjustment_update), &settings->temperature, preview);
+  add_slider(GTK_TABLE(table), 1, ANGLE_CONTROL, settings->angle,
+             G_CALLBACK(gimp_int_adjustment_update), &settings->angle, preview);
+  add_slider(GTK_TABLE(table), 2, EXPOSURE_CONTROL, settings->exposure,
+             G_CALLBACK(gimp_int_adjustment_update), &settings->exposure, preview);
 
   gtk_widget_show(dialog);
   const bool confirmed = gimp_dialog_run(GIMP_DIALOG(dialog)) == GTK_RESPONSE_OK;

@@ -3,10 +3,8 @@
 
 #include <libgimp/gimp.h>
 
-// False when no display can be opened (GIMP runs headless), so the
-// interactive run can refuse instead of ending in gtk_init.
-bool display_available();
+#include "core/settings.h"
 
-// Shows "Temperature" with its preview and three sliders, which edit the
-// process-wide settings record in place. True when the user pressed OK.
-bool temperature_dialog(GimpDrawable* drawable);
+// Shows "Temperature" with its preview and three sliders, which edit
+// `settings` in place. True when the user pressed OK.
+bool temperature_dialog(GimpDrawable* drawable, TemperatureVals* settings);

@@ -4,6 +4,8 @@
 #include <libgimp/gimp.h>
 #include <libgimp/gimpui.h>
 
+#include "core/settings.h"
+
 // Handler of the preview's "invalidated" signal: adjusts the visible
-// rectangle with the settings as they stand and draws it.
-void preview_update(GimpPreview* preview);
+// rectangle with the dialog's settings as they stand and draws it.
+void preview_update(GimpPreview* preview, const TemperatureVals* settings);

@@ -1,7 +1,6 @@
 #include "gimp2/region.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -9,6 +8,7 @@
 #include "color/engine/engine.h"
 #include "core/controls.h"
 #include "gimp2/tile_cache.h"
+#include "shell/trace.h"
 
 namespace {
 
@@ -17,29 +17,29 @@ namespace {
 // set_rect cost the same tile requests plus their own bookkeeping). A shadow
 // tile the band covers completely is not fetched before it is overwritten;
 // one it covers in part is, so that its other pixels survive.
-void copy_band(GimpDrawable* drawable, bool shadow, const BandLayout& bands, size_t band, int bpp,
+void copy_band(GimpDrawable* drawable, bool shadow, const TileBands& layout, size_t index, int bpp,
                guchar* pixels) {
-  const gint top = bands.top(band), rows = bands.rows(band);
-  const size_t band_row_bytes = static_cast<size_t>(bands.w) * static_cast<size_t>(bpp);
-  for (gint left = bands.x; left < bands.x + bands.w;) {
-    GimpTile* tile = gimp_drawable_get_tile2(drawable, shadow, left, top);
-    const gint tile_left = left - left % bands.tile_width;
-    const gint tile_top = top - top % bands.tile_height;
+  const PixelRect& band = layout.bands[index];
+  const size_t band_row_bytes = static_cast<size_t>(band.width) * static_cast<size_t>(bpp);
+  for (gint left = band.x; left < band.x + band.width;) {
+    GimpTile* tile = gimp_drawable_get_tile2(drawable, shadow, left, band.y);
+    const gint tile_left = left - left % layout.tile_width;
+    const gint tile_top = band.y - band.y % layout.tile_height;
     const gint tile_right = tile_left + static_cast<gint>(tile->ewidth);
     const gint tile_bottom = tile_top + static_cast<gint>(tile->eheight);
-    const gint right = std::min(bands.x + bands.w, tile_right);
-    const bool covered = left == tile_left && right == tile_right && top == tile_top &&
-                         top + rows == tile_bottom;
+    const gint right = std::min(band.x + band.width, tile_right);
+    const bool covered = left == tile_left && right == tile_right && band.y == tile_top &&
+                         band.y + band.height == tile_bottom;
     if (shadow && covered)
       gimp_tile_ref_zero(tile);
     else
       gimp_tile_ref(tile);
     const size_t tile_row_bytes = static_cast<size_t>(tile->ewidth) * static_cast<size_t>(bpp);
     const size_t span = static_cast<size_t>(right - left) * static_cast<size_t>(bpp);
-    guchar* in_tile = tile->data + static_cast<size_t>(top - tile_top) * tile_row_bytes +
+    guchar* in_tile = tile->data + static_cast<size_t>(band.y - tile_top) * tile_row_bytes +
                       static_cast<size_t>(left - tile_left) * static_cast<size_t>(bpp);
-    guchar* in_band = pixels + static_cast<size_t>(left - bands.x) * static_cast<size_t>(bpp);
-    for (gint row = 0; row < rows; ++row) {
+    guchar* in_band = pixels + static_cast<size_t>(left - band.x) * static_cast<size_t>(bpp);
+    for (gint row = 0; row < band.height; ++row) {
       if (shadow)
         std::memcpy(in_tile, in_band, span);
       else
@@ -54,40 +54,19 @@ void copy_band(GimpDrawable* drawable, bool shadow, const BandLayout& bands, siz
 
 }  // namespace
 
-size_t BandLayout::count() const {
-  if (w <= 0 || h <= 0) return 0;
-  return 1 + static_cast<size_t>((h - first_rows + tile_height - 1) / tile_height);
-}
-
-gint BandLayout::top(size_t band) const {
-  return band == 0 ? y : y + first_rows + static_cast<gint>(band - 1) * tile_height;
-}
-
-gint BandLayout::rows(size_t band) const {
-  return std::min(y + h - top(band), band == 0 ? first_rows : tile_height);
-}
-
-size_t BandLayout::pixels(size_t band) const {
-  return static_cast<size_t>(w) * static_cast<size_t>(rows(band));
-}
-
-size_t BandLayout::max_pixels() const {
-  return static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(std::min(h, tile_height));
-}
-
-BandLayout band_layout(gint x, gint y, gint w, gint h) {
+TileBands tile_bands(const PixelRect& rect) {
   const gint tile_width = static_cast<gint>(std::max(1u, gimp_tile_width()));
   const gint tile_height = static_cast<gint>(std::max(1u, gimp_tile_height()));
-  return {x, y, w, h, tile_width, tile_height,
-          w > 0 && h > 0 ? std::min(h, tile_height - y % tile_height) : 0};
+  // One tile row a band: what GIMP 2.10's tile transfer moves fastest.
+  return {split_into_bands(rect, tile_height, 1), tile_width, tile_height};
 }
 
-void read_band(GimpDrawable* drawable, const BandLayout& layout, size_t band, int bpp,
+void read_band(GimpDrawable* drawable, const TileBands& layout, size_t band, int bpp,
                guchar* pixels) {
   copy_band(drawable, false, layout, band, bpp, pixels);
 }
 
-void write_band(GimpDrawable* drawable, const BandLayout& layout, size_t band, int bpp,
+void write_band(GimpDrawable* drawable, const TileBands& layout, size_t band, int bpp,
                 const guchar* pixels) {
   // copy_band only reads the band when it writes the shadow.
   copy_band(drawable, true, layout, band, bpp, const_cast<guchar*>(pixels));
@@ -102,31 +81,28 @@ namespace {
 void process_in_bands(GimpPixelRgn* src, GimpPixelRgn* dst, int bpp,
                       const TemperatureVals& settings, gint x, gint y, gint w, gint h,
                       bool show_progress) {
-  std::printf("\nL%i: **** Begin of temperature: **** \n", 315);
-  const BandLayout bands = band_layout(x, y, w, h);
-  std::printf("L%i: Channels: %i\n", 326, bpp);
-  std::printf("L%i: x:%i, y:%i\n", 327, x, y);
-  std::printf("L%i: w:%i, h:%i\n", 328, w, h);
+  print_trace_begin(bpp, x, y, w, h);
+  const TileBands layout = tile_bands({x, y, w, h});
   if (show_progress) gimp_progress_init(PROGRESS_TEXT);
   gimp_tile_cache_ntiles(TILE_CACHE_TILES);
   // Prepared once per rectangle, on the pool too (a preview redraw pays it
   // every time); its tables are too large for the stack.
   WorkerPool& pool = shared_worker_pool();
   const PreparedPtr prepared = prepare_on_pool(settings, pool);
-  const size_t count = bands.count();
   BandTransfer transfer;
   transfer.read = [&](size_t band, uint8_t* pixels) {
-    read_band(src->drawable, bands, band, bpp, pixels);
-    return bands.pixels(band);
+    read_band(src->drawable, layout, band, bpp, pixels);
+    return pixels_in(layout.bands[band]);
   };
   transfer.write = [&](size_t band, const uint8_t* pixels, size_t) {
-    write_band(dst->drawable, bands, band, bpp, pixels);
-    if (show_progress)
-      gimp_progress_update(static_cast<gdouble>(bands.top(band) + bands.rows(band) - y) / h);
+    write_band(dst->drawable, layout, band, bpp, pixels);
+    const PixelRect& done = layout.bands[band];
+    if (show_progress) gimp_progress_update(static_cast<gdouble>(done.y + done.height - y) / h);
   };
-  adjust_bands(*prepared, bpp, count, bands.max_pixels(), transfer, pool);
+  adjust_bands(*prepared, bpp, layout.bands.size(), largest_band_pixels(layout.bands), transfer,
+               pool);
   if (show_progress) gimp_progress_update(1.0);
-  std::printf("L%i: **** End of temperature **** \n", 368);
+  print_trace_end();
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <libgimp/gimp.h>
 
 #include <cstddef>
+#include <vector>
 
 #include "core/settings.h"
+#include "shell/bands.h"
 
 // A source region reading the whole drawable and a destination region
 // writing its shadow tiles.
@@ -22,25 +24,18 @@ void process_region(GimpPixelRgn* src, GimpPixelRgn* dst, int bpp, const Tempera
 // undo step.
 void render_drawable(GimpDrawable* drawable, const TemperatureVals& settings);
 
-// A rectangle in bands of whole tile rows: the first band ends on a tile
-// boundary, later ones span one tile row.
-struct BandLayout {
-  gint x, y, w, h;
+// A rectangle in bands of one tile row each (the first ends on a tile
+// boundary), with the tile size they were cut for.
+struct TileBands {
+  std::vector<PixelRect> bands;
   gint tile_width, tile_height;
-  gint first_rows;
-
-  size_t count() const;
-  gint top(size_t band) const;
-  gint rows(size_t band) const;
-  size_t pixels(size_t band) const;
-  size_t max_pixels() const;
 };
-BandLayout band_layout(gint x, gint y, gint w, gint h);
+TileBands tile_bands(const PixelRect& rect);
 
 // The band transfer, shared with the copy-only benchmark probe: band `band`
 // from the drawable's tiles into `pixels` (rows of w pixels), and back into
 // its shadow tiles. Main thread only, like every libgimp call.
-void read_band(GimpDrawable* drawable, const BandLayout& layout, size_t band, int bpp,
+void read_band(GimpDrawable* drawable, const TileBands& layout, size_t band, int bpp,
                guchar* pixels);
-void write_band(GimpDrawable* drawable, const BandLayout& layout, size_t band, int bpp,
+void write_band(GimpDrawable* drawable, const TileBands& layout, size_t band, int bpp,
                 const guchar* pixels);

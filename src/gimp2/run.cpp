@@ -1,49 +1,68 @@
 #include "gimp2/run.h"
 
-#include "gimp2/region.h"
+#include <libgimp/gimpui.h>
+
 #include "core/settings.h"
 #include "gimp2/args.h"
-#include "gimp2/remembered.h"
 #include "gimp2/dialog.h"
+#include "gimp2/region.h"
+#include "gimp2/remembered.h"
+#include "shell/display.h"
+#include "shell/refusals.h"
 
 namespace {
 
+// The process-wide settings record: what the dialog edits and the render
+// uses. Starts with the defaults.
+TemperatureVals vals = DEFAULT_VALS;
+
 // The status, and for a refusal that has words for it, a message.
 GimpParam return_values[2];
-char no_display_message[] =
-    "Color temperature needs a display for its dialog; run it non-interactively instead";
 
 struct Outcome {
   GimpPDBStatusType status;
-  gchar* message;  // static text or nullptr
+  const char* message;  // static text or nullptr
 };
 
-// Identifiers GIMP could not resolve to a drawable are the caller's mistake;
-// drawables of a kind the transform cannot work on are refused before
-// anything touches them. A layer group is refused because GIMP will not
-// merge shadow tiles into it, and success would be reported for nothing.
-GimpPDBStatusType check_drawable(gint32 drawable_id) {
-  if (!gimp_item_is_valid(drawable_id) || !gimp_item_is_drawable(drawable_id))
-    return GIMP_PDB_CALLING_ERROR;
-  if (gimp_item_is_group(drawable_id) || !gimp_drawable_is_rgb(drawable_id))
-    return GIMP_PDB_EXECUTION_ERROR;
-  return GIMP_PDB_SUCCESS;
+Outcome outcome_of(const Refusal& refusal) {
+  switch (refusal.status) {
+    case RefusalStatus::CallingError:
+      return {GIMP_PDB_CALLING_ERROR, refusal.message};
+    case RefusalStatus::ExecutionError:
+      return {GIMP_PDB_EXECUTION_ERROR, refusal.message};
+    case RefusalStatus::None:
+      break;
+  }
+  return {GIMP_PDB_SUCCESS, nullptr};
 }
 
+DrawableFacts facts_of(gint32 drawable_id) {
+  DrawableFacts facts{};
+  facts.exists = gimp_item_is_valid(drawable_id) && gimp_item_is_drawable(drawable_id);
+  if (!facts.exists) return facts;
+  facts.is_layer_mask = gimp_item_is_layer_mask(drawable_id);
+  facts.is_channel = gimp_item_is_channel(drawable_id);
+  facts.is_group = gimp_item_is_group(drawable_id);
+  facts.is_gray = gimp_drawable_is_gray(drawable_id);
+  facts.is_indexed = gimp_drawable_is_indexed(drawable_id);
+  facts.is_rgb = gimp_drawable_is_rgb(drawable_id);
+  facts.bytes_per_pixel = gimp_drawable_bpp(drawable_id);
+  return facts;
+}
+
+bool gtk_opens_display() { return gtk_init_check(nullptr, nullptr); }
+
 Outcome run_on_drawable(const RunRequest& request) {
-  if (request.run_mode == GIMP_RUN_INTERACTIVE && !display_available())
-    return {GIMP_PDB_EXECUTION_ERROR, no_display_message};
+  if (request.run_mode == GIMP_RUN_INTERACTIVE &&
+      !display_available(gimp_display_name(), gtk_opens_display))
+    return outcome_of(no_display_refusal());
   GimpDrawable* drawable = gimp_drawable_get(request.drawable_id);
-  if (drawable->bpp != 3 && drawable->bpp != 4) {
-    gimp_drawable_detach(drawable);
-    return {GIMP_PDB_EXECUTION_ERROR, nullptr};
-  }
 
   bool confirmed = true;
   switch (request.run_mode) {
     case GIMP_RUN_INTERACTIVE:
       load_remembered_settings(&vals);
-      confirmed = temperature_dialog(drawable);
+      confirmed = temperature_dialog(drawable, &vals);
       break;
     case GIMP_RUN_NONINTERACTIVE:
       vals = request.settings;
@@ -72,13 +91,17 @@ void run(const gchar* /*name: one procedure only*/, gint nparams, const GimpPara
   return_values[0].data.d_status = GIMP_PDB_SUCCESS;
 
   RunRequest request{};
+  // Refusals of the arguments themselves stay bare; those of the drawable
+  // say why.
   Outcome outcome{check_arguments(nparams, params, &request), nullptr};
-  if (outcome.status == GIMP_PDB_SUCCESS) outcome.status = check_drawable(request.drawable_id);
+  if (outcome.status == GIMP_PDB_SUCCESS)
+    outcome = outcome_of(drawable_refusal(facts_of(request.drawable_id)));
   if (outcome.status == GIMP_PDB_SUCCESS) outcome = run_on_drawable(request);
   return_values[0].data.d_status = outcome.status;
   if (outcome.message) {
     *nreturn_vals = 2;
     return_values[1].type = GIMP_PDB_STRING;
-    return_values[1].data.d_string = outcome.message;
+    // GIMP only reads it; its type has no const.
+    return_values[1].data.d_string = const_cast<gchar*>(outcome.message);
   }
 }

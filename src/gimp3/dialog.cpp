@@ -2,8 +2,6 @@
 
 #include <libgimp/gimpui.h>
 
-#include <cstring>
-
 #include "core/controls.h"
 #include "gimp3/preview.h"
 
@@ -17,15 +15,6 @@ void add_scale(GimpProcedureDialog* dialog, const SettingControl& control) {
 }
 
 }  // namespace
-
-bool display_available() {
-  // gimp_ui_init points GTK at the display GIMP runs on and then calls
-  // gtk_init, which ends the process when there is none (a headless GIMP).
-  // The same set-up with gtk_init_check finds that out and carries on.
-  const gchar* display = gimp_display_name();
-  if (display && std::strchr(display, ':')) g_setenv("DISPLAY", display, TRUE);
-  return gtk_init_check(nullptr, nullptr);
-}
 
 bool temperature_dialog(GimpProcedure* procedure, GimpProcedureConfig* config,
                         GimpDrawable* drawable) {

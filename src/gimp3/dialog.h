@@ -4,10 +4,6 @@
 
 #include <libgimp/gimp.h>
 
-// False when no display can be opened (GIMP runs headless), so the
-// interactive run can refuse instead of ending in gtk_init.
-bool display_available();
-
 // Shows "Temperature" with its preview and three scale entries, which edit
 // config. True when the user pressed OK.
 bool temperature_dialog(GimpProcedure* procedure, GimpProcedureConfig* config,

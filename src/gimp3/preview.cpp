@@ -2,14 +2,12 @@
 
 #include <cstring>
 
-#include "core/controls.h"
 #include "gimp3/render.h"
+#include "shell/config_values.h"
 
 void preview_update(GimpPreview* preview, GimpProcedureConfig* config) {
   GimpDrawable* drawable = gimp_drawable_preview_get_drawable(GIMP_DRAWABLE_PREVIEW(preview));
-  TemperatureVals settings = DEFAULT_VALS;
-  g_object_get(config, TEMPERATURE_CONTROL.name, &settings.temperature, ANGLE_CONTROL.name,
-               &settings.angle, EXPOSURE_CONTROL.name, &settings.exposure, nullptr);
+  const TemperatureVals settings = settings_from_config(G_OBJECT(config));
   GeglRectangle rect = {0, 0, 0, 0};
   // Taken anew at every call: scrolling the preview moves the rectangle.
   gimp_preview_get_position(preview, &rect.x, &rect.y);

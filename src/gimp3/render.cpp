@@ -1,13 +1,14 @@
 #include "gimp3/render.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "color/band_pipeline.h"
 #include "color/engine/engine.h"
 #include "core/controls.h"
+#include "shell/bands.h"
+#include "shell/trace.h"
 
 namespace {
 
@@ -22,24 +23,8 @@ gint tile_height_of(GeglBuffer* buffer) {
   return std::max(1, tile_height);
 }
 
-// The rectangle in bands of whole tile rows. The first band ends on a tile
-// boundary, so every later one reads whole tiles.
-std::vector<GeglRectangle> band_rectangles(GeglBuffer* buffer, const GeglRectangle& rect,
-                                           int bpp) {
-  std::vector<GeglRectangle> bands;
-  if (rect.width <= 0 || rect.height <= 0) return bands;
-  const gint tile_height = tile_height_of(buffer);
-  const gsize row_bytes = static_cast<gsize>(rect.width) * static_cast<gsize>(bpp);
-  const gint tiles_per_band = static_cast<gint>(
-      std::max<gsize>(1, BAND_BYTES / (row_bytes * static_cast<gsize>(tile_height))));
-  const gint band_rows = tiles_per_band * tile_height;
-  for (gint top = rect.y; top < rect.y + rect.height;) {
-    const gint to_boundary = top == rect.y ? band_rows - top % tile_height : band_rows;
-    const gint rows = std::min(rect.y + rect.height - top, std::max(1, to_boundary));
-    bands.push_back({rect.x, top, rect.width, rows});
-    top += rows;
-  }
-  return bands;
+GeglRectangle gegl_rectangle(const PixelRect& rect) {
+  return {rect.x, rect.y, rect.width, rect.height};
 }
 
 }  // namespace
@@ -52,39 +37,36 @@ const Babl* model_format(GimpDrawable* drawable) {
 void process_rectangle(GeglBuffer* source, const Babl* format, const TemperatureVals& settings,
                        const GeglRectangle& rect, const BandSink& sink, bool show_progress) {
   const int bpp = babl_format_get_bytes_per_pixel(format);
-  std::printf("\nL%i: **** Begin of temperature: **** \n", 315);
-  std::printf("L%i: Channels: %i\n", 326, bpp);
-  std::printf("L%i: x:%i, y:%i\n", 327, rect.x, rect.y);
-  std::printf("L%i: w:%i, h:%i\n", 328, rect.width, rect.height);
+  print_trace_begin(bpp, rect.x, rect.y, rect.width, rect.height);
   if (show_progress) gimp_progress_init(PROGRESS_TEXT);
 
-  const std::vector<GeglRectangle> bands = band_rectangles(source, rect, bpp);
+  const gint tile_height = tile_height_of(source);
+  const std::vector<PixelRect> bands =
+      split_into_bands({rect.x, rect.y, rect.width, rect.height}, tile_height,
+                       tiles_per_band(rect.width, bpp, tile_height, BAND_BYTES));
   if (!bands.empty()) {
     // Prepared once per rectangle, on the pool too (a preview redraw pays it
     // every time); its tables are too large for the stack.
     WorkerPool& pool = shared_worker_pool();
     const PreparedPtr prepared = prepare_on_pool(settings, pool);
-    size_t max_pixels = 0;
-    for (const GeglRectangle& band : bands)
-      max_pixels = std::max(max_pixels, static_cast<size_t>(band.width) * band.height);
     // GeglBuffer calls stay on this thread; the pool adjusts one band while
     // this thread hands on the one before and reads the one after.
     BandTransfer transfer;
     transfer.read = [&](size_t i, uint8_t* pixels) {
-      gegl_buffer_get(source, &bands[i], 1.0, format, pixels, GEGL_AUTO_ROWSTRIDE,
-                      GEGL_ABYSS_NONE);
-      return static_cast<size_t>(bands[i].width) * bands[i].height;
+      const GeglRectangle band = gegl_rectangle(bands[i]);
+      gegl_buffer_get(source, &band, 1.0, format, pixels, GEGL_AUTO_ROWSTRIDE, GEGL_ABYSS_NONE);
+      return pixels_in(bands[i]);
     };
     transfer.write = [&](size_t i, const uint8_t* pixels, size_t) {
-      sink(bands[i], pixels);
+      sink(gegl_rectangle(bands[i]), pixels);
       if (show_progress)
         gimp_progress_update(static_cast<gdouble>(bands[i].y + bands[i].height - rect.y) /
                              rect.height);
     };
-    adjust_bands(*prepared, bpp, bands.size(), max_pixels, transfer, pool);
+    adjust_bands(*prepared, bpp, bands.size(), largest_band_pixels(bands), transfer, pool);
   }
   if (show_progress) gimp_progress_update(1.0);
-  std::printf("L%i: **** End of temperature **** \n", 368);
+  print_trace_end();
 }
 
 void render_drawable(GimpDrawable* drawable, const TemperatureVals& settings) {

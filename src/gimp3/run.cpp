@@ -2,39 +2,42 @@
 
 #include <string>
 
-#include "core/controls.h"
+#include <libgimp/gimpui.h>
+
 #include "core/settings.h"
-#include "core/stored_text.h"
 #include "gimp3/dialog.h"
 #include "gimp3/render.h"
+#include "shell/config_values.h"
+#include "shell/display.h"
+#include "shell/refusals.h"
+#include "shell/stored_text.h"
 
 namespace {
 
-GimpValueArray* refuse(GimpProcedure* procedure, GimpPDBStatusType status, const char* message) {
-  GError* error = g_error_new_literal(GIMP_PLUG_IN_ERROR, 0, message);
-  return gimp_procedure_new_return_values(procedure, status, error);
+GimpValueArray* refuse(GimpProcedure* procedure, const Refusal& refusal) {
+  GError* error = g_error_new_literal(GIMP_PLUG_IN_ERROR, 0, refusal.message);
+  return gimp_procedure_new_return_values(procedure,
+                                          refusal.status == RefusalStatus::CallingError
+                                              ? GIMP_PDB_CALLING_ERROR
+                                              : GIMP_PDB_EXECUTION_ERROR,
+                                          error);
 }
 
-// Why the drawable cannot be adjusted, or nullptr when it can. A layer group
-// is refused because its pixels are made from its layers: GIMP does not
-// merge a shadow buffer into it, and success would be reported for nothing.
-const char* why_not(GimpDrawable* drawable) {
-  if (GIMP_IS_LAYER_MASK(drawable))
-    return "Color temperature works on layers; the selected drawable is a layer mask.";
-  if (GIMP_IS_CHANNEL(drawable))
-    return "Color temperature works on layers; the selected drawable is a channel.";
-  if (gimp_item_is_group(GIMP_ITEM(drawable)))
-    return "Color temperature works on single layers; the selected layer is a layer group. "
-           "Select one of its layers.";
-  if (gimp_drawable_is_gray(drawable))
-    return "Color temperature works on RGB layers; the selected layer is grayscale. "
-           "Convert the image to RGB first (Image > Mode > RGB).";
-  if (gimp_drawable_is_indexed(drawable))
-    return "Color temperature works on RGB layers; the selected layer is indexed. "
-           "Convert the image to RGB first (Image > Mode > RGB).";
-  if (!gimp_drawable_is_rgb(drawable)) return "Color temperature works on RGB layers only.";
-  return nullptr;
+// GIMP 3 reads any precision into the model's 8 bits (model_format), so the
+// bytes per pixel are not asked.
+DrawableFacts facts_of(GimpDrawable* drawable) {
+  DrawableFacts facts{};
+  facts.exists = true;
+  facts.is_layer_mask = GIMP_IS_LAYER_MASK(drawable);
+  facts.is_channel = GIMP_IS_CHANNEL(drawable);
+  facts.is_group = gimp_item_is_group(GIMP_ITEM(drawable));
+  facts.is_gray = gimp_drawable_is_gray(drawable);
+  facts.is_indexed = gimp_drawable_is_indexed(drawable);
+  facts.is_rgb = gimp_drawable_is_rgb(drawable);
+  return facts;
 }
+
+bool gtk_opens_display() { return gtk_init_check(nullptr, nullptr); }
 
 int count(GimpDrawable** drawables) {
   int n = 0;
@@ -86,15 +89,7 @@ void settle_last_values(GimpImage* image, GimpProcedureConfig* config) {
     g_printerr("%s: the stored last values could not be read whole; starting from the "
                "defaults\n",
                PLUG_IN_PROC);
-  g_object_set(config, TEMPERATURE_CONTROL.name, stored.temperature, ANGLE_CONTROL.name,
-               stored.angle, EXPOSURE_CONTROL.name, stored.exposure, nullptr);
-}
-
-TemperatureVals settings_of(GimpProcedureConfig* config) {
-  TemperatureVals settings = DEFAULT_VALS;
-  g_object_get(config, TEMPERATURE_CONTROL.name, &settings.temperature, ANGLE_CONTROL.name,
-               &settings.angle, EXPOSURE_CONTROL.name, &settings.exposure, nullptr);
-  return settings;
+  set_config_settings(G_OBJECT(config), stored);
 }
 
 }  // namespace
@@ -102,21 +97,16 @@ TemperatureVals settings_of(GimpProcedureConfig* config) {
 GimpValueArray* run_temperature(GimpProcedure* procedure, GimpRunMode run_mode, GimpImage* image,
                                 GimpDrawable** drawables, GimpProcedureConfig* config,
                                 gpointer /*run_data*/) {
-  const int n = count(drawables);
-  if (n != 1) {
-    return refuse(procedure, GIMP_PDB_CALLING_ERROR,
-                  n == 0 ? "Color temperature needs a drawable to work on, and none was given."
-                         : "Color temperature works on one drawable at a time; select just one.");
-  }
+  const Refusal by_count = drawable_count_refusal(count(drawables));
+  if (by_count.message) return refuse(procedure, by_count);
   GimpDrawable* drawable = drawables[0];
-  if (const char* why = why_not(drawable)) return refuse(procedure, GIMP_PDB_EXECUTION_ERROR, why);
+  const Refusal by_kind = drawable_refusal(facts_of(drawable));
+  if (by_kind.message) return refuse(procedure, by_kind);
 
   if (run_mode != GIMP_RUN_NONINTERACTIVE) settle_last_values(image, config);
   if (run_mode == GIMP_RUN_INTERACTIVE) {
-    if (!display_available())
-      return refuse(procedure, GIMP_PDB_EXECUTION_ERROR,
-                    "Color temperature needs a display for its dialog; "
-                    "run it non-interactively instead.");
+    if (!display_available(gimp_display_name(), gtk_opens_display))
+      return refuse(procedure, no_display_refusal());
     // The config holds the last confirmed values; the dialog edits it. A
     // cancelled dialog returns CANCEL so that GIMP keeps those values.
     if (!temperature_dialog(procedure, config, drawable))
@@ -125,10 +115,8 @@ GimpValueArray* run_temperature(GimpProcedure* procedure, GimpRunMode run_mode, 
 
   // The arguments' declared ranges keep every value GIMP hands over in range, stored
   // ones included; the check keeps that promise out of the engine's hands.
-  const TemperatureVals settings = settings_of(config);
-  if (!settings_in_range(settings))
-    return refuse(procedure, GIMP_PDB_CALLING_ERROR,
-                  "Color temperature got settings outside their ranges.");
+  const TemperatureVals settings = settings_from_config(G_OBJECT(config));
+  if (!settings_in_range(settings)) return refuse(procedure, out_of_range_refusal());
 
   render_drawable(drawable, settings);
   gimp_displays_flush();

@@ -66,13 +66,23 @@ struct Refusal {
   std::string settings;
   int nan;
   int expected_status;
+  // How the message starts; empty: the bare status.
+  std::string expected_message = "";
 };
+
+// The refusals of the drawable say why; those of the arguments stay bare.
+// GIMP itself refuses a NaN and an identifier of nothing before the plug-in
+// runs.
+const char BY_GIMP[] = "Procedure 'quorvant-temperature' has been called with ";
+const char GRAY_MESSAGE[] =
+    "Color temperature works on RGB layers; the selected layer is grayscale. Convert the image "
+    "to RGB first (Image > Mode > RGB).";
 
 const std::vector<Refusal>& refusals() {
   static const std::vector<Refusal> list = {
       {"temperature-above", 6, 1, "layer", "1.000001 30 0", 0, CALLING_ERROR},
       {"temperature-below", 6, 1, "layer", "-1.5 30 0", 0, CALLING_ERROR},
-      {"temperature-nan", 6, 1, "layer", "0.5 30 0", 1, CALLING_ERROR},
+      {"temperature-nan", 6, 1, "layer", "0.5 30 0", 1, CALLING_ERROR, BY_GIMP},
       {"angle-0", 6, 1, "layer", "0.5 0 0", 0, CALLING_ERROR},
       {"angle-90", 6, 1, "layer", "0.5 90 0", 0, CALLING_ERROR},
       {"exposure-above", 6, 1, "layer", "0.5 30 51", 0, CALLING_ERROR},
@@ -83,16 +93,23 @@ const std::vector<Refusal>& refusals() {
       {"two-arguments-last-values", 2, 2, "layer", "0.5 30 0", 0, CALLING_ERROR},
       {"no-arguments", 0, 1, "layer", "0.5 30 0", 0, CALLING_ERROR},
       {"unknown-run-mode", 6, 3, "layer", "0.5 30 0", 0, CALLING_ERROR},
-      {"missing-drawable", 6, 1, "99999", "0.5 30 0", 0, CALLING_ERROR},
-      {"gray-layer", 6, 1, "(gray-layer image)", "0.5 30 0", 0, EXECUTION_ERROR},
-      {"indexed-layer", 6, 1, "(indexed-layer image layer)", "0.5 30 0", 0, EXECUTION_ERROR},
-      {"channel", 6, 1, "(new-channel image)", "0.5 30 0", 0, EXECUTION_ERROR},
-      {"layer-mask", 6, 1, "(new-mask layer)", "0.5 30 0", 0, EXECUTION_ERROR},
-      {"layer-group", 6, 1, "(group-around image layer)", "0.5 30 0", 0, EXECUTION_ERROR},
-      {"gray-last-values", 6, 2, "(gray-layer image)", "0.5 30 0", 0, EXECUTION_ERROR},
+      {"missing-drawable", 6, 1, "99999", "0.5 30 0", 0, CALLING_ERROR, BY_GIMP},
+      {"gray-layer", 6, 1, "(gray-layer image)", "0.5 30 0", 0, EXECUTION_ERROR,
+       GRAY_MESSAGE},
+      {"indexed-layer", 6, 1, "(indexed-layer image layer)", "0.5 30 0", 0, EXECUTION_ERROR,
+       "Color temperature works on RGB layers; the selected layer is indexed. Convert the image to RGB first (Image > Mode > RGB)."},
+      {"channel", 6, 1, "(new-channel image)", "0.5 30 0", 0, EXECUTION_ERROR,
+       "Color temperature works on layers; the selected drawable is a channel."},
+      {"layer-mask", 6, 1, "(new-mask layer)", "0.5 30 0", 0, EXECUTION_ERROR,
+       "Color temperature works on layers; the selected drawable is a layer mask."},
+      {"layer-group", 6, 1, "(group-around image layer)", "0.5 30 0", 0, EXECUTION_ERROR,
+       "Color temperature works on single layers; the selected layer is a layer group. Select one of its layers."},
+      {"gray-last-values", 6, 2, "(gray-layer image)", "0.5 30 0", 0, EXECUTION_ERROR,
+       GRAY_MESSAGE},
       // Headless: the dialog cannot open, and the plug-in must say so rather
       // than let GTK end the process.
-      {"interactive-without-display", 6, 0, "layer", "0.5 30 0", 0, EXECUTION_ERROR},
+      {"interactive-without-display", 6, 0, "layer", "0.5 30 0", 0, EXECUTION_ERROR,
+       "Color temperature needs a display for its dialog; run it non-interactively instead."},
   };
   return list;
 }
@@ -135,9 +152,10 @@ std::string refusal_case(const Refusal& r) {
   std::ostringstream c;
   c << "(catch (emit \"case-error\" \"" << r.name << "\")\n (let* ((made " << make_layer(SMALL_RGB)
     << ") (image (car made)) (layer (cadr made)) (target " << r.target << ") (watched " << watched
-    << "))\n  (emit-pixels \"before-" << r.name << "\" watched)\n  (emit \"status-" << r.name
-    << "\" (car (quorvant-test-call RUN-NONINTERACTIVE " << r.argument_count << " " << r.run_mode
-    << " image target " << r.settings << " " << r.nan << ")))\n  (emit-pixels \"after-" << r.name
+    << "))\n  (emit-pixels \"before-" << r.name << "\" watched)\n  (let ((answer (quorvant-test-call "
+    << "RUN-NONINTERACTIVE " << r.argument_count << " " << r.run_mode << " image target "
+    << r.settings << " " << r.nan << ")))\n   (emit \"status-" << r.name << "\" (car answer))\n"
+    << "   (emit \"message-" << r.name << "\" (cadr answer)))\n  (emit-pixels \"after-" << r.name
     << "\" watched)\n  (emit-pixels \"layer-" << r.name << "\" layer)\n  (emit \"dirty-" << r.name
     << "\" (car (gimp-image-is-dirty (car (gimp-item-get-image watched)))))))\n";
   return c.str();
@@ -291,6 +309,11 @@ TEST_F(ScriptedRuns, TemperatureBoundsAreAccepted) {
 TEST_F(ScriptedRuns, RefusalsLeaveTheImageUntouched) {
   for (const Refusal& r : refusals()) {
     EXPECT_EQ(one("status-" + r.name), std::to_string(r.expected_status)) << r.name;
+    const std::string message = one("message-" + r.name);
+    if (r.expected_message.empty())
+      EXPECT_EQ(message, "") << r.name;
+    else
+      EXPECT_EQ(message.rfind(r.expected_message, 0), 0u) << r.name << ": " << message;
     EXPECT_EQ(one("after-" + r.name), one("before-" + r.name)) << r.name;
     EXPECT_NE(one("before-" + r.name), "<missing>") << r.name;
     EXPECT_EQ(one("dirty-" + r.name), "0") << r.name << ": an undo step was added";

@@ -13,6 +13,7 @@
 
 #include "fixtures.h"
 #include "gimp3_session.h"
+#include "trace_blocks.h"
 
 namespace {
 
@@ -381,20 +382,6 @@ template <typename T>
          << " instead of " << +expected[first];
 }
 
-std::string trace_block(int channels, int x, int y, int w, int h) {
-  std::ostringstream out;
-  out << "\nL315: **** Begin of temperature: **** \nL326: Channels: " << channels
-      << "\nL327: x:" << x << ", y:" << y << "\nL328: w:" << w << ", h:" << h
-      << "\nL368: **** End of temperature **** \n";
-  return out.str();
-}
-
-size_t trace_blocks(const std::string& output) {
-  size_t blocks = 0;
-  for (size_t at = 0; (at = output.find("\nL315: ", at)) != std::string::npos; ++at) ++blocks;
-  return blocks;
-}
-
 TEST_F(Gimp3ScriptedRuns, RegistersTheProcedureAsDocumented) {
   EXPECT_EQ(one(*py, "menu-label"), "_Color temperature...");
   EXPECT_EQ(one(*py, "menu-paths"), "['<Image>/Colors']");
@@ -476,10 +463,10 @@ TEST_F(Gimp3ScriptedRuns, EveryRenderTracesOneBlockAndRefusalsNone) {
   // parasite, rgb, rgba, the two bounds, the selection, the tall selection,
   // two more non-interactive ones); none for the refusals or the
   // interactive call.
-  EXPECT_EQ(trace_blocks(script_fu->output), 4u + unusable_stored_texts().size() + 1u + 8u)
+  EXPECT_EQ(trace_blocks(script_fu->output).size(), 4u + unusable_stored_texts().size() + 1u + 8u)
       << script_fu->output;
   // Python: the RGBA run and the 16-bit one.
-  EXPECT_EQ(trace_blocks(py->output), 2u) << py->output;
+  EXPECT_EQ(trace_blocks(py->output).size(), 2u) << py->output;
 }
 
 TEST_F(Gimp3ScriptedRuns, RefusalsLeaveTheImageUntouched) {

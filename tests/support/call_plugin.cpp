@@ -1,5 +1,6 @@
 // Test-only plug-in: calls quorvant-temperature with a chosen number of
-// arguments (0 to 7) and returns the status it answered as a plain number, so
+// arguments (0 to 7) and returns the status it answered as a plain number,
+// and its error message (empty when it gave none), so
 // that a script can check refusals without Script-Fu's own argument checks
 // or error handling getting in the way. Installed into test profiles only.
 #include <libgimp/gimp.h>
@@ -28,6 +29,8 @@ char nan_name[] = "temperature-nan";
 char nan_blurb[] = "Non-zero: pass NaN as the temperature";
 char status_name[] = "status";
 char status_blurb[] = "The GimpPDBStatusType the call returned";
+char message_name[] = "message";
+char message_blurb[] = "The error message the call returned, or an empty string";
 
 GimpParamDef arguments[] = {
     {GIMP_PDB_INT32, run_mode_name, run_mode_blurb},
@@ -40,7 +43,8 @@ GimpParamDef arguments[] = {
     {GIMP_PDB_INT32, exposure_name, exposure_blurb},
     {GIMP_PDB_INT32, nan_name, nan_blurb},
 };
-GimpParamDef results[] = {{GIMP_PDB_INT32, status_name, status_blurb}};
+GimpParamDef results[] = {{GIMP_PDB_INT32, status_name, status_blurb},
+                          {GIMP_PDB_STRING, message_name, message_blurb}};
 
 void query() {
   gimp_install_procedure("quorvant-test-call", "Call quorvant-temperature raw", "Testing aid.",
@@ -49,7 +53,7 @@ void query() {
                          G_N_ELEMENTS(results), arguments, results);
 }
 
-GimpParam values[2];
+GimpParam values[3];
 
 void run(const gchar*, gint, const GimpParam* params, gint* nreturn_vals, GimpParam** return_vals) {
   GimpParam call[7];
@@ -72,13 +76,20 @@ void run(const gchar*, gint, const GimpParam* params, gint* nreturn_vals, GimpPa
   gint n_answers = 0;
   GimpParam* answers = gimp_run_procedure2("quorvant-temperature", &n_answers, count, call);
   const gint status = n_answers > 0 ? answers[0].data.d_status : -1;
+  static gchar* message = nullptr;
+  g_free(message);
+  message = g_strdup(n_answers > 1 && answers[1].type == GIMP_PDB_STRING && answers[1].data.d_string
+                         ? answers[1].data.d_string
+                         : "");
   gimp_destroy_params(answers, n_answers);
 
   values[0].type = GIMP_PDB_STATUS;
   values[0].data.d_status = GIMP_PDB_SUCCESS;
   values[1].type = GIMP_PDB_INT32;
   values[1].data.d_int32 = status;
-  *nreturn_vals = 2;
+  values[2].type = GIMP_PDB_STRING;
+  values[2].data.d_string = message;
+  *nreturn_vals = 3;
   *return_vals = values;
 }
 

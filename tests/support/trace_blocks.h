@@ -10,6 +10,14 @@ struct TraceBlock {
   int channels, x, y, w, h;
 };
 
+// One block as the plug-ins print it, written out from the fixed text.
+inline std::string trace_block(int channels, int x, int y, int w, int h) {
+  return "\nL315: **** Begin of temperature: **** \nL326: Channels: " + std::to_string(channels) +
+         "\nL327: x:" + std::to_string(x) + ", y:" + std::to_string(y) +
+         "\nL328: w:" + std::to_string(w) + ", h:" + std::to_string(h) +
+         "\nL368: **** End of temperature **** \n";
+}
+
 inline std::vector<TraceBlock> trace_blocks(const std::string& output) {
   static const std::regex block(
       "\nL315: \\*\\*\\*\\* Begin of temperature: \\*\\*\\*\\* \nL326: Channels: (\\d+)\n"

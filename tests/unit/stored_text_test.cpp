@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/stored_text.h"
+#include "shell/stored_text.h"
 
 namespace {
 

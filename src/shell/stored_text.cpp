@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/stored_text.h"
+#include "shell/stored_text.h"
 
 #include <cerrno>
 #include <cmath>

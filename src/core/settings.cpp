@@ -1,3 +1,0 @@
-#include "core/settings.h"
-
-TemperatureVals vals = DEFAULT_VALS;

@@ -1,0 +1,159 @@
+// The shell core in-process: band splitting, the trace's fixed text, the
+// refusals and the display check, as both GIMP plug-ins use them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "shell/bands.h"
+#include "shell/display.h"
+#include "shell/refusals.h"
+#include "shell/trace.h"
+
+namespace {
+
+struct BandCase {
+  const char* name;
+  PixelRect rect;
+  int tile_height;
+  int tiles_per_band;
+  std::vector<std::pair<int, int>> bands;  // top, rows
+};
+
+TEST(ShellBands, SplitIntoWholeTileRows) {
+  const std::vector<BandCase> cases = {
+      {"empty", {0, 0, 0, 10}, 64, 1, {}},
+      {"no rows", {3, 5, 10, 0}, 64, 1, {}},
+      {"inside one tile", {0, 10, 5, 20}, 64, 1, {{10, 20}}},
+      {"starts on a boundary", {0, 128, 7, 150}, 64, 1, {{128, 64}, {192, 64}, {256, 22}}},
+      {"starts inside a tile", {2, 60, 7, 80}, 64, 1, {{60, 4}, {64, 64}, {128, 12}}},
+      {"short first band ends exactly", {0, 63, 1, 1}, 64, 1, {{63, 1}}},
+      {"one row", {0, 100, 30000, 1}, 64, 1, {{100, 1}}},
+      {"one column", {9, 0, 1, 130}, 64, 1, {{0, 64}, {64, 64}, {128, 2}}},
+      {"several tiles a band", {0, 30, 4, 300}, 64, 2, {{30, 98}, {128, 128}, {256, 74}}},
+      {"band taller than the rectangle", {0, 5, 4, 40}, 64, 1000, {{5, 40}}},
+      {"tile height one", {0, 7, 2, 3}, 1, 1, {{7, 1}, {8, 1}, {9, 1}}},
+      {"negative top", {0, -10, 4, 80}, 64, 1, {{-10, 10}, {0, 64}, {64, 6}}},
+      {"nonsense tile height", {0, 0, 4, 3}, 0, 0, {{0, 1}, {1, 1}, {2, 1}}},
+      {"huge band", {0, 1, 5, 2000000000}, 1 << 20, 1 << 20, {{1, 2000000000}}},
+  };
+  for (const BandCase& c : cases) {
+    const std::vector<PixelRect> bands = split_into_bands(c.rect, c.tile_height, c.tiles_per_band);
+    std::vector<std::pair<int, int>> got;
+    for (const PixelRect& band : bands) {
+      EXPECT_EQ(band.x, c.rect.x) << c.name;
+      EXPECT_EQ(band.width, c.rect.width) << c.name;
+      got.emplace_back(band.y, band.height);
+    }
+    EXPECT_EQ(got, c.bands) << c.name;
+  }
+}
+
+TEST(ShellBands, TilesPerBandFillTheBudget) {
+  struct Case {
+    int width, bpp, tile_height;
+    size_t budget;
+    int tiles;
+  };
+  const Case cases[] = {
+      {1000, 4, 64, 4 << 20, 16},      // 256000 bytes a tile row
+      {1000, 3, 64, 4 << 20, 21},      // 192000
+      {5000, 4, 64, 4 << 20, 3},       // 1280000
+      {100000, 4, 64, 4 << 20, 1},     // a tile row over the budget: still one
+      {2000000000, 4, 64, 4 << 20, 1}, // no overflow on huge widths
+      {1, 1, 1, 4 << 20, 4 << 20},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(tiles_per_band(c.width, c.bpp, c.tile_height, c.budget), c.tiles)
+        << c.width << " x " << c.bpp;
+}
+
+TEST(ShellBands, LargestBand) {
+  EXPECT_EQ(largest_band_pixels({}), 0u);
+  EXPECT_EQ(largest_band_pixels(split_into_bands({0, 60, 7, 80}, 64, 1)), 7u * 64);
+  EXPECT_EQ(pixels_in({0, 0, 50000, 50000}), 2500000000u);
+}
+
+// Scripts read these lines: the text is fixed, written out here by hand.
+TEST(ShellTrace, FixedText) {
+  EXPECT_EQ(trace_begin(4, 3, -2, 19, 13),
+            "\nL315: **** Begin of temperature: **** \nL326: Channels: 4\nL327: x:3, y:-2\n"
+            "L328: w:19, h:13\n");
+  EXPECT_EQ(trace_end(), "L368: **** End of temperature **** \n");
+  for (const char* line : {"L315: **** Begin of temperature: **** ", "L326: Channels: 3",
+                           "L327: x:0, y:0", "L328: w:1, h:1", "L368: **** End of temperature **** "})
+    EXPECT_TRUE(is_trace_line(line)) << line;
+  for (const char* line : {"", "L3", "L316: x", "L315:x", "Lots of things", "GIMP-Warning: L315: "})
+    EXPECT_FALSE(is_trace_line(line)) << line;
+}
+
+TEST(ShellRefusals, DrawableKinds) {
+  const DrawableFacts rgb = {true, false, false, false, false, false, true, 3};
+  struct Case {
+    const char* name;
+    DrawableFacts facts;
+    RefusalStatus status;
+    const char* start;  // the message begins with this
+  };
+  auto with = [&](auto change) {
+    DrawableFacts facts = rgb;
+    change(facts);
+    return facts;
+  };
+  const Case cases[] = {
+      {"rgb", rgb, RefusalStatus::None, nullptr},
+      {"rgba", with([](DrawableFacts& f) { f.bytes_per_pixel = 4; }), RefusalStatus::None,
+       nullptr},
+      {"converted by the host", with([](DrawableFacts& f) { f.bytes_per_pixel = 0; }),
+       RefusalStatus::None, nullptr},
+      {"missing", with([](DrawableFacts& f) { f.exists = false; }), RefusalStatus::CallingError,
+       "Color temperature needs a drawable"},
+      {"mask", with([](DrawableFacts& f) { f.is_layer_mask = f.is_channel = true, f.is_rgb = false; }),
+       RefusalStatus::ExecutionError, "Color temperature works on layers; the selected drawable is a layer mask."},
+      {"channel", with([](DrawableFacts& f) { f.is_channel = true, f.is_rgb = false; }),
+       RefusalStatus::ExecutionError, "Color temperature works on layers; the selected drawable is a channel."},
+      {"group", with([](DrawableFacts& f) { f.is_group = true; }), RefusalStatus::ExecutionError,
+       "Color temperature works on single layers"},
+      {"gray", with([](DrawableFacts& f) { f.is_gray = true, f.is_rgb = false; }),
+       RefusalStatus::ExecutionError, "Color temperature works on RGB layers; the selected layer is grayscale."},
+      {"indexed", with([](DrawableFacts& f) { f.is_indexed = true, f.is_rgb = false; }),
+       RefusalStatus::ExecutionError, "Color temperature works on RGB layers; the selected layer is indexed."},
+      {"16-bit", with([](DrawableFacts& f) { f.bytes_per_pixel = 6; }),
+       RefusalStatus::ExecutionError, "Color temperature works on 8-bit RGB layers"},
+  };
+  for (const Case& c : cases) {
+    const Refusal refusal = drawable_refusal(c.facts);
+    EXPECT_EQ(refusal.status, c.status) << c.name;
+    if (!c.start) {
+      EXPECT_EQ(refusal.message, nullptr) << c.name;
+    } else {
+      ASSERT_NE(refusal.message, nullptr) << c.name;
+      EXPECT_EQ(std::string(refusal.message).rfind(c.start, 0), 0u) << c.name << ": " << refusal.message;
+    }
+  }
+}
+
+TEST(ShellRefusals, DrawableCount) {
+  EXPECT_EQ(drawable_count_refusal(1).status, RefusalStatus::None);
+  EXPECT_EQ(drawable_count_refusal(0).status, RefusalStatus::CallingError);
+  EXPECT_STREQ(drawable_count_refusal(0).message,
+               "Color temperature needs a drawable to work on, and none was given.");
+  EXPECT_STREQ(drawable_count_refusal(2).message,
+               "Color temperature works on one drawable at a time; select just one.");
+}
+
+bool display_opens() { return true; }
+bool no_display() { return false; }
+
+TEST(ShellDisplay, ExportsOnlyXDisplayNames) {
+  setenv("DISPLAY", ":99", 1);
+  EXPECT_TRUE(display_available("otherhost:3.0", display_opens));
+  EXPECT_STREQ(std::getenv("DISPLAY"), "otherhost:3.0");
+  EXPECT_FALSE(display_available("wayland-0", no_display));
+  EXPECT_STREQ(std::getenv("DISPLAY"), "otherhost:3.0");
+  EXPECT_TRUE(display_available(nullptr, display_opens));
+  EXPECT_STREQ(std::getenv("DISPLAY"), "otherhost:3.0");
+}
+
+}  // namespace
