@@ -16,8 +16,10 @@ namespace {
 // uses. Starts with the defaults.
 TemperatureVals vals = DEFAULT_VALS;
 
-// The status, and for a refusal that has words for it, a message.
+// The status, and for a refusal that has words for it, a message. GimpParam
+// holds a non-const string: the message is copied into an array of ours.
 GimpParam return_values[2];
+gchar return_message[512];
 
 struct Outcome {
   GimpPDBStatusType status;
@@ -101,7 +103,7 @@ void run(const gchar* /*name: one procedure only*/, gint nparams, const GimpPara
   if (outcome.message) {
     *nreturn_vals = 2;
     return_values[1].type = GIMP_PDB_STRING;
-    // GIMP only reads it; its type has no const.
-    return_values[1].data.d_string = const_cast<gchar*>(outcome.message);
+    g_strlcpy(return_message, outcome.message, sizeof return_message);
+    return_values[1].data.d_string = return_message;
   }
 }
