@@ -52,11 +52,13 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1 &&
   [ "$(git rev-parse --show-toplevel)" = "$source_dir" ]; then
   git ls-files -- '*.cpp' '*.h' '*.inc' >"$list"
   fix="cd $source_dir && $clang_format -i \$(git ls-files $patterns)"
+  show="git diff shows the changes it made"
 else
   find . \( -path ./.git -o -path ./build -o -path './build-*' -o -path ./out \) -prune -o \
     -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.inc' \) -print | sed 's|^\./||' | sort >"$list"
   fix="cd $source_dir && find . \\( -path ./.git -o -path ./build -o -path './build-*' -o -path ./out \\)\
  -prune -o -type f \\( -name '*.cpp' -o -name '*.h' -o -name '*.inc' \\) -exec $clang_format -i {} +"
+  show="'$clang_format FILE | diff FILE -' shows what it changes in one file"
 fi
 
 checked=0
@@ -86,7 +88,7 @@ if [ "$count" -gt 0 ]; then
   echo "FAILED: $count of $checked files are not formatted as $clang_format ($wanted) formats them:$unformatted"
   echo "Fix them all with:"
   echo "  $fix"
-  echo "and see each change with git diff; '$clang_format --dry-run FILE' shows one file's."
+  echo "($show)."
   exit 1
 fi
 echo "$checked files formatted as $clang_format ($wanted) formats them"
