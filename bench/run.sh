@@ -39,8 +39,9 @@ mkdir -p "$work/profile/plug-ins" "$work/profile/gradients" "$work/profile/brush
 if [ "$what" = all ] || [ "$what" = engine ]; then
   # GIMP decodes the photo, so the benchmark sees exactly what the plug-in would.
   photo="$work/photo.raw"
+  splash=$(pkg-config --variable=gimpdatadir gimp-2.0)/images/gimp-splash.png
   GIMP2_DIRECTORY="$work/profile" gimp-console-2.10 -i -d -f -n -b "
-  (let* ((image (car (file-png-load RUN-NONINTERACTIVE \"/usr/share/gimp/2.0/images/gimp-splash.png\" \"x\")))
+  (let* ((image (car (file-png-load RUN-NONINTERACTIVE \"$splash\" \"x\")))
          (layer (car (gimp-image-get-active-drawable image))))
     (gimp-image-scale image 512 512)
     (file-raw-save RUN-NONINTERACTIVE image layer \"$photo\" \"$photo\"))" -b '(gimp-quit 0)' >/dev/null 2>&1

@@ -24,4 +24,10 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 # The batch command runs without GIMP; its --via-gimp path and XCF input need it.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gimp")
 set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
+# Debian's policy: every package names its licence in
+# /usr/share/doc/<package>/copyright (machine-readable format 1.0).
+if(QUORVANT_SYSTEM_INSTALL)
+  install(FILES "${PROJECT_SOURCE_DIR}/cmake/debian-copyright"
+          DESTINATION "share/doc/${CPACK_PACKAGE_NAME}" RENAME copyright)
+endif()
 include(CPack)

@@ -19,10 +19,10 @@ COMMON_TEST_PACKAGES="libgtest-dev xvfb xauth xdotool xclip openbox imagemagick 
 # clang with its runtimes builds the sanitizer and fuzzing variants; Debian's
 # photos feed the filter's and the batch command's real-image cases.
 GIMP2_TEST_PACKAGES="$GIMP2_BUILD_PACKAGES $COMMON_TEST_PACKAGES gtk2-engines-pixbuf libmpfr-dev\
-  g++-aarch64-linux-gnu qemu-user debootstrap clang libclang-rt-14-dev mate-backgrounds"
+  g++-aarch64-linux-gnu qemu-user debootstrap clang libclang-rt-14-dev mate-backgrounds clang-format"
 # The Debian 13 and testing roots: GIMP 3 with its Python, for the GIMP 3 labels.
 GIMP3_PACKAGES="$GIMP3_BUILD_PACKAGES $COMMON_TEST_PACKAGES python3 python3-gi gir1.2-gimp-3.0"
 # A machine with GIMP 3 runs every label itself: the roots' packages, and what
 # the sanitizer, fuzzing, MPFR, aarch64 and real-photo cases need.
 GIMP3_TEST_PACKAGES="$GIMP3_PACKAGES libmpfr-dev g++-aarch64-linux-gnu qemu-user clang\
-  libclang-rt-dev mate-backgrounds"
+  libclang-rt-dev mate-backgrounds clang-format"

@@ -21,7 +21,7 @@
 
 namespace {
 
-const char PHOTO[] = "/usr/share/gimp/2.0/images/gimp-splash.png";
+const char PHOTO[] = QUORVANT_GIMP2_PHOTO;  // GIMP's splash, from its data folder
 constexpr int PHOTO_WIDTH = 480;
 constexpr int PHOTO_HEIGHT = 270;
 constexpr int PHOTO_BPP = 4;  // the splash image has an alpha channel

@@ -51,6 +51,25 @@ test -f /usr/share/man/man1/quorvant-temperature-batch.1*
 gegl_dir=$(pkg-config --variable=pluginsdir gegl-0.4)
 dpkg -c "$deb" >"$work/contents"
 grep -q 'gegl-0.4/quorvant-temperature.so' "$work/contents"
+# Debian's copyright file, in the machine-readable format: every file of the
+# package under the GPL-3+, whose licence paragraph points to Debian's copy
+# of the full text.
+doc=usr/share/doc/quorvant-temperature
+grep -Eq "^-rw-r--r-- .* \./$doc/copyright\$" "$work/contents" ||
+  { echo "no /$doc/copyright (mode 644) in $deb"; exit 1; }
+dpkg-deb -x "$deb" "$work/unpacked"
+copyright="$work/unpacked/$doc/copyright"
+grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$copyright" ||
+  { echo "$doc/copyright: no Format line of the format 1.0"; exit 1; }
+grep -qx 'Upstream-Name: quorvant-temperature' "$copyright" ||
+  { echo "$doc/copyright: no Upstream-Name"; exit 1; }
+awk -v RS= '/^Files: \*\n/ && /\nCopyright: [^\n]/ && /\nLicense: GPL-3\+(\n|$)/ { found = 1 }
+  END { exit !found }' "$copyright" ||
+  { echo "$doc/copyright: no 'Files: *' paragraph with a Copyright and 'License: GPL-3+'"; exit 1; }
+awk -v RS= '/^License: GPL-3\+\n/ && index($0, "/usr/share/common-licenses/GPL-3") { found = 1 }
+  END { exit !found }' "$copyright" ||
+  { echo "$doc/copyright: no GPL-3+ licence paragraph pointing to /usr/share/common-licenses/GPL-3"; exit 1; }
+echo "$doc/copyright: GPL-3+"
 test -f "$gegl_dir/quorvant-temperature.so"
 
 # A profile that GIMP makes itself on its first start holds no plug-in of
