@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "batch/pipeline.h"
+#include "batch/vips_adjust.h"
 
 namespace {
 

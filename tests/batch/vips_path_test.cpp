@@ -16,7 +16,7 @@
 #include <cstring>
 #include <thread>
 
-#include "batch/pipeline.h"
+#include "batch/vips_adjust.h"
 #include "batch_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "batch/pipeline.h"
+#include "batch/vips_adjust.h"
 
 #include <jpeglib.h>
 
