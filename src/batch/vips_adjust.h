@@ -1,23 +1,11 @@
-// The pieces of the libvips path: GIMP's JPEG decode, the adjustment as a
-// vips operation over regions, and RGB conversion. All stream: no piece holds
-// more than a few strips of the image.
+// The adjustment as a libvips operation over regions, and the RGB
+// conversion before it. Both stream: neither holds more than a few strips
+// of the image.
 #pragma once
 
 #include <vips/vips.h>
 
-#include <string>
-
 #include "color/engine/engine.h"
-
-// An image whose pixels come from libjpeg with the floating-point IDCT and
-// fancy upsampling, the decode GIMP uses; its header and metadata are those
-// of `header` (vips' own reading of the same file). Rows are decoded in order
-// as the pipeline asks for them. Any warning about damaged data fails the
-// pipeline; libjpeg's message then goes to *decode_error, which must outlive
-// the image (vips' own error text is shared by all threads). Returns nullptr
-// with *why set when the file cannot even start decoding.
-VipsImage* jpeg_float_image(const std::string& path, VipsImage* header, std::string* why,
-                            std::string* decode_error);
 
 // The adjustment over regions, with settings shared by every thread. Takes
 // 8-bit images of 3 or 4 bands; `prepared` must outlive the pipeline.

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "batch/gimp_jpeg_decode.h"
 #include "batch/vips_adjust.h"
 
 namespace {
