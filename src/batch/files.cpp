@@ -53,9 +53,11 @@ FileStamp stamp_of(const std::string& path) {
   return stamp;
 }
 
-bool same_version(const FileStamp& a, const FileStamp& b) {
-  return a.exists && b.exists && a.device == b.device && a.inode == b.inode && a.size == b.size &&
-         a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec;
+bool same_version(const FileStamp& earlier, const FileStamp& later) {
+  return earlier.exists && later.exists && earlier.device == later.device &&
+         earlier.inode == later.inode && earlier.size == later.size &&
+         earlier.modified.tv_sec == later.modified.tv_sec &&
+         earlier.modified.tv_nsec == later.modified.tv_nsec;
 }
 
 bool read_head(const std::string& path, unsigned char* head, size_t capacity, size_t* size,

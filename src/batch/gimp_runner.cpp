@@ -36,50 +36,50 @@ bool work_dir_has_room(const std::string& work_dir, std::string* why) {
 
 // The GIMP path, in this thread: damage is looked for with libvips first
 // (GIMP's loaders often warn and go on), then one session does the rest.
-void run_gimp_entries(Batch& b, const GimpConsole& gimp, std::vector<size_t> indices) {
-  const BatchOptions& options = *b.options;
+void run_gimp_entries(Batch& batch, const GimpConsole& gimp, std::vector<size_t> indices) {
+  const BatchOptions& options = *batch.options;
   std::vector<size_t> session;
   std::vector<BatchJob> jobs;
   for (size_t index : indices) {
-    Entry& e = b.entries[index];
+    Entry& entry = batch.entries[index];
     std::string why;
-    bool whole = e.probe.verdict != Probe::Verdict::Ready;
+    bool whole = entry.probe.verdict != Probe::Verdict::Ready;
     if (!whole) {
       std::shared_lock<std::shared_mutex> together(alone);
-      whole = verify_decodes(e.input, e.probe, &why);
+      whole = verify_decodes(entry.input, entry.probe, &why);
     }
     if (!whole) {
       std::unique_lock<std::shared_mutex> by_itself(alone);
-      whole = verify_decodes(e.input, e.probe, &why);
+      whole = verify_decodes(entry.input, entry.probe, &why);
     }
     if (!whole) {
-      std::lock_guard<std::mutex> hold(b.lock);
-      e.failure = why;
-      finish(b, e);
+      std::lock_guard<std::mutex> hold(batch.lock);
+      entry.failure = why;
+      finish(batch, entry);
       continue;
     }
     const std::string n = std::to_string(jobs.size());
-    std::string extension = format_extension(e.job.format, e.input);
+    std::string extension = format_extension(entry.job.format, entry.input);
     if (!extension.empty()) extension = "." + extension;
-    e.job.work_input = b.work_dir + "/in-" + n + extension;
-    e.job.work_output = b.work_dir + "/out-" + n + extension;
+    entry.job.work_input = batch.work_dir + "/in-" + n + extension;
+    entry.job.work_output = batch.work_dir + "/out-" + n + extension;
     {
-      std::lock_guard<std::mutex> hold(b.lock);
-      e.read_stamp = stamp_of(e.output);
+      std::lock_guard<std::mutex> hold(batch.lock);
+      entry.read_stamp = stamp_of(entry.output);
     }
-    if (!link_to(e.input, e.job.work_input, &why)) {
-      std::lock_guard<std::mutex> hold(b.lock);
-      e.failure = why;
-      finish(b, e);
+    if (!link_to(entry.input, entry.job.work_input, &why)) {
+      std::lock_guard<std::mutex> hold(batch.lock);
+      entry.failure = why;
+      finish(batch, entry);
       continue;
     }
     session.push_back(index);
-    jobs.push_back(e.job);
+    jobs.push_back(entry.job);
   }
   if (jobs.empty()) return;
   {
-    std::lock_guard<std::mutex> hold(b.lock);
-    clear_progress(b);
+    std::lock_guard<std::mutex> hold(batch.lock);
+    clear_progress(batch);
     std::printf("Starting GIMP for %zu file%s (GIMP takes a few seconds to start)...\n",
                 jobs.size(), jobs.size() == 1 ? "" : "s");
     std::fflush(stdout);
@@ -88,64 +88,64 @@ void run_gimp_entries(Batch& b, const GimpConsole& gimp, std::vector<size_t> ind
   Clock::time_point last = start;
   size_t failed = 0, done = 0;
   const std::string log = run_gimp_session(
-      gimp, b.work_dir, jobs, options.settings, options.jpeg_quality,
+      gimp, batch.work_dir, jobs, options.settings, options.jpeg_quality,
       [&] {
-        std::lock_guard<std::mutex> hold(b.lock);
-        clear_progress(b);
+        std::lock_guard<std::mutex> hold(batch.lock);
+        clear_progress(batch);
         std::printf("GIMP ready after %.1f s\n", seconds_since(start));
         std::fflush(stdout);
         last = Clock::now();
       },
       [&](size_t i, const std::string& status) {
-        Entry& e = b.entries[session[i]];
+        Entry& entry = batch.entries[session[i]];
         const double took = seconds_since(last);
         last = Clock::now();
         char verdict[16] = {}, type[16] = {}, stage[32] = {};
         int width = 0, height = 0;
         std::string why;
         if (std::sscanf(status.c_str(), "ok %d %d %15s", &width, &height, type) == 3) {
-          int fd = open_partial(b, e, &why);
-          bool ok = fd >= 0 && copy_to_fd(e.job.work_output, fd, &why) && finish_file(fd, &why);
+          int fd = open_partial(batch, entry, &why);
+          bool ok = fd >= 0 && copy_to_fd(entry.job.work_output, fd, &why) && finish_file(fd, &why);
           if (fd >= 0) close(fd);
-          unlink(e.job.work_output.c_str());
-          std::lock_guard<std::mutex> hold(b.lock);
-          e.width = width;
-          e.height = height;
-          e.seconds = took;
+          unlink(entry.job.work_output.c_str());
+          std::lock_guard<std::mutex> hold(batch.lock);
+          entry.width = width;
+          entry.height = height;
+          entry.seconds = took;
           if (std::string(type) != "rgb")
-            e.note = " (converted from " + std::string(type) + " to RGB)" +
-                     (e.note.find("through GIMP") != std::string::npos ? e.note : "");
+            entry.note = " (converted from " + std::string(type) + " to RGB)" +
+                     (entry.note.find("through GIMP") != std::string::npos ? entry.note : "");
           if (ok) {
-            claim(b, e);
+            claim(batch, entry);
           } else {
-            if (!e.temp.empty()) unlink(e.temp.c_str());
-            e.temp.clear();
-            e.failure = "cannot write " + printable(e.output) + ": " + why;
+            if (!entry.temp.empty()) unlink(entry.temp.c_str());
+            entry.temp.clear();
+            entry.failure = "cannot write " + printable(entry.output) + ": " + why;
           }
           ++done;
         } else {
-          std::lock_guard<std::mutex> hold(b.lock);
+          std::lock_guard<std::mutex> hold(batch.lock);
           const bool has_stage = std::sscanf(status.c_str(), "%15s %31s", verdict, stage) == 2;
-          if (disk_nearly_full(b.work_dir) || !work_dir_has_room(b.work_dir, &why))
-            e.failure = "no space left for GIMP's work folder in " +
-                        b.work_dir.substr(0, b.work_dir.find_last_of('/')) +
+          if (disk_nearly_full(batch.work_dir) || !work_dir_has_room(batch.work_dir, &why))
+            entry.failure = "no space left for GIMP's work folder in " +
+                        batch.work_dir.substr(0, batch.work_dir.find_last_of('/')) +
                         " (TMPDIR chooses another place)";
           else if (has_stage)
-            e.failure =
+            entry.failure =
                 gimp_failure_reason(stage, gimp) +
-                (e.probe.verdict == Probe::Verdict::Unrecognised && std::string(stage) == "open"
+                (entry.probe.verdict == Probe::Verdict::Unrecognised && std::string(stage) == "open"
                      ? "; libvips does not read it either"
                      : "");
           else
-            e.failure = "GIMP stopped before it got to this file";
+            entry.failure = "GIMP stopped before it got to this file";
           ++failed;
         }
-        std::lock_guard<std::mutex> hold(b.lock);
-        finish(b, e);
+        std::lock_guard<std::mutex> hold(batch.lock);
+        finish(batch, entry);
       });
   const std::string messages = gimp_messages(log);
   if (options.verbose || (failed > 0 && done == 0)) {
-    std::lock_guard<std::mutex> hold(b.lock);
+    std::lock_guard<std::mutex> hold(batch.lock);
     if (!messages.empty()) std::fprintf(stderr, "GIMP said:\n%s\n", messages.c_str());
   }
 }

@@ -85,41 +85,41 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  Batch b;
-  b.options = &options;
+  Batch batch;
+  batch.options = &options;
   MemoryBudget memory(options.max_memory_mb > 0 ? uint64_t(options.max_memory_mb * 1048576.0)
                                                 : default_memory_budget());
-  b.memory = &memory;
-  the_batch = &b;
+  batch.memory = &memory;
+  the_batch = &batch;
   const GimpConsole gimp = find_gimp_console();
-  prepare_entries(b, gimp);
+  prepare_entries(batch, gimp);
   // What an earlier run, killed outright, left where this one writes.
   std::set<std::string> folders;
-  for (const Entry& e : b.entries)
-    if (e.failure.empty()) folders.insert(folder_of(e.output));
+  for (const Entry& entry : batch.entries)
+    if (entry.failure.empty()) folders.insert(folder_of(entry.output));
   for (const std::string& folder : folders) remove_stale_partials(folder);
   std::thread(watch_signals, signals).detach();
 
   std::vector<size_t> vips_indices, gimp_indices;
   {
-    std::lock_guard<std::mutex> hold(b.lock);
-    for (size_t i = 0; i < b.entries.size(); ++i) {
-      Entry& e = b.entries[i];
-      if (e.route == Route::Vips) vips_indices.push_back(i);
-      if (e.route == Route::Gimp) gimp_indices.push_back(i);
-      if (e.route == Route::None) finish(b, e);
+    std::lock_guard<std::mutex> hold(batch.lock);
+    for (size_t i = 0; i < batch.entries.size(); ++i) {
+      Entry& entry = batch.entries[i];
+      if (entry.route == Route::Vips) vips_indices.push_back(i);
+      if (entry.route == Route::Gimp) gimp_indices.push_back(i);
+      if (entry.route == Route::None) finish(batch, entry);
     }
   }
   if (!gimp_indices.empty()) {
-    b.work_dir = make_work_dir(&error);
+    batch.work_dir = make_work_dir(&error);
     std::string why;
-    if (!b.work_dir.empty() && !work_dir_has_room(b.work_dir, &why))
-      error = "no room for GIMP's work folder in " + b.work_dir + ": " + why;
-    if (b.work_dir.empty() || !why.empty()) {
-      std::lock_guard<std::mutex> hold(b.lock);
+    if (!batch.work_dir.empty() && !work_dir_has_room(batch.work_dir, &why))
+      error = "no room for GIMP's work folder in " + batch.work_dir + ": " + why;
+    if (batch.work_dir.empty() || !why.empty()) {
+      std::lock_guard<std::mutex> hold(batch.lock);
       for (size_t i : gimp_indices) {
-        b.entries[i].failure = error;
-        finish(b, b.entries[i]);
+        batch.entries[i].failure = error;
+        finish(batch, batch.entries[i]);
       }
       gimp_indices.clear();
     }
@@ -133,17 +133,17 @@ int main(int argc, char** argv) {
   for (size_t w = 0; w < pool_size; ++w)
     pool.emplace_back([&] {
       for (size_t k; (k = next++) < vips_indices.size();)
-        run_vips_entry(b, b.entries[vips_indices[k]], prepared.get(), pool_size > 1);
+        run_vips_entry(batch, batch.entries[vips_indices[k]], prepared.get(), pool_size > 1);
     });
-  if (!gimp_indices.empty()) run_gimp_entries(b, gimp, gimp_indices);
+  if (!gimp_indices.empty()) run_gimp_entries(batch, gimp, gimp_indices);
   for (std::thread& t : pool) t.join();
 
-  std::lock_guard<std::mutex> hold(b.lock);
-  report_ready(b);
-  if (!b.work_dir.empty()) remove_work_dir(b.work_dir);
-  b.work_dir.clear();
-  print_summary(b, "");
-  const bool all_done = count_done(b) == b.entries.size();
+  std::lock_guard<std::mutex> hold(batch.lock);
+  report_ready(batch);
+  if (!batch.work_dir.empty()) remove_work_dir(batch.work_dir);
+  batch.work_dir.clear();
+  print_summary(batch, "");
+  const bool all_done = count_done(batch) == batch.entries.size();
   std::fflush(stdout);
   // Straight out: a signal now must not print a second summary.
   _exit(all_done ? 0 : 1);

@@ -55,9 +55,9 @@ struct Batch {
 
 double seconds_since(Clock::time_point start);
 
-void clear_progress(Batch& b);
-void print_line(Batch& b, size_t index);
-void report_ready(Batch& b);
-size_t count_done(const Batch& b);
-void print_summary(Batch& b, const char* prefix, FILE* to = stdout);
-void finish(Batch& b, Entry& e);
+void clear_progress(Batch& batch);
+void print_line(Batch& batch, size_t index);
+void report_ready(Batch& batch);
+size_t count_done(const Batch& batch);
+void print_summary(Batch& batch, const char* prefix, FILE* to = stdout);
+void finish(Batch& batch, Entry& entry);

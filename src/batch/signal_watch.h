@@ -12,5 +12,5 @@
 extern Batch* the_batch;
 
 void watch_signals(sigset_t signals);
-void claim(Batch& b, Entry& e);
-int open_partial(Batch& b, Entry& e, std::string* why);
+void claim(Batch& batch, Entry& entry);
+int open_partial(Batch& batch, Entry& entry, std::string* why);

@@ -11,4 +11,4 @@
 extern std::shared_mutex alone;
 
 bool disk_nearly_full(const std::string& folder);
-void run_vips_entry(Batch& b, Entry& e, const PreparedSettings* prepared, bool shared);
+void run_vips_entry(Batch& batch, Entry& entry, const PreparedSettings* prepared, bool shared);
