@@ -17,8 +17,6 @@
 
 extern char** environ;
 
-std::atomic<pid_t> gimp_process_group{0};
-
 namespace {
 
 bool on_path(const std::string& name) {
@@ -88,7 +86,8 @@ GimpConsole find_gimp_console() {
 
 std::string run_gimp_session(const GimpConsole& console, const std::string& work_dir,
                              const std::vector<BatchJob>& jobs, const TemperatureVals& settings,
-                             int jpeg_quality, const std::function<void()>& ready,
+                             int jpeg_quality, std::atomic<pid_t>* process_group,
+                             const std::function<void()>& ready,
                              const std::function<void(size_t, const std::string&)>& finished) {
   const std::string script_path = work_dir + "/batch.scm";
   std::ofstream(script_path) << batch_script(work_dir, jobs, settings, jpeg_quality, console.major);
@@ -126,7 +125,7 @@ std::string run_gimp_session(const GimpConsole& console, const std::string& work
     for (size_t i = 0; i < jobs.size(); ++i) finished(i, "");
     return "cannot start " + console.program + ": " + std::strerror(failed) + "\n";
   }
-  gimp_process_group = pid;
+  *process_group = pid;
 
   bool running = true;
   bool ready_seen = false;
@@ -153,7 +152,7 @@ std::string run_gimp_session(const GimpConsole& console, const std::string& work
     finished(i, status);
   }
   if (running) waitpid(pid, nullptr, 0);
-  gimp_process_group = 0;
+  *process_group = 0;
   std::string text;
   read_small_file(log, &text, 1 << 20);
   return text;

@@ -45,11 +45,11 @@ void run_gimp_entries(Batch& batch, const GimpConsole& gimp, std::vector<size_t>
     std::string why;
     bool whole = entry.probe.verdict != Probe::Verdict::Ready;
     if (!whole) {
-      std::shared_lock<std::shared_mutex> together(alone);
+      std::shared_lock<std::shared_mutex> together(batch.vips_error_text_lock);
       whole = verify_decodes(entry.input, entry.probe, &why);
     }
     if (!whole) {
-      std::unique_lock<std::shared_mutex> by_itself(alone);
+      std::unique_lock<std::shared_mutex> by_itself(batch.vips_error_text_lock);
       whole = verify_decodes(entry.input, entry.probe, &why);
     }
     if (!whole) {
@@ -88,7 +88,7 @@ void run_gimp_entries(Batch& batch, const GimpConsole& gimp, std::vector<size_t>
   Clock::time_point last = start;
   size_t failed = 0, done = 0;
   const std::string log = run_gimp_session(
-      gimp, batch.work_dir, jobs, options.settings, options.jpeg_quality,
+      gimp, batch.work_dir, jobs, options.settings, options.jpeg_quality, &batch.gimp_process_group,
       [&] {
         std::lock_guard<std::mutex> hold(batch.lock);
         clear_progress(batch);

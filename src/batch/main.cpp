@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -90,7 +91,6 @@ int main(int argc, char** argv) {
   MemoryBudget memory(options.max_memory_mb > 0 ? uint64_t(options.max_memory_mb * 1048576.0)
                                                 : default_memory_budget());
   batch.memory = &memory;
-  the_batch = &batch;
   const GimpConsole gimp = find_gimp_console();
   prepare_entries(batch, gimp);
   // What an earlier run, killed outright, left where this one writes.
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
   for (const Entry& entry : batch.entries)
     if (entry.failure.empty()) folders.insert(folder_of(entry.output));
   for (const std::string& folder : folders) remove_stale_partials(folder);
-  std::thread(watch_signals, signals).detach();
+  std::thread(watch_signals, signals, std::ref(batch)).detach();
 
   std::vector<size_t> vips_indices, gimp_indices;
   {

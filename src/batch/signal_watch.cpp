@@ -15,18 +15,15 @@
 #include "batch/gimp_path.h"
 #include "batch/naming.h"
 
-Batch* the_batch = nullptr;
-
 // SIGINT, SIGTERM, SIGHUP and SIGPIPE arrive here, never in a worker: end
 // GIMP, remove partial results and the work folder, say what was done, and
 // leave. After SIGPIPE standard output is gone: the summary goes to
 // standard error.
-void watch_signals(sigset_t signals) {
+void watch_signals(sigset_t signals, Batch& batch) {
   int signal_number = 0;
   sigwait(&signals, &signal_number);
-  Batch& batch = *the_batch;
   std::lock_guard<std::mutex> hold(batch.lock);
-  const pid_t group = gimp_process_group;
+  const pid_t group = batch.gimp_process_group;
   if (group > 0) {
     // GIMP ignores SIGTERM while it works, and its plug-ins (in the same
     // group) write files: the whole group goes, and is waited for.

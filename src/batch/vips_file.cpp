@@ -16,10 +16,10 @@
 
 namespace {
 
-bool quiet_vips = true;
-
-void vips_log(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
-  if (quiet_vips) return;
+// `verbose` is what start_vips was told, carried in the handler's data.
+void vips_log(const gchar* domain, GLogLevelFlags level, const gchar* message,
+              gpointer verbose) {
+  if (!verbose) return;
   std::fprintf(stderr, "%s: %s\n", domain ? domain : "vips", message ? message : "(no message)");
   (void)level;
 }
@@ -221,8 +221,8 @@ bool start_vips(const char* program, int threads_per_file, bool verbose) {
   // --in-place, the old pixels under the same name).
   vips_cache_set_max(0);
   vips_cache_set_max_mem(0);
-  g_log_set_handler("VIPS", GLogLevelFlags(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL), vips_log, nullptr);
-  quiet_vips = !verbose;
+  g_log_set_handler("VIPS", GLogLevelFlags(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL), vips_log,
+                    GINT_TO_POINTER(verbose));
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 
 #include "batch/files.h"
@@ -60,11 +61,8 @@ bool try_vips_entry(Batch& batch, Entry& entry, const PreparedSettings* prepared
 
 }  // namespace
 
-// libvips keeps one error text for the whole process, so while several
-// files are in work a failure's text may be another file's. A failed file
-// is tried once more alone, and that attempt's reason is the one reported.
-std::shared_mutex alone;
-
+// A failed file is tried once more with no other file decoding, and that
+// attempt's reason is the one reported (see Batch::vips_error_text_lock).
 void run_vips_entry(Batch& batch, Entry& entry, const PreparedSettings* prepared, bool shared) {
   const uint64_t taken = batch.memory->take(
       whole_decode_bytes(entry.probe.decoded_whole, entry.probe.width, entry.probe.height));
@@ -72,11 +70,11 @@ void run_vips_entry(Batch& batch, Entry& entry, const PreparedSettings* prepared
   std::string why;
   bool ok;
   {
-    std::shared_lock<std::shared_mutex> together(alone);
+    std::shared_lock<std::shared_mutex> together(batch.vips_error_text_lock);
     ok = try_vips_entry(batch, entry, prepared, &why);
   }
   if (!ok && shared) {
-    std::unique_lock<std::shared_mutex> by_itself(alone);
+    std::unique_lock<std::shared_mutex> by_itself(batch.vips_error_text_lock);
     why.clear();
     ok = try_vips_entry(batch, entry, prepared, &why);
   }
