@@ -138,9 +138,9 @@ bool read_small_file(const std::string& path, std::string* text, size_t limit) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return false;
   text->assign(limit, '\0');
-  const size_t n = std::fread(text->data(), 1, limit, file);
+  const size_t bytes_read = std::fread(text->data(), 1, limit, file);
   std::fclose(file);
-  text->resize(n);
+  text->resize(bytes_read);
   return !text->empty() && text->back() == '\n';
 }
 

@@ -44,16 +44,16 @@ VipsImage* as_rgb(VipsImage* in) {
   VipsImage* parts[4] = {in, in, in, nullptr};
   VipsImage* alpha = nullptr;
   VipsImage* gray = nullptr;
-  int n = 3;
+  int bands = 3;
   if (in->Bands == 2) {
     if (vips_extract_band(in, &gray, 0, nullptr) || vips_extract_band(in, &alpha, 1, nullptr))
       return nullptr;
     parts[0] = parts[1] = parts[2] = gray;
     parts[3] = alpha;
-    n = 4;
+    bands = 4;
   }
   VipsImage* joined = nullptr;
-  const int failed = vips_bandjoin(parts, &joined, n, nullptr);
+  const int failed = vips_bandjoin(parts, &joined, bands, nullptr);
   if (gray) g_object_unref(gray);
   if (alpha) g_object_unref(alpha);
   if (failed) return nullptr;

@@ -35,13 +35,14 @@ std::string vips_reason(const char* otherwise = "libvips stopped without saying 
   return reason.empty() ? std::string(otherwise) : "libvips: " + reason;
 }
 
-struct Ref {
+// One reference to a vips image, dropped when it goes out of scope.
+struct ImageRef {
   VipsImage* image = nullptr;
-  Ref() = default;
-  explicit Ref(VipsImage* i) : image(i) {}
-  Ref(const Ref&) = delete;
-  Ref& operator=(const Ref&) = delete;
-  ~Ref() {
+  ImageRef() = default;
+  explicit ImageRef(VipsImage* owned) : image(owned) {}
+  ImageRef(const ImageRef&) = delete;
+  ImageRef& operator=(const ImageRef&) = delete;
+  ~ImageRef() {
     if (image) g_object_unref(image);
   }
 };
@@ -170,19 +171,19 @@ std::string above_the_limit(int width, int height, double limit) {
 VipsImage* decoded_rgb(const std::string& path, const Probe& probe, std::string* decode_error,
                        std::string* why, int* width = nullptr, int* height = nullptr) {
   if (probe.format == ImageFormat::PNG && !png_chunks_whole(path, why)) return nullptr;
-  Ref header(open_image(path));
+  ImageRef header(open_image(path));
   if (!header.image) {
     *why = vips_reason();
     return nullptr;
   }
-  const int w = header.image->Xsize, h = header.image->Ysize;
-  if (double(w) * double(h) / 1e6 > probe.max_megapixels) {
-    *why = above_the_limit(w, h, probe.max_megapixels);
+  const int file_width = header.image->Xsize, file_height = header.image->Ysize;
+  if (double(file_width) * double(file_height) / 1e6 > probe.max_megapixels) {
+    *why = above_the_limit(file_width, file_height, probe.max_megapixels);
     return nullptr;
   }
-  if (width) *width = w;
-  if (height) *height = h;
-  Ref source;
+  if (width) *width = file_width;
+  if (height) *height = file_height;
+  ImageRef source;
   if (probe.format == ImageFormat::JPEG) {
     source.image = jpeg_float_image(path, header.image, why, decode_error);
     if (!source.image) return nullptr;
@@ -353,7 +354,7 @@ Probe probe_file(const std::string& path, double max_megapixels) {
     judge_other_loader(path, &probe);
     return probe;
   }
-  Ref image(open_image(path));
+  ImageRef image(open_image(path));
   probe.verdict = Probe::Verdict::Refused;
   if (!image.image) {
     probe.why = vips_reason("damaged: libvips cannot read its header");
@@ -371,7 +372,7 @@ Probe probe_file(const std::string& path, double max_megapixels) {
 
 bool verify_decodes(const std::string& path, const Probe& probe, std::string* why) {
   std::string decode_error;
-  Ref rgb(decoded_rgb(path, probe, &decode_error, why));
+  ImageRef rgb(decoded_rgb(path, probe, &decode_error, why));
   if (!rgb.image) return false;
   double average = 0;
   if (vips_avg(rgb.image, &average, nullptr)) {
@@ -385,9 +386,9 @@ bool process_with_vips(const std::string& path, const Probe& probe,
                        const PreparedSettings* prepared, const SaveOptions& options, int fd,
                        int* width, int* height, std::string* why) {
   std::string decode_error;
-  Ref rgb(decoded_rgb(path, probe, &decode_error, why, width, height));
+  ImageRef rgb(decoded_rgb(path, probe, &decode_error, why, width, height));
   if (!rgb.image) return false;
-  Ref adjusted(adjusted_image(rgb.image, prepared));
+  ImageRef adjusted(adjusted_image(rgb.image, prepared));
   if (!adjusted.image) {
     *why = vips_reason();
     return false;
