@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libjpeg set up as GIMP sets it up, behind a vips image that pulls rows
 // from it top to bottom.
 #include "batch/gimp_jpeg_decode.h"

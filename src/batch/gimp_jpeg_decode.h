@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GIMP's JPEG decode as a libvips image: libjpeg with the floating-point
 // IDCT and fancy upsampling, rows decoded in order as the pipeline asks.
 #pragma once

@@ -137,10 +137,10 @@ std::vector<std::thread> start_vips_workers(Batch& batch, VipsQueue& queue,
   // With one worker no other file of this path is in work beside it, and a
   // failed file is not tried again.
   const bool shared = pool_size > 1;
-  for (size_t w = 0; w < pool_size; ++w)
+  for (size_t started = 0; started < pool_size; ++started)
     pool.emplace_back([&batch, &queue, prepared, shared] {
-      for (size_t k; (k = queue.next++) < queue.files.size();)
-        run_vips_entry(batch, batch.entries[queue.files[k]], prepared, shared);
+      for (size_t taken; (taken = queue.next++) < queue.files.size();)
+        run_vips_entry(batch, batch.entries[queue.files[taken]], prepared, shared);
     });
   return pool;
 }
