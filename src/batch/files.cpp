@@ -53,9 +53,11 @@ FileStamp stamp_of(const std::string& path) {
   return stamp;
 }
 
-bool same_version(const FileStamp& a, const FileStamp& b) {
-  return a.exists && b.exists && a.device == b.device && a.inode == b.inode && a.size == b.size &&
-         a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec;
+bool same_version(const FileStamp& earlier, const FileStamp& later) {
+  return earlier.exists && later.exists && earlier.device == later.device &&
+         earlier.inode == later.inode && earlier.size == later.size &&
+         earlier.modified.tv_sec == later.modified.tv_sec &&
+         earlier.modified.tv_nsec == later.modified.tv_nsec;
 }
 
 bool read_head(const std::string& path, unsigned char* head, size_t capacity, size_t* size,
@@ -136,9 +138,9 @@ bool read_small_file(const std::string& path, std::string* text, size_t limit) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return false;
   text->assign(limit, '\0');
-  const size_t n = std::fread(text->data(), 1, limit, file);
+  const size_t bytes_read = std::fread(text->data(), 1, limit, file);
   std::fclose(file);
-  text->resize(n);
+  text->resize(bytes_read);
   return !text->empty() && text->back() == '\n';
 }
 

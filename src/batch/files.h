@@ -27,7 +27,7 @@ struct FileStamp {
 
 // The stamp of the file a path names, links followed.
 FileStamp stamp_of(const std::string& path);
-bool same_version(const FileStamp& a, const FileStamp& b);
+bool same_version(const FileStamp& earlier, const FileStamp& later);
 
 // Reads up to `capacity` bytes from the start of a regular file.
 bool read_head(const std::string& path, unsigned char* head, size_t capacity, size_t* size,

@@ -18,8 +18,6 @@
 
 extern char** environ;
 
-std::atomic<pid_t> gimp_process_group{0};
-
 namespace {
 
 bool on_path(const std::string& name) {
@@ -87,27 +85,38 @@ GimpConsole find_gimp_console() {
   return console;
 }
 
-std::string run_gimp_session(const GimpConsole& console, const std::string& work_dir,
-                             const std::vector<BatchJob>& jobs, const TemperatureVals& settings,
-                             int jpeg_quality, const std::function<void()>& ready,
-                             const std::function<void(size_t, const std::string&)>& finished) {
-  const std::string script_path = work_dir + "/batch.scm";
-  std::ofstream(script_path) << batch_script(work_dir, jobs, settings, jpeg_quality, console.major);
+namespace {
+
+// The console's command line: our script loaded, then GIMP told to quit,
+// each in the way its major version wants.
+std::vector<std::string> console_arguments(const GimpConsole& console,
+                                           const std::string& script_path) {
   const std::string load = "(load \"" + script_path + "\")";
-  const std::string log = work_dir + "/gimp.log";
-  std::vector<const char*> argv = {console.program.c_str(), "-i", "-d", "-f", "-n"};
-  if (console.major >= 3) {
-    argv.insert(argv.end(), {"-c", "--quit", "--batch-interpreter=plug-in-script-fu-eval", "-b",
-                             load.c_str(), nullptr});
-  } else {
-    argv.insert(argv.end(), {"-b", load.c_str(), "-b", "(gimp-quit 0)", nullptr});
-  }
+  std::vector<std::string> arguments = {console.program, "-i", "-d", "-f", "-n"};
+  if (console.major >= 3)
+    arguments.insert(arguments.end(), {"-c", "--quit", "--batch-interpreter=plug-in-script-fu-eval",
+                                       "-b", load});
+  else
+    arguments.insert(arguments.end(), {"-b", load, "-b", "(gimp-quit 0)"});
+  return arguments;
+}
+
+// Starts the console on our script, reading nothing, writing into `log`, in
+// a process group of its own: a signal to us ends GIMP and its plug-ins at
+// once. Returns posix_spawnp's error, 0 once it runs as *pid.
+int spawn_console(const GimpConsole& console, const std::string& script_path,
+                  const std::string& log, pid_t* pid) {
+  const std::vector<std::string> arguments = console_arguments(console, script_path);
+  std::vector<const char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  // Its own process group: a signal to us ends GIMP and its plug-ins at once.
+  // Our blocked stop signals are not GIMP's: it starts with none blocked and
+  // every one at its default.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setpgroup(&attributes, 0);
@@ -118,43 +127,62 @@ std::string run_gimp_session(const GimpConsole& console, const std::string& work
   posix_spawnattr_setsigdefault(&attributes, &all);
   posix_spawnattr_setflags(&attributes,
                            POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  pid_t pid = -1;
-  const int failed = posix_spawnp(&pid, console.program.c_str(), &actions, &attributes,
+  const int failed = posix_spawnp(pid, console.program.c_str(), &actions, &attributes,
                                   const_cast<char* const*>(argv.data()), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
+  return failed;
+}
+
+// The running console as the session follows it.
+struct ConsoleWatch {
+  pid_t pid = -1;
+  bool running = true;
+  bool ready_seen = false;
+};
+
+// Waits for one status file, calling `ready` on the way once GIMP's ready
+// file appears; "" when GIMP ended without writing the status.
+std::string wait_for_status(ConsoleWatch& watch, const std::string& work_dir,
+                            const std::string& status_path, const std::function<void()>& ready) {
+  std::string status;
+  while (true) {
+    if (!watch.ready_seen && access((work_dir + "/ready").c_str(), F_OK) == 0) {
+      watch.ready_seen = true;
+      ready();
+    }
+    if (read_small_file(status_path, &status)) return status;
+    if (!watch.running) return "";
+    int raw = 0;
+    if (waitpid(watch.pid, &raw, WNOHANG) == watch.pid) {
+      watch.running = false;
+      continue;  // look once more: the status may have been written just before it quit
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+}  // namespace
+
+std::string run_gimp_session(const GimpConsole& console, const std::string& work_dir,
+                             const std::vector<BatchJob>& jobs, const TemperatureVals& settings,
+                             int jpeg_quality, std::atomic<pid_t>* process_group,
+                             const std::function<void()>& ready,
+                             const std::function<void(size_t, const std::string&)>& finished) {
+  const std::string script_path = work_dir + "/batch.scm";
+  std::ofstream(script_path) << batch_script(work_dir, jobs, settings, jpeg_quality, console.major);
+  const std::string log = work_dir + "/gimp.log";
+  ConsoleWatch watch;
+  const int failed = spawn_console(console, script_path, log, &watch.pid);
   if (failed) {
     for (size_t i = 0; i < jobs.size(); ++i) finished(i, "");
     return "cannot start " + console.program + ": " + std::strerror(failed) + "\n";
   }
-  gimp_process_group = pid;
-
-  bool running = true;
-  bool ready_seen = false;
-  for (size_t i = 0; i < jobs.size(); ++i) {
-    const std::string status_path = work_dir + "/status-" + std::to_string(i);
-    std::string status;
-    while (true) {
-      if (!ready_seen && access((work_dir + "/ready").c_str(), F_OK) == 0) {
-        ready_seen = true;
-        ready();
-      }
-      if (read_small_file(status_path, &status)) break;
-      if (!running) {
-        status.clear();
-        break;
-      }
-      int raw = 0;
-      if (waitpid(pid, &raw, WNOHANG) == pid) {
-        running = false;
-        continue;  // look once more: the status may have been written just before it quit
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    finished(i, status);
-  }
-  if (running) waitpid(pid, nullptr, 0);
-  gimp_process_group = 0;
+  *process_group = watch.pid;
+  for (size_t i = 0; i < jobs.size(); ++i)
+    finished(i, wait_for_status(watch, work_dir, work_dir + "/status-" + std::to_string(i), ready));
+  if (watch.running) waitpid(watch.pid, nullptr, 0);
+  *process_group = 0;
   std::string text;
   read_small_file(log, &text, 1 << 20);
   return text;

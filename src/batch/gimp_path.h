@@ -22,16 +22,15 @@ struct GimpConsole {
 // the PATH.
 GimpConsole find_gimp_console();
 
-// The console's process group while a session runs (0 otherwise), so a
-// signal can end GIMP and every plug-in it started.
-extern std::atomic<pid_t> gimp_process_group;
-
 // Runs the session and calls `finished(i, status)` for job i in order as
 // GIMP finishes it; status is "" when GIMP ended before writing it.
-// `ready()` is called once GIMP has started. Returns GIMP's log.
+// `ready()` is called once GIMP has started. *process_group is the
+// console's process group while the session runs (0 otherwise), so a
+// signal can end GIMP and every plug-in it started. Returns GIMP's log.
 std::string run_gimp_session(const GimpConsole& console, const std::string& work_dir,
                              const std::vector<BatchJob>& jobs, const TemperatureVals& settings,
-                             int jpeg_quality, const std::function<void()>& ready,
+                             int jpeg_quality, std::atomic<pid_t>* process_group,
+                             const std::function<void()>& ready,
                              const std::function<void(size_t, const std::string&)>& finished);
 
 // What a failed stage means, for the FAILED line.

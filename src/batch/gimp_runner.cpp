@@ -34,118 +34,180 @@ bool work_dir_has_room(const std::string& work_dir, std::string* why) {
   return ok;
 }
 
-// The GIMP path, in this thread: damage is looked for with libvips first
-// (GIMP's loaders often warn and go on), then one session does the rest.
-void run_gimp_entries(Batch& b, const GimpConsole& gimp, std::vector<size_t> indices) {
-  const BatchOptions& options = *b.options;
-  std::vector<size_t> session;
-  std::vector<BatchJob> jobs;
-  for (size_t index : indices) {
-    Entry& e = b.entries[index];
-    std::string why;
-    bool whole = e.probe.verdict != Probe::Verdict::Ready;
-    if (!whole) {
-      std::shared_lock<std::shared_mutex> together(alone);
-      whole = verify_decodes(e.input, e.probe, &why);
-    }
-    if (!whole) {
-      std::unique_lock<std::shared_mutex> by_itself(alone);
-      whole = verify_decodes(e.input, e.probe, &why);
-    }
-    if (!whole) {
-      std::lock_guard<std::mutex> hold(b.lock);
-      e.failure = why;
-      finish(b, e);
-      continue;
-    }
-    const std::string n = std::to_string(jobs.size());
-    std::string extension = format_extension(e.job.format, e.input);
-    if (!extension.empty()) extension = "." + extension;
-    e.job.work_input = b.work_dir + "/in-" + n + extension;
-    e.job.work_output = b.work_dir + "/out-" + n + extension;
-    {
-      std::lock_guard<std::mutex> hold(b.lock);
-      e.read_stamp = stamp_of(e.output);
-    }
-    if (!link_to(e.input, e.job.work_input, &why)) {
-      std::lock_guard<std::mutex> hold(b.lock);
-      e.failure = why;
-      finish(b, e);
-      continue;
-    }
-    session.push_back(index);
-    jobs.push_back(e.job);
-  }
-  if (jobs.empty()) return;
+namespace {
+
+void fail_entry(Batch& batch, Entry& entry, const std::string& why) {
+  std::lock_guard<std::mutex> hold(batch.lock);
+  entry.failure = why;
+  finish(batch, entry);
+}
+
+// GIMP's loaders often warn and go on, so damage is looked for with libvips
+// first: beside the files in work, then, when that fails, with none beside
+// it, so that the reason is this file's own.
+bool decodes_without_damage(Batch& batch, const Entry& entry, std::string* why) {
+  if (entry.probe.verdict != Probe::Verdict::Ready) return true;
   {
-    std::lock_guard<std::mutex> hold(b.lock);
-    clear_progress(b);
-    std::printf("Starting GIMP for %zu file%s (GIMP takes a few seconds to start)...\n",
-                jobs.size(), jobs.size() == 1 ? "" : "s");
-    std::fflush(stdout);
+    std::shared_lock<std::shared_mutex> together(batch.vips_error_text_lock);
+    if (verify_decodes(entry.input, entry.probe, why)) return true;
   }
-  const Clock::time_point start = Clock::now();
+  std::unique_lock<std::shared_mutex> by_itself(batch.vips_error_text_lock);
+  return verify_decodes(entry.input, entry.probe, why);
+}
+
+// The input linked into the work folder as job `number`, under plain names
+// that keep the format's extension, which gimp-file-load and gimp-file-save
+// go by. The output's stamp is taken first, so that --in-place can tell a
+// save made meanwhile from its own.
+bool link_into_work_dir(Batch& batch, Entry& entry, size_t number, std::string* why) {
+  const std::string name = std::to_string(number);
+  std::string extension = format_extension(entry.job.format, entry.input);
+  if (!extension.empty()) extension = "." + extension;
+  entry.job.work_input = batch.work_dir + "/in-" + name + extension;
+  entry.job.work_output = batch.work_dir + "/out-" + name + extension;
+  {
+    std::lock_guard<std::mutex> hold(batch.lock);
+    entry.read_stamp = stamp_of(entry.output);
+  }
+  return link_to(entry.input, entry.job.work_input, why);
+}
+
+// What the session is given: job i is the file batch.entries[entries[i]].
+struct SessionFiles {
+  std::vector<size_t> entries;
+  std::vector<BatchJob> jobs;
+};
+
+// The files that decode cleanly and could be linked; the others fail here.
+SessionFiles files_for_session(Batch& batch, const std::vector<size_t>& indices) {
+  SessionFiles session;
+  for (size_t index : indices) {
+    Entry& entry = batch.entries[index];
+    std::string why;
+    if (!decodes_without_damage(batch, entry, &why) ||
+        !link_into_work_dir(batch, entry, session.jobs.size(), &why)) {
+      fail_entry(batch, entry, why);
+      continue;
+    }
+    session.entries.push_back(index);
+    session.jobs.push_back(entry.job);
+  }
+  return session;
+}
+
+// How the session is going: when the current file's time began, and the
+// counts that decide whether GIMP's own messages are shown.
+struct SessionProgress {
+  Clock::time_point start = Clock::now();
   Clock::time_point last = start;
-  size_t failed = 0, done = 0;
-  const std::string log = run_gimp_session(
-      gimp, b.work_dir, jobs, options.settings, options.jpeg_quality,
-      [&] {
-        std::lock_guard<std::mutex> hold(b.lock);
-        clear_progress(b);
-        std::printf("GIMP ready after %.1f s\n", seconds_since(start));
-        std::fflush(stdout);
-        last = Clock::now();
-      },
-      [&](size_t i, const std::string& status) {
-        Entry& e = b.entries[session[i]];
-        const double took = seconds_since(last);
-        last = Clock::now();
-        char verdict[16] = {}, type[16] = {}, stage[32] = {};
-        int width = 0, height = 0;
-        std::string why;
-        if (std::sscanf(status.c_str(), "ok %d %d %15s", &width, &height, type) == 3) {
-          int fd = open_partial(b, e, &why);
-          bool ok = fd >= 0 && copy_to_fd(e.job.work_output, fd, &why) && finish_file(fd, &why);
-          if (fd >= 0) close(fd);
-          unlink(e.job.work_output.c_str());
-          std::lock_guard<std::mutex> hold(b.lock);
-          e.width = width;
-          e.height = height;
-          e.seconds = took;
-          if (std::string(type) != "rgb")
-            e.note = " (converted from " + std::string(type) + " to RGB)" +
-                     (e.note.find("through GIMP") != std::string::npos ? e.note : "");
-          if (ok) {
-            claim(b, e);
-          } else {
-            if (!e.temp.empty()) unlink(e.temp.c_str());
-            e.temp.clear();
-            e.failure = "cannot write " + printable(e.output) + ": " + why;
-          }
-          ++done;
-        } else {
-          std::lock_guard<std::mutex> hold(b.lock);
-          const bool has_stage = std::sscanf(status.c_str(), "%15s %31s", verdict, stage) == 2;
-          if (disk_nearly_full(b.work_dir) || !work_dir_has_room(b.work_dir, &why))
-            e.failure = "no space left for GIMP's work folder in " +
-                        b.work_dir.substr(0, b.work_dir.find_last_of('/')) +
-                        " (TMPDIR chooses another place)";
-          else if (has_stage)
-            e.failure =
-                gimp_failure_reason(stage, gimp) +
-                (e.probe.verdict == Probe::Verdict::Unrecognised && std::string(stage) == "open"
-                     ? "; libvips does not read it either"
-                     : "");
-          else
-            e.failure = "GIMP stopped before it got to this file";
-          ++failed;
-        }
-        std::lock_guard<std::mutex> hold(b.lock);
-        finish(b, e);
-      });
-  const std::string messages = gimp_messages(log);
-  if (options.verbose || (failed > 0 && done == 0)) {
-    std::lock_guard<std::mutex> hold(b.lock);
-    if (!messages.empty()) std::fprintf(stderr, "GIMP said:\n%s\n", messages.c_str());
+  size_t done = 0;
+  size_t failed = 0;
+};
+
+void say_gimp_is_starting(Batch& batch, size_t files) {
+  std::lock_guard<std::mutex> hold(batch.lock);
+  clear_progress(batch);
+  std::printf("Starting GIMP for %zu file%s (GIMP takes a few seconds to start)...\n", files,
+              files == 1 ? "" : "s");
+  std::fflush(stdout);
+}
+
+void say_gimp_is_ready(Batch& batch, SessionProgress& progress) {
+  std::lock_guard<std::mutex> hold(batch.lock);
+  clear_progress(batch);
+  std::printf("GIMP ready after %.1f s\n", seconds_since(progress.start));
+  std::fflush(stdout);
+  progress.last = Clock::now();
+}
+
+// GIMP's result copied beside the output and claimed. GIMP converts gray
+// and indexed images itself, so its status names the type it started from.
+void keep_gimp_result(Batch& batch, Entry& entry, int width, int height, const std::string& type,
+                      double seconds) {
+  std::string why;
+  const int fd = open_partial(batch, entry, &why);
+  const bool ok = fd >= 0 && copy_to_fd(entry.job.work_output, fd, &why) && finish_file(fd, &why);
+  if (fd >= 0) close(fd);
+  unlink(entry.job.work_output.c_str());
+  std::lock_guard<std::mutex> hold(batch.lock);
+  entry.width = width;
+  entry.height = height;
+  entry.seconds = seconds;
+  if (type != "rgb")
+    entry.note = " (converted from " + type + " to RGB)" +
+                 (entry.note.find("through GIMP") != std::string::npos ? entry.note : "");
+  if (ok) {
+    claim(batch, entry);
+    return;
   }
+  if (!entry.temp.empty()) unlink(entry.temp.c_str());
+  entry.temp.clear();
+  entry.failure = "cannot write " + printable(entry.output) + ": " + why;
+}
+
+// Why GIMP left no result: a full disk under the work folder first, which
+// GIMP shows only as a failed stage or none; else the stage it names.
+void explain_gimp_failure(Batch& batch, const GimpConsole& gimp, Entry& entry,
+                          const std::string& status) {
+  std::lock_guard<std::mutex> hold(batch.lock);
+  char verdict[16] = {}, stage[32] = {};
+  const bool has_stage = std::sscanf(status.c_str(), "%15s %31s", verdict, stage) == 2;
+  std::string why;
+  if (disk_nearly_full(batch.work_dir) || !work_dir_has_room(batch.work_dir, &why))
+    entry.failure = "no space left for GIMP's work folder in " +
+                    batch.work_dir.substr(0, batch.work_dir.find_last_of('/')) +
+                    " (TMPDIR chooses another place)";
+  else if (has_stage)
+    entry.failure =
+        gimp_failure_reason(stage, gimp) +
+        (entry.probe.verdict == Probe::Verdict::Unrecognised && std::string(stage) == "open"
+             ? "; libvips does not read it either"
+             : "");
+  else
+    entry.failure = "GIMP stopped before it got to this file";
+}
+
+// One status from the session: "ok WIDTH HEIGHT TYPE", or a failed stage.
+void take_gimp_status(Batch& batch, const GimpConsole& gimp, SessionProgress& progress,
+                      Entry& entry, const std::string& status) {
+  const double took = seconds_since(progress.last);
+  progress.last = Clock::now();
+  int width = 0, height = 0;
+  char type[16] = {};
+  if (std::sscanf(status.c_str(), "ok %d %d %15s", &width, &height, type) == 3) {
+    keep_gimp_result(batch, entry, width, height, type, took);
+    ++progress.done;
+  } else {
+    explain_gimp_failure(batch, gimp, entry, status);
+    ++progress.failed;
+  }
+  std::lock_guard<std::mutex> hold(batch.lock);
+  finish(batch, entry);
+}
+
+// GIMP's own words, when asked for or when they are all there is to go by.
+void show_gimp_messages(Batch& batch, const std::string& log, const SessionProgress& progress) {
+  const std::string messages = gimp_messages(log);
+  if (!batch.options->verbose && (progress.failed == 0 || progress.done > 0)) return;
+  std::lock_guard<std::mutex> hold(batch.lock);
+  if (!messages.empty()) std::fprintf(stderr, "GIMP said:\n%s\n", messages.c_str());
+}
+
+}  // namespace
+
+// The GIMP path, in this thread: damage is looked for with libvips first,
+// then one session does the rest.
+void run_gimp_entries(Batch& batch, const GimpConsole& gimp, const std::vector<size_t>& indices) {
+  const BatchOptions& options = *batch.options;
+  const SessionFiles session = files_for_session(batch, indices);
+  if (session.jobs.empty()) return;
+  say_gimp_is_starting(batch, session.jobs.size());
+  SessionProgress progress;
+  const std::string log = run_gimp_session(
+      gimp, batch.work_dir, session.jobs, options.settings, options.jpeg_quality,
+      &batch.gimp_process_group, [&] { say_gimp_is_ready(batch, progress); },
+      [&](size_t job, const std::string& status) {
+        take_gimp_status(batch, gimp, progress, batch.entries[session.entries[job]], status);
+      });
+  show_gimp_messages(batch, log, progress);
 }

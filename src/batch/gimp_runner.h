@@ -9,4 +9,4 @@
 #include "batch/run_state.h"
 
 bool work_dir_has_room(const std::string& work_dir, std::string* why);
-void run_gimp_entries(Batch& b, const GimpConsole& gimp, std::vector<size_t> indices);
+void run_gimp_entries(Batch& batch, const GimpConsole& gimp, const std::vector<size_t>& indices);

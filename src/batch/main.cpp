@@ -12,12 +12,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
-#include <memory>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "batch/files.h"
@@ -34,6 +36,153 @@
 namespace {
 
 constexpr char PROGRAM[] = "quorvant-temperature-batch";
+
+// Signals wait for the watcher thread; every thread made later inherits
+// the mask, vips' own included. SIGPIPE too: a write to a closed pipe then
+// fails with EPIPE, and the report passes it on to the watcher.
+sigset_t block_stop_signals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGHUP);
+  sigaddset(&signals, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  return signals;
+}
+
+// --output-dir made if missing, and writable; false once the reason is said.
+bool output_folder_ready(const std::string& folder) {
+  std::string error;
+  if (!make_folders(folder, &error)) {
+    std::fprintf(stderr, "%s: cannot make the output folder %s: %s\n", PROGRAM,
+                 printable(folder).c_str(), error.c_str());
+    return false;
+  }
+  if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    std::fprintf(stderr, "%s: cannot write into the output folder %s: %s\n", PROGRAM,
+                 printable(folder).c_str(), errno_text(errno).c_str());
+    return false;
+  }
+  return true;
+}
+
+// Files at once: --jobs, else one per core, and never more than the files.
+unsigned file_workers(const BatchOptions& options, unsigned cores) {
+  const size_t wanted = options.jobs > 0 ? size_t(options.jobs) : cores;
+  return unsigned(std::min<size_t>(wanted, options.inputs.size()));
+}
+
+uint64_t memory_budget_bytes(const BatchOptions& options) {
+  return options.max_memory_mb > 0 ? uint64_t(options.max_memory_mb * 1048576.0)
+                                   : default_memory_budget();
+}
+
+// What an earlier run, killed outright, left where this one writes.
+void remove_earlier_partials(const Batch& batch) {
+  std::set<std::string> folders;
+  for (const Entry& entry : batch.entries)
+    if (entry.failure.empty()) folders.insert(folder_of(entry.output));
+  for (const std::string& folder : folders) remove_stale_partials(folder);
+}
+
+// The indices of the files each path takes, in input order.
+struct Routes {
+  std::vector<size_t> vips;
+  std::vector<size_t> gimp;
+};
+
+// The files no path takes have failed already; they are finished here.
+Routes split_by_route(Batch& batch) {
+  Routes routes;
+  std::lock_guard<std::mutex> hold(batch.lock);
+  for (size_t i = 0; i < batch.entries.size(); ++i) {
+    Entry& entry = batch.entries[i];
+    if (entry.route == Route::Vips) routes.vips.push_back(i);
+    if (entry.route == Route::Gimp) routes.gimp.push_back(i);
+    if (entry.route == Route::None) finish(batch, entry);
+  }
+  return routes;
+}
+
+// GIMP's work folder, with room in it; without one, each of `gimp_files`
+// fails with the reason and the list is emptied.
+void make_gimp_work_dir(Batch& batch, std::vector<size_t>* gimp_files) {
+  std::string error;
+  batch.work_dir = make_work_dir(&error);
+  std::string why;
+  if (!batch.work_dir.empty() && !work_dir_has_room(batch.work_dir, &why))
+    error = "no room for GIMP's work folder in " + batch.work_dir + ": " + why;
+  if (!batch.work_dir.empty() && why.empty()) return;
+  std::lock_guard<std::mutex> hold(batch.lock);
+  for (size_t index : *gimp_files) {
+    batch.entries[index].failure = error;
+    finish(batch, batch.entries[index]);
+  }
+  gimp_files->clear();
+}
+
+// The libvips files, each taken by the next worker that is free.
+struct VipsQueue {
+  std::vector<size_t> files;
+  std::atomic<size_t> next{0};
+};
+
+// Up to `workers` threads that empty the queue; the queue and `prepared`
+// must outlive them.
+std::vector<std::thread> start_vips_workers(Batch& batch, VipsQueue& queue,
+                                            const PreparedSettings* prepared, unsigned workers) {
+  std::vector<std::thread> pool;
+  const size_t pool_size = std::min<size_t>(workers, queue.files.size());
+  // With one worker no other file of this path is in work beside it, and a
+  // failed file is not tried again.
+  const bool shared = pool_size > 1;
+  for (size_t started = 0; started < pool_size; ++started)
+    pool.emplace_back([&batch, &queue, prepared, shared] {
+      for (size_t taken; (taken = queue.next++) < queue.files.size();)
+        run_vips_entry(batch, batch.entries[queue.files[taken]], prepared, shared);
+    });
+  return pool;
+}
+
+// The last lines and the summary, under the lock for good, then straight
+// out: a signal now must not print a second summary.
+[[noreturn]] void end_run(Batch& batch) {
+  std::lock_guard<std::mutex> hold(batch.lock);
+  report_ready(batch);
+  if (!batch.work_dir.empty()) remove_work_dir(batch.work_dir);
+  batch.work_dir.clear();
+  print_summary(batch, "");
+  const bool all_done = count_done(batch) == batch.entries.size();
+  std::fflush(stdout);
+  _exit(all_done ? 0 : 1);
+}
+
+// Every file checked, then the libvips files in worker threads while this
+// thread runs the GIMP session. Never returns, so `batch`, which the signal
+// watcher holds until the process ends, lives as long as it is used.
+[[noreturn]] void run_batch(const BatchOptions& options, unsigned workers, sigset_t stop_signals) {
+  Batch batch;
+  batch.options = &options;
+  MemoryBudget memory(memory_budget_bytes(options));
+  batch.memory = &memory;
+  const GimpConsole gimp = find_gimp_console();
+  prepare_entries(batch, gimp);
+  remove_earlier_partials(batch);
+  std::thread(watch_signals, stop_signals, std::ref(batch)).detach();
+
+  Routes routes = split_by_route(batch);
+  if (!routes.gimp.empty()) make_gimp_work_dir(batch, &routes.gimp);
+
+  // Prepared once; every worker and every vips thread reads it.
+  const PreparedPtr prepared = prepare_settings(options.settings);
+  VipsQueue queue;
+  queue.files = std::move(routes.vips);
+  std::vector<std::thread> pool = start_vips_workers(batch, queue, prepared.get(), workers);
+  if (!routes.gimp.empty()) run_gimp_entries(batch, gimp, routes.gimp);
+  for (std::thread& worker : pool) worker.join();
+  end_run(batch);
+}
 
 }  // namespace
 
@@ -53,98 +202,14 @@ int main(int argc, char** argv) {
     std::printf("%s %s\n", PROGRAM, QUORVANT_VERSION);
     return 0;
   }
-
-  // Signals wait for the watcher thread; every thread made later inherits
-  // the mask, vips' own included. SIGPIPE too: a write to a closed pipe then
-  // fails with EPIPE, and the report passes it on to the watcher.
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGHUP);
-  sigaddset(&signals, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-
-  if (!options.output_dir.empty() && !make_folders(options.output_dir, &error)) {
-    std::fprintf(stderr, "%s: cannot make the output folder %s: %s\n", PROGRAM,
-                 printable(options.output_dir).c_str(), error.c_str());
-    return 1;
-  }
-  if (!options.output_dir.empty() && access(options.output_dir.c_str(), W_OK | X_OK) != 0) {
-    std::fprintf(stderr, "%s: cannot write into the output folder %s: %s\n", PROGRAM,
-                 printable(options.output_dir).c_str(), errno_text(errno).c_str());
-    return 1;
-  }
+  const sigset_t stop_signals = block_stop_signals();
+  if (!options.output_dir.empty() && !output_folder_ready(options.output_dir)) return 1;
 
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const size_t files = options.inputs.size();
-  const unsigned workers =
-      unsigned(std::min<size_t>(options.jobs > 0 ? size_t(options.jobs) : cores, files));
+  const unsigned workers = file_workers(options, cores);
   if (!start_vips(PROGRAM, int(std::max(1u, cores / std::max(1u, workers))), options.verbose)) {
     std::fprintf(stderr, "%s: libvips could not start\n", PROGRAM);
     return 1;
   }
-
-  Batch b;
-  b.options = &options;
-  MemoryBudget memory(options.max_memory_mb > 0 ? uint64_t(options.max_memory_mb * 1048576.0)
-                                                : default_memory_budget());
-  b.memory = &memory;
-  the_batch = &b;
-  const GimpConsole gimp = find_gimp_console();
-  prepare_entries(b, gimp);
-  // What an earlier run, killed outright, left where this one writes.
-  std::set<std::string> folders;
-  for (const Entry& e : b.entries)
-    if (e.failure.empty()) folders.insert(folder_of(e.output));
-  for (const std::string& folder : folders) remove_stale_partials(folder);
-  std::thread(watch_signals, signals).detach();
-
-  std::vector<size_t> vips_indices, gimp_indices;
-  {
-    std::lock_guard<std::mutex> hold(b.lock);
-    for (size_t i = 0; i < b.entries.size(); ++i) {
-      Entry& e = b.entries[i];
-      if (e.route == Route::Vips) vips_indices.push_back(i);
-      if (e.route == Route::Gimp) gimp_indices.push_back(i);
-      if (e.route == Route::None) finish(b, e);
-    }
-  }
-  if (!gimp_indices.empty()) {
-    b.work_dir = make_work_dir(&error);
-    std::string why;
-    if (!b.work_dir.empty() && !work_dir_has_room(b.work_dir, &why))
-      error = "no room for GIMP's work folder in " + b.work_dir + ": " + why;
-    if (b.work_dir.empty() || !why.empty()) {
-      std::lock_guard<std::mutex> hold(b.lock);
-      for (size_t i : gimp_indices) {
-        b.entries[i].failure = error;
-        finish(b, b.entries[i]);
-      }
-      gimp_indices.clear();
-    }
-  }
-
-  // Prepared once; every worker and every vips thread reads it.
-  const PreparedPtr prepared = prepare_settings(options.settings);
-  std::atomic<size_t> next{0};
-  std::vector<std::thread> pool;
-  const size_t pool_size = std::min<size_t>(workers, vips_indices.size());
-  for (size_t w = 0; w < pool_size; ++w)
-    pool.emplace_back([&] {
-      for (size_t k; (k = next++) < vips_indices.size();)
-        run_vips_entry(b, b.entries[vips_indices[k]], prepared.get(), pool_size > 1);
-    });
-  if (!gimp_indices.empty()) run_gimp_entries(b, gimp, gimp_indices);
-  for (std::thread& t : pool) t.join();
-
-  std::lock_guard<std::mutex> hold(b.lock);
-  report_ready(b);
-  if (!b.work_dir.empty()) remove_work_dir(b.work_dir);
-  b.work_dir.clear();
-  print_summary(b, "");
-  const bool all_done = count_done(b) == b.entries.size();
-  std::fflush(stdout);
-  // Straight out: a signal now must not print a second summary.
-  _exit(all_done ? 0 : 1);
+  run_batch(options, workers, stop_signals);
 }

@@ -31,146 +31,169 @@ std::string range_text(double low, double high, const char* unit) {
   return text;
 }
 
-}  // namespace
-
-bool parse_batch_options(int argc, const char* const* argv, BatchOptions* options,
-                         std::string* error) {
+// The command line as it is being read, and the option at hand. A value
+// comes after '=' in "--name=value", else from the next argument.
+struct OptionReader {
+  int argc = 0;
+  const char* const* argv = nullptr;
+  int index = 1;             // argv[index] is the option at hand
+  BatchOptions* options = nullptr;
+  std::string* error = nullptr;
+  std::string name;          // as written, without "=value"
+  std::string inline_value;  // what followed '='
+  bool has_inline_value = false;
   bool suffix_given = false;
-  bool only_files = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (only_files || arg.empty() || arg[0] != '-' || arg == "-") {
-      options->inputs.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      only_files = true;
-      continue;
-    }
-    std::string value;
-    bool has_inline_value = false;
-    const size_t equals = arg.find('=');
-    if (arg.compare(0, 2, "--") == 0 && equals != std::string::npos) {
-      value = arg.substr(equals + 1);
-      arg = arg.substr(0, equals);
-      has_inline_value = true;
-    }
-    const auto take_value = [&](std::string* out) {
-      if (has_inline_value) {
-        *out = value;
-        return true;
-      }
-      if (i + 1 >= argc) {
-        *error = arg + " needs a value";
-        return false;
-      }
-      *out = argv[++i];
-      return true;
-    };
-    const auto no_value = [&]() {
-      if (!has_inline_value) return true;
-      *error = arg + " takes no value";
-      return false;
-    };
+  bool stop = false;         // --help or --version: the rest is not read
+};
 
-    if (arg == "-t" || arg == "--temperature") {
-      double t = 0;
-      if (!take_value(&value)) return false;
-      if (!parse_double(value, &t) || t < TEMPERATURE_MIN || t > TEMPERATURE_MAX) {
-        *error = "--temperature must be a number " +
-                 range_text(TEMPERATURE_MIN, TEMPERATURE_MAX, "") +
-                 " (positive warms, negative cools), not '" + value + "'";
-        return false;
-      }
-      options->settings.temperature = t;
-      options->temperature_given = true;
-    } else if (arg == "-a" || arg == "--angle") {
-      int a = 0;
-      if (!take_value(&value)) return false;
-      if (!parse_int(value, &a) || a < ANGLE_MIN || a > ANGLE_MAX) {
-        *error = "--angle must be a whole number " + range_text(ANGLE_MIN, ANGLE_MAX, " degrees") +
-                 ", not '" + value + "'";
-        return false;
-      }
-      options->settings.angle = a;
-    } else if (arg == "-e" || arg == "--exposure") {
-      int e = 0;
-      if (!take_value(&value)) return false;
-      if (!parse_int(value, &e) || e < EXPOSURE_MIN || e > EXPOSURE_MAX) {
-        *error = "--exposure must be a whole number " +
-                 range_text(EXPOSURE_MIN, EXPOSURE_MAX, " levels") + ", not '" + value + "'";
-        return false;
-      }
-      options->settings.exposure = e;
-    } else if (arg == "-o" || arg == "--output-dir") {
-      if (!take_value(&options->output_dir)) return false;
-      if (options->output_dir.empty()) {
-        *error = "--output-dir needs a folder name";
-        return false;
-      }
-    } else if (arg == "-s" || arg == "--suffix") {
-      if (!take_value(&options->suffix)) return false;
-      if (options->suffix.find('/') != std::string::npos) {
-        *error = "--suffix cannot contain '/'";
-        return false;
-      }
-      suffix_given = true;
-    } else if (arg == "--in-place") {
-      if (!no_value()) return false;
-      options->in_place = true;
-    } else if (arg == "-q" || arg == "--jpeg-quality") {
-      int q = 0;
-      if (!take_value(&value)) return false;
-      if (!parse_int(value, &q) || q < 1 || q > 100) {
-        *error = "--jpeg-quality must be a whole number from 1 to 100, not '" + value + "'";
-        return false;
-      }
-      options->jpeg_quality = q;
-    } else if (arg == "--overwrite") {
-      if (!no_value()) return false;
-      options->overwrite = true;
-    } else if (arg == "--via-gimp") {
-      if (!no_value()) return false;
-      options->via_gimp = true;
-    } else if (arg == "--max-megapixels") {
-      double m = 0;
-      if (!take_value(&value)) return false;
-      if (!parse_double(value, &m) || m < 1 || m > 1e6) {
-        *error = "--max-megapixels must be a number from 1 to 1000000, not '" + value + "'";
-        return false;
-      }
-      options->max_megapixels = m;
-    } else if (arg == "--max-memory") {
-      double m = 0;
-      if (!take_value(&value)) return false;
-      if (!parse_double(value, &m) || m < 16 || m > 1e9) {
-        *error = "--max-memory must be a number of MB from 16 to 1000000000, not '" + value + "'";
-        return false;
-      }
-      options->max_memory_mb = m;
-    } else if (arg == "-j" || arg == "--jobs") {
-      int j = 0;
-      if (!take_value(&value)) return false;
-      if (!parse_int(value, &j) || j < 1 || j > 1024) {
-        *error = "--jobs must be a whole number from 1 to 1024, not '" + value + "'";
-        return false;
-      }
-      options->jobs = j;
-    } else if (arg == "-v" || arg == "--verbose") {
-      if (!no_value()) return false;
-      options->verbose = true;
-    } else if (arg == "-h" || arg == "--help") {
-      options->help = true;
-      return true;
-    } else if (arg == "--version") {
-      options->version = true;
-      return true;
-    } else {
-      *error = "unknown option '" + arg + "' (a file whose name starts with '-' goes after '--')";
-      return false;
-    }
+// Only long options take "=value"; "-t=1" is an unknown option.
+void read_option_name(const std::string& arg, OptionReader* reader) {
+  const size_t equals = arg.find('=');
+  reader->has_inline_value = arg.compare(0, 2, "--") == 0 && equals != std::string::npos;
+  reader->name = reader->has_inline_value ? arg.substr(0, equals) : arg;
+  reader->inline_value = reader->has_inline_value ? arg.substr(equals + 1) : "";
+}
+
+bool take_value(OptionReader& reader, std::string* value) {
+  if (reader.has_inline_value) {
+    *value = reader.inline_value;
+    return true;
   }
+  if (reader.index + 1 >= reader.argc) {
+    *reader.error = reader.name + " needs a value";
+    return false;
+  }
+  *value = reader.argv[++reader.index];
+  return true;
+}
 
+bool take_no_value(OptionReader& reader) {
+  if (!reader.has_inline_value) return true;
+  *reader.error = reader.name + " takes no value";
+  return false;
+}
+
+// A number from `low` to `high`, stored only when it is one; otherwise the
+// error says what it must be, `must_be`, and quotes what was given.
+bool take_number(OptionReader& reader, double low, double high, const std::string& must_be,
+                 double* number) {
+  std::string text;
+  double parsed = 0;
+  if (!take_value(reader, &text)) return false;
+  if (!parse_double(text, &parsed) || parsed < low || parsed > high) {
+    *reader.error = must_be + ", not '" + text + "'";
+    return false;
+  }
+  *number = parsed;
+  return true;
+}
+
+bool take_whole_number(OptionReader& reader, int low, int high, const std::string& must_be,
+                       int* number) {
+  std::string text;
+  int parsed = 0;
+  if (!take_value(reader, &text)) return false;
+  if (!parse_int(text, &parsed) || parsed < low || parsed > high) {
+    *reader.error = must_be + ", not '" + text + "'";
+    return false;
+  }
+  *number = parsed;
+  return true;
+}
+
+bool read_temperature(OptionReader& reader) {
+  TemperatureVals& settings = reader.options->settings;
+  if (!take_number(reader, TEMPERATURE_MIN, TEMPERATURE_MAX,
+                   "--temperature must be a number " +
+                       range_text(TEMPERATURE_MIN, TEMPERATURE_MAX, "") +
+                       " (positive warms, negative cools)",
+                   &settings.temperature))
+    return false;
+  reader.options->temperature_given = true;
+  return true;
+}
+
+bool read_angle(OptionReader& reader) {
+  return take_whole_number(
+      reader, ANGLE_MIN, ANGLE_MAX,
+      "--angle must be a whole number " + range_text(ANGLE_MIN, ANGLE_MAX, " degrees"),
+      &reader.options->settings.angle);
+}
+
+bool read_exposure(OptionReader& reader) {
+  return take_whole_number(
+      reader, EXPOSURE_MIN, EXPOSURE_MAX,
+      "--exposure must be a whole number " + range_text(EXPOSURE_MIN, EXPOSURE_MAX, " levels"),
+      &reader.options->settings.exposure);
+}
+
+bool read_output_dir(OptionReader& reader) {
+  if (!take_value(reader, &reader.options->output_dir)) return false;
+  if (!reader.options->output_dir.empty()) return true;
+  *reader.error = "--output-dir needs a folder name";
+  return false;
+}
+
+bool read_suffix(OptionReader& reader) {
+  if (!take_value(reader, &reader.options->suffix)) return false;
+  if (reader.options->suffix.find('/') != std::string::npos) {
+    *reader.error = "--suffix cannot contain '/'";
+    return false;
+  }
+  reader.suffix_given = true;
+  return true;
+}
+
+bool set_flag(OptionReader& reader, bool* flag) {
+  if (!take_no_value(reader)) return false;
+  *flag = true;
+  return true;
+}
+
+// --help and --version answer at once, whatever else is on the line.
+bool stop_reading(OptionReader& reader, bool* flag) {
+  *flag = true;
+  reader.stop = true;
+  return true;
+}
+
+bool read_option(OptionReader& reader) {
+  BatchOptions& options = *reader.options;
+  const std::string& name = reader.name;
+  if (name == "-t" || name == "--temperature") return read_temperature(reader);
+  if (name == "-a" || name == "--angle") return read_angle(reader);
+  if (name == "-e" || name == "--exposure") return read_exposure(reader);
+  if (name == "-o" || name == "--output-dir") return read_output_dir(reader);
+  if (name == "-s" || name == "--suffix") return read_suffix(reader);
+  if (name == "--in-place") return set_flag(reader, &options.in_place);
+  if (name == "-q" || name == "--jpeg-quality")
+    return take_whole_number(reader, 1, 100,
+                             "--jpeg-quality must be a whole number from 1 to 100",
+                             &options.jpeg_quality);
+  if (name == "--overwrite") return set_flag(reader, &options.overwrite);
+  if (name == "--via-gimp") return set_flag(reader, &options.via_gimp);
+  if (name == "--max-megapixels")
+    return take_number(reader, 1, 1e6, "--max-megapixels must be a number from 1 to 1000000",
+                       &options.max_megapixels);
+  if (name == "--max-memory")
+    return take_number(reader, 16, 1e9,
+                       "--max-memory must be a number of MB from 16 to 1000000000",
+                       &options.max_memory_mb);
+  if (name == "-j" || name == "--jobs")
+    return take_whole_number(reader, 1, 1024, "--jobs must be a whole number from 1 to 1024",
+                             &options.jobs);
+  if (name == "-v" || name == "--verbose") return set_flag(reader, &options.verbose);
+  if (name == "-h" || name == "--help") return stop_reading(reader, &options.help);
+  if (name == "--version") return stop_reading(reader, &options.version);
+  *reader.error =
+      "unknown option '" + name + "' (a file whose name starts with '-' goes after '--')";
+  return false;
+}
+
+// What no single option can check: the required one, and the ones that
+// exclude each other. The default suffix applies only when nothing else
+// keeps results apart from their inputs.
+bool check_option_combinations(bool suffix_given, BatchOptions* options, std::string* error) {
   if (!options->temperature_given) {
     *error = "--temperature is required: a number from -1 to 1 (positive warms, negative cools)";
     return false;
@@ -190,6 +213,36 @@ bool parse_batch_options(int argc, const char* const* argv, BatchOptions* option
     return false;
   }
   return true;
+}
+
+// A lone "-" and an empty argument are file names, like anything after "--".
+bool is_option(const std::string& arg) { return !arg.empty() && arg[0] == '-' && arg != "-"; }
+
+}  // namespace
+
+bool parse_batch_options(int argc, const char* const* argv, BatchOptions* options,
+                         std::string* error) {
+  OptionReader reader;
+  reader.argc = argc;
+  reader.argv = argv;
+  reader.options = options;
+  reader.error = error;
+  bool only_files = false;
+  for (; reader.index < argc; ++reader.index) {
+    const std::string arg = argv[reader.index];
+    if (only_files || !is_option(arg)) {
+      options->inputs.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      only_files = true;
+      continue;
+    }
+    read_option_name(arg, &reader);
+    if (!read_option(reader)) return false;
+    if (reader.stop) return true;
+  }
+  return check_option_combinations(reader.suffix_given, options, error);
 }
 
 std::string batch_usage(const std::string& program) {

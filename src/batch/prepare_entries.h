@@ -4,4 +4,4 @@
 #include "batch/gimp_path.h"
 #include "batch/run_state.h"
 
-void prepare_entries(Batch& b, const GimpConsole& gimp);
+void prepare_entries(Batch& batch, const GimpConsole& gimp);

@@ -25,61 +25,61 @@ void flush_report() {
 
 }  // namespace
 
-void clear_progress(Batch& b) {
-  if (b.progress_shown) std::fputs("\r\033[K", stderr);
-  b.progress_shown = false;
+void clear_progress(Batch& batch) {
+  if (batch.progress_shown) std::fputs("\r\033[K", stderr);
+  batch.progress_shown = false;
 }
 
-void print_line(Batch& b, size_t index) {
-  Entry& e = b.entries[index];
-  clear_progress(b);
+void print_line(Batch& batch, size_t index) {
+  Entry& entry = batch.entries[index];
+  clear_progress(batch);
   std::string text;
-  if (e.done) {
+  if (entry.done) {
     char line[128];
-    std::snprintf(line, sizeof line, "%d x %d, %.1f MP, %.2f s", e.width, e.height,
-                  double(e.width) * double(e.height) / 1e6, e.seconds);
-    text = std::string(line) + " -> " + printable(e.output) + e.note;
+    std::snprintf(line, sizeof line, "%d x %d, %.1f MP, %.2f s", entry.width, entry.height,
+                  double(entry.width) * double(entry.height) / 1e6, entry.seconds);
+    text = std::string(line) + " -> " + printable(entry.output) + entry.note;
   } else {
-    text = "FAILED: " + e.failure;
+    text = "FAILED: " + entry.failure;
   }
-  std::printf("[%zu/%zu] %s: %s\n", index + 1, b.entries.size(), printable(e.input).c_str(),
+  std::printf("[%zu/%zu] %s: %s\n", index + 1, batch.entries.size(), printable(entry.input).c_str(),
               text.c_str());
   flush_report();
-  e.reported = true;
+  entry.reported = true;
 }
 
 // Lines in input order, as far as the files are finished. Caller holds the lock.
-void report_ready(Batch& b) {
-  while (b.next_report < b.entries.size() && b.entries[b.next_report].finished)
-    print_line(b, b.next_report++);
-  if (isatty(2) && b.finished < b.entries.size() && b.finished > 0) {
-    const double elapsed = seconds_since(b.start);
-    const double rate = double(b.finished) / std::max(elapsed, 1e-3);
-    std::fprintf(stderr, "\r\033[K%zu/%zu done, %.1f files/s, about %.0f s left", b.finished,
-                 b.entries.size(), rate, double(b.entries.size() - b.finished) / rate);
-    b.progress_shown = true;
+void report_ready(Batch& batch) {
+  while (batch.next_report < batch.entries.size() && batch.entries[batch.next_report].finished)
+    print_line(batch, batch.next_report++);
+  if (isatty(2) && batch.finished < batch.entries.size() && batch.finished > 0) {
+    const double elapsed = seconds_since(batch.start);
+    const double rate = double(batch.finished) / std::max(elapsed, 1e-3);
+    std::fprintf(stderr, "\r\033[K%zu/%zu done, %.1f files/s, about %.0f s left", batch.finished,
+                 batch.entries.size(), rate, double(batch.entries.size() - batch.finished) / rate);
+    batch.progress_shown = true;
   }
 }
 
-size_t count_done(const Batch& b) {
+size_t count_done(const Batch& batch) {
   size_t done = 0;
-  for (const Entry& e : b.entries) done += e.done;
+  for (const Entry& entry : batch.entries) done += entry.done;
   return done;
 }
 
-void print_summary(Batch& b, const char* prefix, FILE* to) {
-  clear_progress(b);
-  const size_t total = b.entries.size();
-  const size_t done = count_done(b);
+void print_summary(Batch& batch, const char* prefix, FILE* to) {
+  clear_progress(batch);
+  const size_t total = batch.entries.size();
+  const size_t done = count_done(batch);
   std::fprintf(to, "%s%zu of %zu file%s done, %zu failed, in %.1f s\n", prefix, done, total,
-               total == 1 ? "" : "s", total - done, seconds_since(b.start));
+               total == 1 ? "" : "s", total - done, seconds_since(batch.start));
   if (to == stdout) flush_report();
 }
 
 // Marks a file finished; caller holds the lock.
-void finish(Batch& b, Entry& e) {
-  e.finished = true;
-  ++b.finished;
-  report_ready(b);
-  b.changed.notify_all();
+void finish(Batch& batch, Entry& entry) {
+  entry.finished = true;
+  ++batch.finished;
+  report_ready(batch);
+  batch.changed.notify_all();
 }

@@ -3,11 +3,15 @@
 // lines and progress printed from it.
 #pragma once
 
+#include <sys/types.h>
+
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdio>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -39,7 +43,7 @@ struct Entry {
 };
 
 // Everything the workers, the GIMP session, the reporter and the signal
-// thread share, under one lock.
+// thread share, under one lock, but for the two members at the end.
 struct Batch {
   std::mutex lock;
   std::condition_variable changed;
@@ -51,13 +55,23 @@ struct Batch {
   std::string work_dir;
   const BatchOptions* options = nullptr;
   MemoryBudget* memory = nullptr;  // what files decoded whole may hold at once
+
+  // GIMP's process group while its session runs (0 otherwise), so that the
+  // signal watcher can end GIMP and every plug-in it started. Set by the
+  // session without the lock, which the session's callbacks take.
+  std::atomic<pid_t> gimp_process_group{0};
+  // libvips keeps one error text for the whole process, so while several
+  // files are in work a failure's text may be another file's. Held shared
+  // while files decode together, and exclusively for a failed file's
+  // second try, whose reason is then its own.
+  std::shared_mutex vips_error_text_lock;
 };
 
 double seconds_since(Clock::time_point start);
 
-void clear_progress(Batch& b);
-void print_line(Batch& b, size_t index);
-void report_ready(Batch& b);
-size_t count_done(const Batch& b);
-void print_summary(Batch& b, const char* prefix, FILE* to = stdout);
-void finish(Batch& b, Entry& e);
+void clear_progress(Batch& batch);
+void print_line(Batch& batch, size_t index);
+void report_ready(Batch& batch);
+size_t count_done(const Batch& batch);
+void print_summary(Batch& batch, const char* prefix, FILE* to = stdout);
+void finish(Batch& batch, Entry& entry);

@@ -8,9 +8,8 @@
 
 #include "batch/run_state.h"
 
-// The batch the signal watcher cleans up after; set once, before it starts.
-extern Batch* the_batch;
-
-void watch_signals(sigset_t signals);
-void claim(Batch& b, Entry& e);
-int open_partial(Batch& b, Entry& e, std::string* why);
+// Runs in a thread of its own until one of `signals` arrives, then cleans up
+// after `batch` and ends the process; `batch` must live until then.
+void watch_signals(sigset_t signals, Batch& batch);
+void claim(Batch& batch, Entry& entry);
+int open_partial(Batch& batch, Entry& entry, std::string* why);

@@ -8,8 +8,9 @@
 
 namespace {
 
-uint32_t le32(const unsigned char* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+uint32_t le32(const unsigned char* bytes) {
+  return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+         uint32_t(bytes[3]) << 24;
 }
 
 // RIFF: "RIFF" size "WEBP", then chunks (four letters, a little-endian size,
@@ -28,9 +29,10 @@ bool webp_is_lossless(const unsigned char* bytes, size_t size) {
   return false;
 }
 
-uint64_t get(const unsigned char* p, int width, bool big_endian) {
+// An unsigned number of `width` bytes in the file's byte order.
+uint64_t read_uint(const unsigned char* bytes, int width, bool big_endian) {
   uint64_t value = 0;
-  for (int i = 0; i < width; ++i) value = value << 8 | p[big_endian ? i : width - 1 - i];
+  for (int i = 0; i < width; ++i) value = value << 8 | bytes[big_endian ? i : width - 1 - i];
   return value;
 }
 
@@ -48,11 +50,11 @@ bool tiff_header(const unsigned char* bytes, size_t size, TiffHeader* header) {
   if (size < 16) return false;
   header->big_endian = bytes[0] == 'M' && bytes[1] == 'M';
   if (!header->big_endian && !(bytes[0] == 'I' && bytes[1] == 'I')) return false;
-  const uint64_t version = get(bytes + 2, 2, header->big_endian);
+  const uint64_t version = read_uint(bytes + 2, 2, header->big_endian);
   header->big_tiff = version == 43;
   if (version != 42 && !header->big_tiff) return false;
-  header->directory_at =
-      header->big_tiff ? get(bytes + 8, 8, header->big_endian) : get(bytes + 4, 4, header->big_endian);
+  header->directory_at = header->big_tiff ? read_uint(bytes + 8, 8, header->big_endian)
+                                           : read_uint(bytes + 4, 4, header->big_endian);
   return true;
 }
 
@@ -61,16 +63,16 @@ bool tiff_header(const unsigned char* bytes, size_t size, TiffHeader* header) {
 void tiff_tags(const TiffHeader& header, const unsigned char* directory, size_t size,
                SourceCoding* coding) {
   if (size < size_t(header.count_width())) return;
-  const uint64_t count = get(directory, header.count_width(), header.big_endian);
+  const uint64_t count = read_uint(directory, header.count_width(), header.big_endian);
   int predictor = 1;
   for (uint64_t i = 0; i < count; ++i) {
     const size_t entry = size_t(header.count_width()) + size_t(i) * size_t(header.entry_size());
     if (entry + size_t(header.entry_size()) > size) break;
-    const uint64_t tag = get(directory + entry, 2, header.big_endian);
-    const uint64_t type = get(directory + entry + 2, 2, header.big_endian);
+    const uint64_t tag = read_uint(directory + entry, 2, header.big_endian);
+    const uint64_t type = read_uint(directory + entry + 2, 2, header.big_endian);
     // A SHORT (3) or LONG (4) value, held in the entry itself.
     const unsigned char* value_at = directory + entry + (header.big_tiff ? 12 : 8);
-    const int value = int(get(value_at, type == 3 ? 2 : 4, header.big_endian));
+    const int value = int(read_uint(value_at, type == 3 ? 2 : 4, header.big_endian));
     if (tag == 259) coding->tiff_compression_tag = value;
     if (tag == 317) predictor = value;
   }

@@ -11,14 +11,15 @@
 #include <cstring>
 #include <vector>
 
-#include "batch/pipeline.h"
+#include "batch/gimp_jpeg_decode.h"
+#include "batch/vips_adjust.h"
 
 namespace {
 
-bool quiet_vips = true;
-
-void vips_log(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
-  if (quiet_vips) return;
+// `verbose` is what start_vips was told, carried in the handler's data.
+void vips_log(const gchar* domain, GLogLevelFlags level, const gchar* message,
+              gpointer verbose) {
+  if (!verbose) return;
   std::fprintf(stderr, "%s: %s\n", domain ? domain : "vips", message ? message : "(no message)");
   (void)level;
 }
@@ -34,13 +35,14 @@ std::string vips_reason(const char* otherwise = "libvips stopped without saying 
   return reason.empty() ? std::string(otherwise) : "libvips: " + reason;
 }
 
-struct Ref {
+// One reference to a vips image, dropped when it goes out of scope.
+struct ImageRef {
   VipsImage* image = nullptr;
-  Ref() = default;
-  explicit Ref(VipsImage* i) : image(i) {}
-  Ref(const Ref&) = delete;
-  Ref& operator=(const Ref&) = delete;
-  ~Ref() {
+  ImageRef() = default;
+  explicit ImageRef(VipsImage* owned) : image(owned) {}
+  ImageRef(const ImageRef&) = delete;
+  ImageRef& operator=(const ImageRef&) = delete;
+  ~ImageRef() {
     if (image) g_object_unref(image);
   }
 };
@@ -169,19 +171,19 @@ std::string above_the_limit(int width, int height, double limit) {
 VipsImage* decoded_rgb(const std::string& path, const Probe& probe, std::string* decode_error,
                        std::string* why, int* width = nullptr, int* height = nullptr) {
   if (probe.format == ImageFormat::PNG && !png_chunks_whole(path, why)) return nullptr;
-  Ref header(open_image(path));
+  ImageRef header(open_image(path));
   if (!header.image) {
     *why = vips_reason();
     return nullptr;
   }
-  const int w = header.image->Xsize, h = header.image->Ysize;
-  if (double(w) * double(h) / 1e6 > probe.max_megapixels) {
-    *why = above_the_limit(w, h, probe.max_megapixels);
+  const int file_width = header.image->Xsize, file_height = header.image->Ysize;
+  if (double(file_width) * double(file_height) / 1e6 > probe.max_megapixels) {
+    *why = above_the_limit(file_width, file_height, probe.max_megapixels);
     return nullptr;
   }
-  if (width) *width = w;
-  if (height) *height = h;
-  Ref source;
+  if (width) *width = file_width;
+  if (height) *height = file_height;
+  ImageRef source;
   if (probe.format == ImageFormat::JPEG) {
     source.image = jpeg_float_image(path, header.image, why, decode_error);
     if (!source.image) return nullptr;
@@ -203,12 +205,125 @@ VipsImage* decoded_rgb(const std::string& path, const Probe& probe, std::string*
   return rgb;
 }
 
+// ImageMagick's loader reads nearly anything, XCF included, but not the
+// way GIMP does; such files are GIMP's.
+void judge_other_loader(const std::string& path, Probe* probe) {
+  unsigned char head[16] = {};
+  if (FILE* file = std::fopen(path.c_str(), "rb")) {
+    const size_t size = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    const ImageFormat claimed = detect_format(head, size);
+    // A file that starts like one of ours but that its own loader turned
+    // down (only a catch-all one took it) is damaged, not another format.
+    if (claimed != ImageFormat::UNKNOWN && claimed != ImageFormat::XCF &&
+        claimed != ImageFormat::BMP) {
+      probe->verdict = Probe::Verdict::Refused;
+      probe->why = "damaged: it starts as a " + format_extension(claimed, path) +
+                   " file but libvips' loader for that format does not accept it";
+      return;
+    }
+  }
+  probe->why = std::string("libvips reads it (") +
+               vips_nickname_find(g_type_from_name(probe->loader.c_str())) +
+               ") but this command writes only JPEG, PNG, TIFF, WebP and GIF without GIMP";
+}
+
+// Empty when the adjustment can take the image as its header describes it;
+// else why not.
+std::string refusal_of(VipsImage* image, double max_megapixels) {
+  if (double(image->Xsize) * double(image->Ysize) / 1e6 > max_megapixels)
+    return above_the_limit(image->Xsize, image->Ysize, max_megapixels);
+  int pages = 1;
+  if (vips_image_get_typeof(image, VIPS_META_N_PAGES))
+    vips_image_get_int(image, VIPS_META_N_PAGES, &pages);
+  if (pages > 1) {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "it holds %d pages or frames and only the first would be kept (--via-gimp "
+                  "keeps them as layers)",
+                  pages);
+    return text;
+  }
+  if (image->Type == VIPS_INTERPRETATION_CMYK || image->Bands > 4)
+    return "CMYK images are not supported: convert it to RGB first";
+  if (image->BandFmt == VIPS_FORMAT_USHORT || image->BandFmt == VIPS_FORMAT_SHORT)
+    return "it has 16 bits per channel and the adjustment works on 8: convert it to 8 bits "
+           "first, or keep the precision with another tool";
+  if (image->BandFmt == VIPS_FORMAT_CHAR)
+    return "its channels are signed 8-bit numbers: convert it to ordinary 8-bit first";
+  if (image->BandFmt != VIPS_FORMAT_UCHAR)
+    return "its channels are not 8-bit integers: convert it to 8 bits first";
+  return "";
+}
+
+// How the file is coded and decoded, and what its line will say about it.
+void describe_coding(const std::string& path, VipsImage* image, Probe* probe) {
+  int interlaced = 0;
+  if (vips_image_get_typeof(image, "interlaced"))
+    vips_image_get_int(image, "interlaced", &interlaced);
+  probe->decoded_whole = probe->format == ImageFormat::WEBP || probe->format == ImageFormat::GIF ||
+                         (probe->format == ImageFormat::PNG && interlaced);
+  probe->coding = read_source_coding(probe->format, path);
+  if (probe->format == ImageFormat::TIFF &&
+      !tiff_compression_kept(probe->coding.tiff_compression()))
+    probe->coding_note = " (written with deflate compression: libvips does not write its " +
+                         tiff_compression_name(probe->coding.tiff_compression_tag) +
+                         " compression)";
+  if (image->Bands <= 2)
+    probe->converted_from = "gray";
+  else if (probe->format == ImageFormat::GIF || vips_image_get_typeof(image, "palette-bit-depth"))
+    probe->converted_from = "indexed";
+}
+
 std::string failure_text(const std::string& decode_error) {
   if (!decode_error.empty()) {
     vips_error_clear();
     return "damaged: " + decode_error;
   }
   return vips_reason();
+}
+
+// The result in the input's format, coded as the input was where the saver
+// can be told so; 0 on success, as libvips' savers say.
+int save_like_input(VipsImage* out, VipsTarget* target, const Probe& probe,
+                    const SaveOptions& options) {
+  switch (probe.format) {
+    case ImageFormat::JPEG:
+      // What GIMP's export writes: 4:4:4, optimised Huffman tables, baseline,
+      // the integer DCT, no restart markers.
+      return vips_jpegsave_target(out, target, "Q", options.jpeg_quality, "optimize_coding", TRUE,
+                                  "subsample_mode", VIPS_FOREIGN_SUBSAMPLE_OFF, "interlace", FALSE,
+                                  nullptr);
+    case ImageFormat::PNG:
+      // zlib's usual level, as the GIMP path uses; fully transparent pixels
+      // keep their colour.
+      return vips_pngsave_target(out, target, "compression", 6, nullptr);
+    case ImageFormat::TIFF: {
+      // The input's compression and predictor; what libvips cannot write
+      // becomes deflate, which loses nothing either.
+      const TiffCompression kind = probe.coding.tiff_compression();
+      const bool kept = tiff_compression_kept(kind);
+      const VipsForeignTiffPredictor predictor = probe.coding.tiff_horizontal_predictor || !kept
+                                                     ? VIPS_FOREIGN_TIFF_PREDICTOR_HORIZONTAL
+                                                     : VIPS_FOREIGN_TIFF_PREDICTOR_NONE;
+      return vips_tiffsave_target(out, target, "compression", vips_tiff_compression(kind),
+                                  "predictor", predictor, "Q", options.jpeg_quality, nullptr);
+    }
+    case ImageFormat::WEBP:
+      // Lossless stays lossless, with the colour of transparent pixels kept
+      // where this libvips can be told to; lossy stays lossy, at quality 90.
+      if (probe.coding.webp_lossless && webp_exact_supported())
+        return vips_webpsave_target(out, target, "lossless", TRUE, "exact", TRUE, nullptr);
+      if (probe.coding.webp_lossless)
+        return vips_webpsave_target(out, target, "lossless", TRUE, nullptr);
+      return vips_webpsave_target(out, target, "Q", 90, nullptr);
+    case ImageFormat::GIF:
+      // No dithering: an image of few colours keeps exactly those colours.
+      return vips_gifsave_target(out, target, "dither", 0.0, nullptr);
+    default:
+      vips_error("quorvant", "no saver for this format");
+      return -1;
+  }
 }
 
 }  // namespace
@@ -220,8 +335,8 @@ bool start_vips(const char* program, int threads_per_file, bool verbose) {
   // --in-place, the old pixels under the same name).
   vips_cache_set_max(0);
   vips_cache_set_max_mem(0);
-  g_log_set_handler("VIPS", GLogLevelFlags(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL), vips_log, nullptr);
-  quiet_vips = !verbose;
+  g_log_set_handler("VIPS", GLogLevelFlags(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL), vips_log,
+                    GINT_TO_POINTER(verbose));
   return true;
 }
 
@@ -235,90 +350,29 @@ Probe probe_file(const std::string& path, double max_megapixels) {
   }
   probe.loader = loader;
   probe.format = format_of_loader(probe.loader);
-  // ImageMagick's loader reads nearly anything, XCF included, but not the
-  // way GIMP does; such files are GIMP's.
   if (probe.format == ImageFormat::UNKNOWN) {
-    unsigned char head[16] = {};
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-      const size_t size = std::fread(head, 1, sizeof head, file);
-      std::fclose(file);
-      const ImageFormat claimed = detect_format(head, size);
-      // A file that starts like one of ours but that its own loader turned
-      // down (only a catch-all one took it) is damaged, not another format.
-      if (claimed != ImageFormat::UNKNOWN && claimed != ImageFormat::XCF &&
-          claimed != ImageFormat::BMP) {
-        probe.verdict = Probe::Verdict::Refused;
-        probe.why = "damaged: it starts as a " + format_extension(claimed, path) +
-                    " file but libvips' loader for that format does not accept it";
-        return probe;
-      }
-    }
-    probe.why = std::string("libvips reads it (") + vips_nickname_find(g_type_from_name(loader)) +
-                ") but this command writes only JPEG, PNG, TIFF, WebP and GIF without GIMP";
+    judge_other_loader(path, &probe);
     return probe;
   }
-  Ref image(open_image(path));
+  ImageRef image(open_image(path));
   probe.verdict = Probe::Verdict::Refused;
   if (!image.image) {
     probe.why = vips_reason("damaged: libvips cannot read its header");
     return probe;
   }
-  const VipsImage* im = image.image;
-  probe.width = im->Xsize;
-  probe.height = im->Ysize;
+  probe.width = image.image->Xsize;
+  probe.height = image.image->Ysize;
   probe.max_megapixels = max_megapixels;
-  char text[256];
-  if (double(im->Xsize) * double(im->Ysize) / 1e6 > max_megapixels) {
-    probe.why = above_the_limit(im->Xsize, im->Ysize, max_megapixels);
-    return probe;
-  }
-  int pages = 1;
-  if (vips_image_get_typeof(im, VIPS_META_N_PAGES))
-    vips_image_get_int(image.image, VIPS_META_N_PAGES, &pages);
-  if (pages > 1) {
-    std::snprintf(text, sizeof text,
-                  "it holds %d pages or frames and only the first would be kept (--via-gimp "
-                  "keeps them as layers)",
-                  pages);
-    probe.why = text;
-    return probe;
-  }
-  if (im->Type == VIPS_INTERPRETATION_CMYK || im->Bands > 4) {
-    probe.why = "CMYK images are not supported: convert it to RGB first";
-    return probe;
-  }
-  if (im->BandFmt != VIPS_FORMAT_UCHAR && im->BandFmt != VIPS_FORMAT_CHAR) {
-    probe.why = im->BandFmt == VIPS_FORMAT_USHORT || im->BandFmt == VIPS_FORMAT_SHORT
-                    ? "it has 16 bits per channel and the adjustment works on 8: convert it "
-                      "to 8 bits first, or keep the precision with another tool"
-                    : "its channels are not 8-bit integers: convert it to 8 bits first";
-    return probe;
-  }
-  if (im->BandFmt == VIPS_FORMAT_CHAR) {
-    probe.why = "its channels are signed 8-bit numbers: convert it to ordinary 8-bit first";
-    return probe;
-  }
-  int interlaced = 0;
-  if (vips_image_get_typeof(im, "interlaced"))
-    vips_image_get_int(image.image, "interlaced", &interlaced);
-  probe.decoded_whole = probe.format == ImageFormat::WEBP || probe.format == ImageFormat::GIF ||
-                        (probe.format == ImageFormat::PNG && interlaced);
-  probe.coding = read_source_coding(probe.format, path);
-  if (probe.format == ImageFormat::TIFF && !tiff_compression_kept(probe.coding.tiff_compression()))
-    probe.coding_note = " (written with deflate compression: libvips does not write its " +
-                        tiff_compression_name(probe.coding.tiff_compression_tag) +
-                        " compression)";
-  if (im->Bands <= 2)
-    probe.converted_from = "gray";
-  else if (probe.format == ImageFormat::GIF || vips_image_get_typeof(im, "palette-bit-depth"))
-    probe.converted_from = "indexed";
+  probe.why = refusal_of(image.image, max_megapixels);
+  if (!probe.why.empty()) return probe;
+  describe_coding(path, image.image, &probe);
   probe.verdict = Probe::Verdict::Ready;
   return probe;
 }
 
 bool verify_decodes(const std::string& path, const Probe& probe, std::string* why) {
   std::string decode_error;
-  Ref rgb(decoded_rgb(path, probe, &decode_error, why));
+  ImageRef rgb(decoded_rgb(path, probe, &decode_error, why));
   if (!rgb.image) return false;
   double average = 0;
   if (vips_avg(rgb.image, &average, nullptr)) {
@@ -332,9 +386,9 @@ bool process_with_vips(const std::string& path, const Probe& probe,
                        const PreparedSettings* prepared, const SaveOptions& options, int fd,
                        int* width, int* height, std::string* why) {
   std::string decode_error;
-  Ref rgb(decoded_rgb(path, probe, &decode_error, why, width, height));
+  ImageRef rgb(decoded_rgb(path, probe, &decode_error, why, width, height));
   if (!rgb.image) return false;
-  Ref adjusted(adjusted_image(rgb.image, prepared));
+  ImageRef adjusted(adjusted_image(rgb.image, prepared));
   if (!adjusted.image) {
     *why = vips_reason();
     return false;
@@ -344,51 +398,7 @@ bool process_with_vips(const std::string& path, const Probe& probe,
     *why = vips_reason();
     return false;
   }
-  VipsImage* out = adjusted.image;
-  int failed = 0;
-  switch (probe.format) {
-    case ImageFormat::JPEG:
-      // What GIMP's export writes: 4:4:4, optimised Huffman tables, baseline,
-      // the integer DCT, no restart markers.
-      failed = vips_jpegsave_target(out, target, "Q", options.jpeg_quality, "optimize_coding", TRUE,
-                                    "subsample_mode", VIPS_FOREIGN_SUBSAMPLE_OFF, "interlace",
-                                    FALSE, nullptr);
-      break;
-    case ImageFormat::PNG:
-      // zlib's usual level, as the GIMP path uses; fully transparent pixels
-      // keep their colour.
-      failed = vips_pngsave_target(out, target, "compression", 6, nullptr);
-      break;
-    case ImageFormat::TIFF: {
-      // The input's compression and predictor; what libvips cannot write
-      // becomes deflate, which loses nothing either.
-      const TiffCompression kind = probe.coding.tiff_compression();
-      const bool kept = tiff_compression_kept(kind);
-      const VipsForeignTiffPredictor predictor = probe.coding.tiff_horizontal_predictor || !kept
-                                                     ? VIPS_FOREIGN_TIFF_PREDICTOR_HORIZONTAL
-                                                     : VIPS_FOREIGN_TIFF_PREDICTOR_NONE;
-      failed = vips_tiffsave_target(out, target, "compression", vips_tiff_compression(kind),
-                                    "predictor", predictor, "Q", options.jpeg_quality, nullptr);
-      break;
-    }
-    case ImageFormat::WEBP:
-      // Lossless stays lossless, with the colour of transparent pixels kept
-      // where this libvips can be told to; lossy stays lossy, at quality 90.
-      if (probe.coding.webp_lossless && webp_exact_supported())
-        failed = vips_webpsave_target(out, target, "lossless", TRUE, "exact", TRUE, nullptr);
-      else if (probe.coding.webp_lossless)
-        failed = vips_webpsave_target(out, target, "lossless", TRUE, nullptr);
-      else
-        failed = vips_webpsave_target(out, target, "Q", 90, nullptr);
-      break;
-    case ImageFormat::GIF:
-      // No dithering: an image of few colours keeps exactly those colours.
-      failed = vips_gifsave_target(out, target, "dither", 0.0, nullptr);
-      break;
-    default:
-      vips_error("quorvant", "no saver for this format");
-      failed = -1;
-  }
+  const int failed = save_like_input(adjusted.image, target, probe, options);
   g_object_unref(target);
   if (failed) *why = failure_text(decode_error);
   return failed == 0;

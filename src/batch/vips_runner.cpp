@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 
 #include "batch/files.h"
@@ -21,70 +22,68 @@ bool disk_nearly_full(const std::string& folder) {
 namespace {
 
 // One attempt at a file: a partial result written and flushed, or a reason.
-bool try_vips_entry(Batch& b, Entry& e, const PreparedSettings* prepared, std::string* why) {
+bool try_vips_entry(Batch& batch, Entry& entry, const PreparedSettings* prepared,
+                    std::string* why) {
   {
-    std::lock_guard<std::mutex> hold(b.lock);
-    e.read_stamp = stamp_of(e.output);
+    std::lock_guard<std::mutex> hold(batch.lock);
+    entry.read_stamp = stamp_of(entry.output);
   }
-  const int fd = open_partial(b, e, why);
+  const int fd = open_partial(batch, entry, why);
   if (fd < 0) {
-    *why = "cannot write beside " + printable(e.output) + ": " + *why;
+    *why = "cannot write beside " + printable(entry.output) + ": " + *why;
     return false;
   }
   SaveOptions save;
-  save.jpeg_quality = b.options->jpeg_quality;
-  int width = e.probe.width, height = e.probe.height;
-  bool ok = process_with_vips(e.input, e.probe, prepared, save, fd, &width, &height, why);
+  save.jpeg_quality = batch.options->jpeg_quality;
+  int width = entry.probe.width, height = entry.probe.height;
+  bool ok = process_with_vips(entry.input, entry.probe, prepared, save, fd, &width, &height, why);
   {
-    std::lock_guard<std::mutex> hold(b.lock);
-    e.width = width;
-    e.height = height;
+    std::lock_guard<std::mutex> hold(batch.lock);
+    entry.width = width;
+    entry.height = height;
   }
   // libvips says only "write error"; a full disk is the usual cause.
   if (!ok && why->find("write error") != std::string::npos &&
-      disk_nearly_full(e.output.substr(0, e.output.find_last_of('/') + 1) + "."))
-    *why = "no space left on the device for " + printable(e.output);
+      disk_nearly_full(entry.output.substr(0, entry.output.find_last_of('/') + 1) + "."))
+    *why = "no space left on the device for " + printable(entry.output);
   if (ok && !finish_file(fd, why)) {
     ok = false;
-    *why = "cannot write " + printable(e.output) + ": " + *why;
+    *why = "cannot write " + printable(entry.output) + ": " + *why;
   }
   close(fd);
   if (!ok) {
-    std::lock_guard<std::mutex> hold(b.lock);
-    if (!e.temp.empty()) unlink(e.temp.c_str());
-    e.temp.clear();
+    std::lock_guard<std::mutex> hold(batch.lock);
+    if (!entry.temp.empty()) unlink(entry.temp.c_str());
+    entry.temp.clear();
   }
   return ok;
 }
 
 }  // namespace
 
-// libvips keeps one error text for the whole process, so while several
-// files are in work a failure's text may be another file's. A failed file
-// is tried once more alone, and that attempt's reason is the one reported.
-std::shared_mutex alone;
-
-void run_vips_entry(Batch& b, Entry& e, const PreparedSettings* prepared, bool shared) {
-  const uint64_t taken =
-      b.memory->take(whole_decode_bytes(e.probe.decoded_whole, e.probe.width, e.probe.height));
+// A failed file is tried once more with no other file decoding, and that
+// attempt's reason is the one reported (see Batch::vips_error_text_lock).
+void run_vips_entry(Batch& batch, Entry& entry, const PreparedSettings* prepared, bool shared) {
+  const uint64_t taken = batch.memory->take(
+      whole_decode_bytes(entry.probe.decoded_whole, entry.probe.width, entry.probe.height));
   const Clock::time_point start = Clock::now();
   std::string why;
   bool ok;
   {
-    std::shared_lock<std::shared_mutex> together(alone);
-    ok = try_vips_entry(b, e, prepared, &why);
+    std::shared_lock<std::shared_mutex> together(batch.vips_error_text_lock);
+    ok = try_vips_entry(batch, entry, prepared, &why);
   }
   if (!ok && shared) {
-    std::unique_lock<std::shared_mutex> by_itself(alone);
+    std::unique_lock<std::shared_mutex> by_itself(batch.vips_error_text_lock);
     why.clear();
-    ok = try_vips_entry(b, e, prepared, &why);
+    ok = try_vips_entry(batch, entry, prepared, &why);
   }
-  b.memory->give_back(taken);
-  std::lock_guard<std::mutex> hold(b.lock);
-  e.seconds = seconds_since(start);
+  batch.memory->give_back(taken);
+  std::lock_guard<std::mutex> hold(batch.lock);
+  entry.seconds = seconds_since(start);
   if (ok)
-    claim(b, e);
+    claim(batch, entry);
   else
-    e.failure = why;
-  finish(b, e);
+    entry.failure = why;
+  finish(batch, entry);
 }

@@ -16,7 +16,7 @@
 #include <cstring>
 #include <thread>
 
-#include "batch/pipeline.h"
+#include "batch/gimp_jpeg_decode.h"
 #include "batch_support.h"
 
 namespace {

@@ -2,9 +2,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # `cmake --install` for a user, as the quick start runs it, in new homes:
 # for a user who never started GIMP, one who has, one who used the previous
-# GIMP, one who names the profile with GIMP*_DIRECTORY, and a package build
-# (DESTDIR). Afterwards a GIMP started with no profile variable, as the user
-# starts it, finds the procedure (and, in GIMP 3, merges the filter).
+# GIMP, one who names the profile with GIMP*_DIRECTORY, a package build
+# (DESTDIR), and an install prefix chosen when installing. Afterwards a GIMP
+# started with no profile variable, as the user starts it, finds the
+# procedure (and, in GIMP 3, merges the filter).
 #   user_install_test.sh BUILD_DIR WORK_DIR SERIES(2|3)
 set -eu
 build=$1
@@ -115,6 +116,8 @@ check_installed "never started" "$profile"
 for folder in brushes gradients palettes patterns tool-presets; do
   [ -d "$profile/$folder" ] || fail "never started: GIMP's first run did not make $folder"
 done
+[ -x "$HOME/.local/bin/quorvant-temperature-batch" ] ||
+  fail "never started: no batch command in ~/.local/bin"
 if command -v man >/dev/null 2>&1; then
   PATH="$HOME/.local/bin:$PATH" man -w quorvant-temperature-batch >/dev/null 2>&1 ||
     fail "never started: man does not find quorvant-temperature-batch"
@@ -157,6 +160,21 @@ install_for_user
 [ -x "$DESTDIR$profile/plug-ins/quorvant-temperature/quorvant-temperature" ] ||
   fail "staged: no plug-in under DESTDIR"
 grep -q "starting .* once" "$HOME/install.log" && fail "staged: GIMP was started under DESTDIR"
+[ -x "$DESTDIR$HOME/.local/bin/quorvant-temperature-batch" ] ||
+  fail "staged: no batch command in ~/.local/bin under DESTDIR"
+unset DESTDIR
+
+# A prefix chosen when installing: the batch command and its manual page go
+# under it and not into ~/.local (staged, so no GIMP is started).
+use_home prefixed
+export DESTDIR="$HOME/stage"
+cmake --install "$build" --prefix "$HOME/prefix" >"$HOME/install.log" 2>&1 ||
+  { cat "$HOME/install.log"; fail "prefixed: the install failed"; }
+[ -x "$DESTDIR$HOME/prefix/bin/quorvant-temperature-batch" ] ||
+  fail "prefixed: no batch command in the prefix's bin"
+[ -f "$DESTDIR$HOME/prefix/share/man/man1/quorvant-temperature-batch.1" ] ||
+  fail "prefixed: no manual page in the prefix's share/man/man1"
+[ ! -e "$DESTDIR$HOME/.local/bin" ] || fail "prefixed: the batch command went into ~/.local/bin too"
 unset DESTDIR
 
 if [ "$failures" -ne 0 ]; then

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -90,6 +91,117 @@ TEST(BatchOptions, NewOptionsAndTheirDefaults) {
                               "/usr/share/gimp/2.0/images/gimp-splash.png"});
   ASSERT_TRUE(quick.ok) << quick.error;
   EXPECT_EQ(output_path(quick.options.inputs[0], quick.options), "out/gimp-splash-warm.png");
+}
+
+// Each option as a user may write it: short, long with the value after it,
+// and long with "=value". Each case is read after "-t 0.5" and before a file.
+TEST(BatchOptions, EveryOptionInEachWrittenForm) {
+  using Check = std::function<bool(const BatchOptions&)>;
+  const Check warm = [](const BatchOptions& o) { return o.settings.temperature == 0.25; };
+  const Check angle = [](const BatchOptions& o) { return o.settings.angle == 45; };
+  const Check exposure = [](const BatchOptions& o) { return o.settings.exposure == -7; };
+  const Check folder = [](const BatchOptions& o) {
+    return o.output_dir == "out" && o.suffix.empty();
+  };
+  const Check suffix = [](const BatchOptions& o) { return o.suffix == "-x"; };
+  const Check quality = [](const BatchOptions& o) { return o.jpeg_quality == 75; };
+  const Check memory = [](const BatchOptions& o) { return o.max_memory_mb == 64.0; };
+  const Check jobs = [](const BatchOptions& o) { return o.jobs == 4; };
+  const Check verbose = [](const BatchOptions& o) { return o.verbose; };
+  const struct {
+    std::vector<const char*> args;
+    Check holds;
+  } cases[] = {
+      {{"-t", "0.25"}, warm},
+      {{"--temperature", "0.25"}, warm},
+      {{"--temperature=0.25"}, warm},
+      {{"-a", "45"}, angle},
+      {{"--angle", "45"}, angle},
+      {{"--angle=45"}, angle},
+      {{"-e", "-7"}, exposure},
+      {{"--exposure", "-7"}, exposure},
+      {{"--exposure=-7"}, exposure},
+      {{"-o", "out"}, folder},
+      {{"--output-dir", "out"}, folder},
+      {{"--output-dir=out"}, folder},
+      {{"-s", "-x"}, suffix},
+      {{"--suffix", "-x"}, suffix},
+      {{"--suffix=-x"}, suffix},
+      {{"--suffix="}, [](const BatchOptions& o) { return o.suffix.empty() && !o.in_place; }},
+      {{"--in-place"}, [](const BatchOptions& o) { return o.in_place && o.suffix.empty(); }},
+      {{"-q", "75"}, quality},
+      {{"--jpeg-quality", "75"}, quality},
+      {{"--jpeg-quality=75"}, quality},
+      {{"--max-megapixels", "2.5"}, [](const BatchOptions& o) { return o.max_megapixels == 2.5; }},
+      {{"--max-memory", "64"}, memory},
+      {{"--max-memory=64"}, memory},
+      {{"-j", "4"}, jobs},
+      {{"--jobs", "4"}, jobs},
+      {{"--jobs=4"}, jobs},
+      {{"-v"}, verbose},
+      {{"--verbose"}, verbose},
+      {{"--overwrite"}, [](const BatchOptions& o) { return o.overwrite; }},
+      {{"--via-gimp"}, [](const BatchOptions& o) { return o.via_gimp; }},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> args = {"-t", "0.5"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back("a.png");
+    const Parsed p = parse(args);
+    ASSERT_TRUE(p.ok) << c.args[0] << ": " << p.error;
+    EXPECT_TRUE(c.holds(p.options)) << c.args[0];
+    EXPECT_EQ(p.options.inputs, std::vector<std::string>{"a.png"}) << c.args[0];
+  }
+}
+
+// What is not an option, and the options that end the reading at once.
+TEST(BatchOptions, FileNamesAndOptionsThatAnswerAtOnce) {
+  const Parsed files = parse({"-t", "0.2", "-", "", "--", "--help", "-t"});
+  ASSERT_TRUE(files.ok) << files.error;
+  EXPECT_FALSE(files.options.help);
+  EXPECT_EQ(files.options.inputs, (std::vector<std::string>{"-", "", "--help", "-t"}));
+
+  // Nothing after --help or --version is read, and nothing is required.
+  const Parsed help = parse({"--help", "--bogus", "-t", "7"});
+  ASSERT_TRUE(help.ok) << help.error;
+  EXPECT_TRUE(help.options.help);
+  const Parsed version = parse({"-a", "30", "--version", "--in-place", "--overwrite"});
+  ASSERT_TRUE(version.ok) << version.error;
+  EXPECT_TRUE(version.options.version);
+  EXPECT_FALSE(version.options.in_place);
+  EXPECT_TRUE(parse({"-h"}).options.help);
+}
+
+// More mistakes, each with the words that tell the user what to change.
+TEST(BatchOptions, RefusesMistakesSayingWhich) {
+  const struct {
+    std::vector<const char*> args;
+    const char* message_part;
+  } cases[] = {
+      {{"-t", "0.2", "--max-memory", "8", "a.png"}, "from 16 to 1000000000"},
+      {{"-t", "0.2", "--max-memory=1e10", "a.png"}, "number of MB"},
+      {{"-t", "0.2", "--jobs=1025", "a.png"}, "from 1 to 1024"},
+      {{"-t", "0.2", "-j", "2.5", "a.png"}, "not '2.5'"},
+      {{"-t", "0.2", "-q", "101", "a.jpg"}, "--jpeg-quality must be a whole number"},
+      {{"-t", "0.2", "--exposure=", "a.png"}, "not ''"},
+      {{"-t", "0.2", "--angle", "1e1", "a.png"}, "not '1e1'"},
+      {{"-t", "0.2", "-o", "", "a.png"}, "--output-dir needs a folder name"},
+      {{"-t", "0.2", "--output-dir=", "a.png"}, "--output-dir needs a folder name"},
+      {{"-t=0.2", "a.png"}, "unknown option '-t=0.2'"},
+      {{"-t", "0.2", "--=x", "a.png"}, "unknown option '--'"},
+      {{"-t", "0.2", "--in-place=yes", "a.png"}, "--in-place takes no value"},
+      {{"-t", "0.2", "--verbose=1", "a.png"}, "--verbose takes no value"},
+      {{"-t", "0.2", "a.png", "--suffix"}, "--suffix needs a value"},
+      {{"-t", "0.2", "a.png", "--max-megapixels"}, "--max-megapixels needs a value"},
+      {{"-t", "0.2", "--in-place", "-s", "-x", "a.png"}, "cannot be combined"},
+      {{"-t", "0.2", "--in-place", "--suffix=", "a.png"}, "cannot be combined"},
+      {{"-t", "0.2", "--suffix=x/", "a.png"}, "cannot contain '/'"},
+  };
+  for (const auto& c : cases) {
+    const Parsed p = parse(c.args);
+    EXPECT_FALSE(p.ok) << c.message_part;
+    EXPECT_NE(p.error.find(c.message_part), std::string::npos) << p.error;
+  }
 }
 
 TEST(BatchNaming, OutputNames) {
@@ -226,14 +338,14 @@ TEST(MemoryBudget, AFileWaitsUntilItsShareIsFree) {
   budget.give_back(first);
   waiting.join();
   EXPECT_EQ(second, 50u);
-  std::thread alone([&] {
+  std::thread above_the_budget([&] {
     big = budget.take(1000);
     big_started = true;
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(big_started) << "a file above the budget ran beside another";
   budget.give_back(second);
-  alone.join();
+  above_the_budget.join();
   EXPECT_EQ(big, 100u);
   budget.give_back(big);
   EXPECT_EQ(budget.take(100), 100u);

@@ -1,13 +1,11 @@
-// The pieces of the libvips path: GIMP's JPEG decode, the adjustment as a
-// vips operation over regions, and RGB conversion. All stream: no piece holds
-// more than a few strips of the image.
+// SPDX-License-Identifier: GPL-3.0-or-later
+// GIMP's JPEG decode as a libvips image: libjpeg with the floating-point
+// IDCT and fancy upsampling, rows decoded in order as the pipeline asks.
 #pragma once
 
 #include <vips/vips.h>
 
 #include <string>
-
-#include "color/engine/engine.h"
 
 // An image whose pixels come from libjpeg with the floating-point IDCT and
 // fancy upsampling, the decode GIMP uses; its header and metadata are those
@@ -18,11 +16,3 @@
 // with *why set when the file cannot even start decoding.
 VipsImage* jpeg_float_image(const std::string& path, VipsImage* header, std::string* why,
                             std::string* decode_error);
-
-// The adjustment over regions, with settings shared by every thread. Takes
-// 8-bit images of 3 or 4 bands; `prepared` must outlive the pipeline.
-VipsImage* adjusted_image(VipsImage* in, const PreparedSettings* prepared);
-
-// Gray (1 band) and gray + alpha (2 bands) repeated into RGB (A), the way
-// GIMP converts them; 3 and 4 bands unchanged. A new reference either way.
-VipsImage* as_rgb(VipsImage* in);
