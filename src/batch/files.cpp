@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "batch/script.h"
 
@@ -264,15 +265,16 @@ bool copy_to_fd(const std::string& from, int fd, std::string* why) {
     *why = errno_text(errno);
     return false;
   }
-  char buffer[1 << 16];
+  // On the heap: this runs on the command's worker threads too.
+  std::vector<char> buffer(size_t{1} << 16);
   bool ok = true;
-  for (ssize_t n; ok && (n = read(in, buffer, sizeof buffer)) != 0;) {
+  for (ssize_t n; ok && (n = read(in, buffer.data(), buffer.size())) != 0;) {
     if (n < 0) {
       ok = errno == EINTR;
       continue;
     }
     for (ssize_t written = 0; ok && written < n;) {
-      const ssize_t w = write(fd, buffer + written, size_t(n - written));
+      const ssize_t w = write(fd, buffer.data() + written, size_t(n - written));
       if (w < 0)
         ok = errno == EINTR;
       else

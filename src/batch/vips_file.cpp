@@ -109,9 +109,10 @@ bool gif_has_transparency(const std::string& path) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return true;
   std::vector<unsigned char> bytes;
-  unsigned char buffer[1 << 16];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-    bytes.insert(bytes.end(), buffer, buffer + n);
+  // On the heap: this runs on the command's worker threads.
+  std::vector<unsigned char> buffer(size_t{1} << 16);
+  for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0;)
+    bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
   std::fclose(file);
   for (size_t i = 0; i + 4 < bytes.size(); ++i)
     if (bytes[i] == 0x21 && bytes[i + 1] == 0xf9 && bytes[i + 2] == 4 && (bytes[i + 3] & 1))
