@@ -263,10 +263,10 @@ TEST_F(GeglOp, ProcessFromManyThreadsAtOnce) {
 // GEGL takes a node's lock only around prepare(): one long process() call
 // may run while another thread prepares the node again, many times over.
 // The data the call reads must outlive the call, and the call gives the
-// bytes of one setting throughout (which one depends on when it read the
-// properties). Run again with glibc.malloc.mmap_threshold low, so that freed
-// data is unmapped, and under AddressSanitizer with plain loads, so that
-// reading it is seen.
+// bytes of one setting throughout (which one depends on the publication it
+// found when it started). Run again with glibc.malloc.mmap_threshold low, so
+// that freed data is unmapped, and under ThreadSanitizer, and under
+// AddressSanitizer with plain loads, so that reading it is seen.
 TEST_F(GeglOp, ProcessOutlivesPreparesOnAnotherThread) {
   const size_t pixels = 24u << 20;
   // RGBA: the format the operation takes while its source has not said.
