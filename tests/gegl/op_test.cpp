@@ -191,16 +191,18 @@ TEST_F(GeglOp, PropertyChangesOnOneNode) {
   gegl_buffer_set(input, &all, 0, format("R'G'B' u8"), rgb.data(), GEGL_AUTO_ROWSTRIDE);
   GeglBuffer* output = gegl_buffer_new(&all, format("R'G'B' u8"));
   GeglNode* graph = gegl_node_new();
-  GeglNode* source = gegl_node_new_child(graph, "operation", "gegl:buffer-source", "buffer", input, nullptr);
+  GeglNode* source =
+      gegl_node_new_child(graph, "operation", "gegl:buffer-source", "buffer", input, nullptr);
   GeglNode* op = gegl_node_new_child(graph, "operation", "quorvant:temperature", nullptr);
   GeglNode* sink =
       gegl_node_new_child(graph, "operation", "gegl:write-buffer", "buffer", output, nullptr);
   gegl_node_link_many(source, op, sink, nullptr);
-  const OpSettings steps[] = {{0.0, 30, 0}, {0.37, 30, 0}, {0.37, 60, 0}, {0.37, 60, -20},
-                              {0.0, 30, 0}, {double(float(0.04)), 30, 0}};
+  const OpSettings steps[] = {{0.0, 30, 0},    {0.37, 30, 0}, {0.37, 60, 0},
+                              {0.37, 60, -20}, {0.0, 30, 0},  {double(float(0.04)), 30, 0}};
   for (const bool blit : {true, false}) {
     for (const OpSettings& s : steps) {
-      gegl_node_set(op, "temperature", s.temperature, "angle", s.angle, "exposure", s.exposure, nullptr);
+      gegl_node_set(op, "temperature", s.temperature, "angle", s.angle, "exposure", s.exposure,
+                    nullptr);
       std::vector<uint8_t> got(rgb.size());
       if (blit) {
         gegl_node_blit(op, 1.0, &all, format("R'G'B' u8"), got.data(), GEGL_AUTO_ROWSTRIDE,
@@ -330,7 +332,8 @@ TEST_F(GeglOp, PropertyStormWhileAnotherThreadRenders) {
   // certified path) among them.
   constexpr int kStormSettings = 2048;
   std::vector<double> storm(kStormSettings);
-  for (int i = 0; i < kStormSettings; ++i) storm[i] = double(long(i) * 7919 % 2000001 - 1000000) / 1e6;
+  for (int i = 0; i < kStormSettings; ++i)
+    storm[i] = double(long(i) * 7919 % 2000001 - 1000000) / 1e6;
   const double first = 0.25, last = -0.125;
 
   set_gegl_threads(many_threads());
@@ -392,7 +395,8 @@ TEST_F(GeglOp, PropertyStormWhileAnotherThreadRenders) {
   gegl_node_set(op, "temperature", last, nullptr);
   render();
   long stale_rows = 0;
-  for (int row = 0; row < height; ++row) stale_rows += !row_is(&got[size_t(row) * width * 4], row, last);
+  for (int row = 0; row < height; ++row)
+    stale_rows += !row_is(&got[size_t(row) * width * 4], row, last);
   EXPECT_EQ(stale_rows, 0);
   g_object_unref(graph);
   g_object_unref(input);
@@ -406,9 +410,9 @@ TEST_F(GeglOp, ProcessBeforeAnyPrepareGivesThePropertiesBytes) {
   for (size_t i = 0; i < in.size(); ++i) in[i] = uint8_t((i * 2654435761u) >> 13);
   const OpSettings s{-0.61, 52, -4};
   GeglNode* graph = gegl_node_new();
-  GeglNode* node = gegl_node_new_child(graph, "operation", "quorvant:temperature", "temperature",
-                                       s.temperature, "angle", s.angle, "exposure", s.exposure,
-                                       nullptr);
+  GeglNode* node =
+      gegl_node_new_child(graph, "operation", "quorvant:temperature", "temperature", s.temperature,
+                          "angle", s.angle, "exposure", s.exposure, nullptr);
   GeglOperation* op = gegl_node_get_gegl_operation(node);
   auto* klass = GEGL_OPERATION_POINT_FILTER_GET_CLASS(op);
   const TemperatureVals vals = meant(s);
@@ -424,7 +428,8 @@ TEST_F(GeglOp, ProcessBeforeAnyPrepareGivesThePropertiesBytes) {
       for (size_t i = 0; i < pixels; ++i) {
         uint8_t expected[3];
         transform_pixel(&in[i * 4], expected, shift, vals.temperature, vals.exposure);
-        wrong[w] += !std::equal(expected, expected + 3, &out[i * 4]) || out[i * 4 + 3] != in[i * 4 + 3];
+        wrong[w] +=
+            !std::equal(expected, expected + 3, &out[i * 4]) || out[i * 4 + 3] != in[i * 4 + 3];
       }
     });
   for (auto& worker : workers) worker.join();
