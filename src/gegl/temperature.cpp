@@ -4,7 +4,7 @@
 // src/core/controls.h, the pixels from the same engine as the plug-ins.
 //
 // GEGL runs process() on many threads at once over parts of one region. The
-// engine's per-settings data (about 130 KB) is prepared once per change of
+// engine's per-settings data (about 164 KB) is prepared once per change of
 // the properties, in prepare(), and shared read-only between those threads.
 // The loop over the pixels is the engine's single-threaded call.
 
@@ -30,6 +30,7 @@ property_int(exposure, EXPOSURE_CONTROL.plain_label, static_cast<int>(EXPOSURE_C
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -47,155 +48,137 @@ property_int(exposure, EXPOSURE_CONTROL.plain_label, static_cast<int>(EXPOSURE_C
 
 namespace {
 
-// prepare() publishes the data prepared for the current properties, and
-// process() reads it; process() runs on many threads at once, often on no
-// more than a row of a tile, so it takes no lock and counts no references:
-// their contention would cost more than the pixels. GEGL holds the node's
-// lock only around prepare(), so another prepare() may come while a long
-// process() call runs. Each call therefore names the data it reads in a
-// reader slot of its own (hazard pointers): data that has been replaced is
-// freed only once no slot names it.
+// What one prepare() publishes, whole: the data for the values it read (the
+// record's `settings`) and the bytes per pixel of the formats it chose.
+// process() uses nothing else, so one call gives the bytes of one setting
+// throughout, whatever happens to the properties meanwhile.
+struct Published {
+  uint64_t serial;  // unique in the process: no two publications share one
+  int bpp;
+  std::shared_ptr<const PreparedSettings> data;
+};
+using PublishedPtr = std::shared_ptr<const Published>;
+
+// prepare() may run on any thread while process() calls run, as often as
+// the properties change: GEGL takes the node's lock only around prepare(),
+// and it prepares on the thread that sets a property too (gegl_node_set
+// works out the node's new bounding box). What a call reads is owned,
+// through a shared pointer, by the thread that runs the call, so it cannot
+// be freed under the call however many publications come and go; the list
+// of recent data and the number of pointers a thread keeps are only caches.
+// The one assumption: GEGL does not finalize the operation while a
+// process() call on it runs (the call reads the operation's own state to
+// find what is published).
 //
-// Data of earlier settings is kept (and reused when they come back, as a
-// slider returns to a value) for the last KEPT changes.
-constexpr size_t KEPT = 32;
-// More readers at once than GEGL has threads: a call that finds no free
-// slot prepares data of its own.
-constexpr size_t READER_SLOTS = 128;
-
-struct alignas(64) ReaderSlot {
-  std::atomic<const PreparedSettings*> reading{nullptr};
-};
-
+// GEGL calls process() per row or per tile, in GIMP 3's merge on 145 pixels
+// on average, so a call must not write to memory that other threads share.
+// On 13 threads such calls took 0.33 us each; 1.3 us with a shared pointer
+// copied per call (one reference count bumped by every thread), 7.5 us with
+// std::atomic_load of it (which in libstdc++ also takes a lock from a small
+// pool). A thread therefore keeps the pointers it loaded, by serial, and
+// loads again, under that lock, only after a change.
 struct OpState {
-  std::atomic<const PreparedSettings*> current{nullptr};
-  std::atomic<int> bpp{0};  // of the formats prepare() chose, which a call would look up by name
-  ReaderSlot readers[READER_SLOTS];
-  std::mutex mutex;  // guards kept and retired
-  std::vector<std::unique_ptr<const PreparedSettings>> kept;  // oldest first; current last
-  std::vector<std::unique_ptr<const PreparedSettings>> retired;  // replaced, maybe still read
+  // The serial of what is published, 0 before anything is; changes only
+  // under the mutex, after `published`.
+  alignas(64) std::atomic<uint64_t> serial{0};
+  PublishedPtr published;  // only through std::atomic_load and std::atomic_store
+  std::once_flag first_use;  // for a process() call that comes before any prepare()
+  std::mutex mutex;  // guards the publication and recent
+  // Data of the last KEPT settings (oldest first), reused when they come
+  // back, as a slider returns to a value. Only a cache: what a call reads
+  // is kept alive by the call's thread, not by this list.
+  std::vector<std::shared_ptr<const PreparedSettings>> recent;
 };
+constexpr size_t KEPT = 32;
 
-bool being_read(const OpState& state, const PreparedSettings* data) {
-  for (const ReaderSlot& slot : state.readers)
-    if (slot.reading.load(std::memory_order_seq_cst) == data) return true;
-  return false;
-}
+std::atomic<uint64_t> next_serial{1};
 
-// Frees what was replaced and no reader names any more. Caller holds the mutex.
-void free_unread(OpState* state) {
-  auto& retired = state->retired;
-  retired.erase(std::remove_if(retired.begin(), retired.end(),
-                               [&](const auto& data) { return !being_read(*state, data.get()); }),
-                retired.end());
-}
-
-// The current data, named in a free reader slot for as long as it lives, so
-// that the data outlives the call; no data when every slot is taken. A slot
-// that named data replaced in between is renamed until it names the current.
-class Reading {
- public:
-  explicit Reading(OpState* state) {
-    static std::atomic<size_t> next_start{0};
-    thread_local const size_t start = next_start++ % READER_SLOTS;
-    const PreparedSettings* current = state->current.load(std::memory_order_seq_cst);
-    for (size_t i = 0; current && i < READER_SLOTS; ++i) {
-      ReaderSlot& slot = state->readers[(start + i) % READER_SLOTS];
-      const PreparedSettings* free_slot = nullptr;
-      if (!slot.reading.compare_exchange_strong(free_slot, current, std::memory_order_seq_cst))
-        continue;
-      for (const PreparedSettings* now;
-           (now = state->current.load(std::memory_order_seq_cst)) != current;) {
-        current = now;
-        slot.reading.store(current, std::memory_order_seq_cst);
-      }
-      slot_ = &slot;
-      data_ = current;
-      return;
-    }
-  }
-  ~Reading() {
-    if (slot_) slot_->reading.store(nullptr, std::memory_order_release);
-  }
-  Reading(const Reading&) = delete;
-  Reading& operator=(const Reading&) = delete;
-  const PreparedSettings* data() const { return data_; }
-
- private:
-  ReaderSlot* slot_ = nullptr;
-  const PreparedSettings* data_ = nullptr;
+// The publications this thread last used, most recent first: a few, for
+// graphs with more than one of these operations, whose calls a thread takes
+// in turn. Each keeps its data alive until the thread uses others (or ends),
+// so a thread holds at most HELD records of an operation that is gone.
+constexpr size_t HELD = 4;
+struct Held {
+  uint64_t serial = 0;
+  PublishedPtr published;
 };
+thread_local Held held[HELD];
 
-OpState* op_state(GeglProperties* o) {
-  auto* state = static_cast<OpState*>(g_atomic_pointer_get(&o->user_data));
-  if (state) return state;
-  auto* fresh = new OpState;
-  if (g_atomic_pointer_compare_and_exchange(&o->user_data, nullptr, fresh)) return fresh;
-  delete fresh;
-  return static_cast<OpState*>(g_atomic_pointer_get(&o->user_data));
+// The publication `serial` names, or a newer one of the same operation.
+const Published& hold(OpState* state, uint64_t serial) {
+  for (size_t i = 0; i < HELD; ++i) {
+    if (held[i].serial != serial) continue;
+    std::rotate(held, held + i, held + i + 1);
+    return *held[0].published;
+  }
+  std::move_backward(held, held + HELD - 1, held + HELD);
+  held[0].published = std::atomic_load(&state->published);
+  held[0].serial = held[0].published->serial;
+  return *held[0].published;
 }
 
 TemperatureVals current_values(GeglProperties* o) {
   return op_values(o->temperature, o->angle, o->exposure);
 }
 
-// Prepares (on the heap: the record is too large for a thread's stack) the
-// data for the current properties, or brings back what was kept for them.
-void publish(GeglProperties* o) {
-  OpState* state = op_state(o);
+// Publishes the current properties with their data: prepared (on the heap:
+// the record is too large for a thread's stack), or what was kept for them.
+void publish(GeglOperation* operation) {
+  GeglProperties* o = GEGL_PROPERTIES(operation);
+  auto* state = static_cast<OpState*>(o->user_data);
   const TemperatureVals values = current_values(o);
+  const int bpp = babl_format_get_bytes_per_pixel(gegl_operation_get_format(operation, "output"));
   std::lock_guard<std::mutex> lock(state->mutex);
-  auto& kept = state->kept;
-  auto found = std::find_if(kept.begin(), kept.end(), [&](const auto& p) {
-    return same_values(p->settings, values);
+  const PublishedPtr current = std::atomic_load(&state->published);
+  if (current && current->bpp == bpp && same_values(current->data->settings, values)) return;
+  auto& recent = state->recent;
+  auto found = std::find_if(recent.begin(), recent.end(), [&](const auto& data) {
+    return same_values(data->settings, values);
   });
-  std::unique_ptr<const PreparedSettings> prepared;
-  if (found != kept.end()) {
-    prepared = std::move(*found);
-    kept.erase(found);
+  std::shared_ptr<const PreparedSettings> data;
+  if (found != recent.end()) {
+    data = *found;
+    recent.erase(found);
   } else {
-    prepared = prepare_settings(values);
+    data = prepare_settings(values);
   }
-  state->current.store(prepared.get(), std::memory_order_seq_cst);
-  kept.push_back(std::move(prepared));
-  if (kept.size() > KEPT) {
-    state->retired.push_back(std::move(kept.front()));
-    kept.erase(kept.begin());
-  }
-  free_unread(state);
+  recent.push_back(data);
+  if (recent.size() > KEPT) recent.erase(recent.begin());
+  const uint64_t serial = next_serial.fetch_add(1, std::memory_order_relaxed);
+  std::atomic_store(&state->published,
+                    PublishedPtr(std::make_shared<const Published>(Published{serial, bpp, data})));
+  state->serial.store(serial, std::memory_order_release);
 }
 
 void prepare(GeglOperation* operation) {
   use_perceptual_u8_formats(operation);
-  op_state(GEGL_PROPERTIES(operation))
-      ->bpp.store(babl_format_get_bytes_per_pixel(gegl_operation_get_format(operation, "output")),
-                  std::memory_order_relaxed);
-  publish(GEGL_PROPERTIES(operation));
+  publish(operation);
 }
 
 gboolean process(GeglOperation* operation, void* in_buf, void* out_buf, glong n_pixels,
                  const GeglRectangle*, gint) {
   if (n_pixels <= 0) return TRUE;
-  GeglProperties* o = GEGL_PROPERTIES(operation);
-  const auto* in = static_cast<const uint8_t*>(in_buf);
-  auto* out = static_cast<uint8_t*>(out_buf);
-  const auto n = static_cast<size_t>(n_pixels);
-  OpState* state = op_state(o);
-  const Reading reading(state);
-  const PreparedSettings* prepared = reading.data();
-  // The store in publish() orders bpp too.
-  int bpp = state->bpp.load(std::memory_order_relaxed);
-  if (bpp == 0)
-    bpp = babl_format_get_bytes_per_pixel(gegl_operation_get_format(operation, "output"));
-  if (prepared && same_values(prepared->settings, current_values(o))) {
-    process_prepared(*prepared, in, out, n, bpp);
-  } else {
-    // Properties set without a prepare() in between: correct bytes all the
-    // same, from data of this call's own.
-    const PreparedPtr own = prepare_settings(current_values(o));
-    process_prepared(*own, in, out, n, bpp);
+  auto* state = static_cast<OpState*>(GEGL_PROPERTIES(operation)->user_data);
+  uint64_t serial = state->serial.load(std::memory_order_acquire);
+  if (serial == 0) {
+    // GEGL prepares before it processes; a caller that did not gets what
+    // prepare() would have published.
+    std::call_once(state->first_use, [&] {
+      if (state->serial.load(std::memory_order_acquire) == 0) prepare(operation);
+    });
+    serial = state->serial.load(std::memory_order_acquire);
   }
+  const Published& published = hold(state, serial);
+  process_prepared(*published.data, static_cast<const uint8_t*>(in_buf),
+                   static_cast<uint8_t*>(out_buf), static_cast<size_t>(n_pixels), published.bpp);
   return TRUE;
+}
+
+// The state lives as long as the operation, from before anything can call
+// it: prepare() and process() never find it missing.
+void constructed(GObject* object) {
+  G_OBJECT_CLASS(gegl_op_parent_class)->constructed(object);
+  GEGL_PROPERTIES(object)->user_data = new OpState;
 }
 
 void finalize(GObject* object) {
@@ -208,6 +191,7 @@ void finalize(GObject* object) {
 }  // namespace
 
 static void gegl_op_class_init(GeglOpClass* klass) {
+  G_OBJECT_CLASS(klass)->constructed = constructed;
   G_OBJECT_CLASS(klass)->finalize = finalize;
   GeglOperationClass* operation_class = GEGL_OPERATION_CLASS(klass);
   GeglOperationPointFilterClass* point_filter_class = GEGL_OPERATION_POINT_FILTER_CLASS(klass);

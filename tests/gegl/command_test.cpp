@@ -10,10 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "colour_cube.h"
 #include "gegl_run.h"
+#include "scratch.h"
 
 namespace {
 
@@ -23,16 +25,17 @@ class GeglCommand : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ASSERT_TRUE(gegl_start());
-    char pattern[] = "/tmp/quorvant-gegl-command-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = make_temp_dir("quorvant-gegl-command");
     const std::string plugins = dir_ + "/data/gegl-0.4/plug-ins";
     ASSERT_EQ(std::system(("mkdir -p '" + plugins + "' && cp '" QUORVANT_GEGL_MODULE_DIR
                            "/quorvant-temperature.so' '" + plugins + "/'")
                               .c_str()),
               0);
   }
-  static void TearDownTestSuite() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  static void TearDownTestSuite() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
 
   // Runs `gegl ARGS` with the private data folder; its exit status.
   static int gegl(const std::string& args) {

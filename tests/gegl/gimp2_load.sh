@@ -8,7 +8,7 @@
 set -eu
 module=$1
 gimp=$2
-work=$(mktemp -d /tmp/quorvant-gegl-gimp2-XXXXXX)
+work=$(mktemp -d "${TMPDIR:-/tmp}/quorvant-gegl-gimp2-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/data/gegl-0.4/plug-ins" "$work/profile"
 cp "$module" "$work/data/gegl-0.4/plug-ins/"

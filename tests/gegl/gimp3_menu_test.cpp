@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -71,9 +72,7 @@ class Gimp3Menu : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(gegl_start());
-    char pattern[] = "/tmp/quorvant-gegl-menu-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = make_temp_dir("quorvant-gegl-menu");
     ASSERT_EQ(std::system(("mkdir -p '" + dir_ + "/data/gegl-0.4/plug-ins' '" + dir_ +
                            "/profile/brushes' '" + dir_ + "/profile/gradients' '" + dir_ +
                            "/profile/patterns' '" + dir_ + "/profile/palettes' && cp '"
@@ -100,7 +99,8 @@ class Gimp3Menu : public ::testing::Test {
     stop(gimp_);
     stop(openbox_);
     stop_xvfb(xserver_);
-    if (!HasFailure()) std::system(("rm -rf '" + dir_ + "'").c_str());
+    std::error_code ignored;
+    if (!HasFailure()) std::filesystem::remove_all(dir_, ignored);
   }
 
   static void save_png(const std::vector<uint8_t>& bytes, int w, int h, const std::string& path) {

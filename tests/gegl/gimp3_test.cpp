@@ -11,13 +11,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "colour_cube.h"
 #include "gegl_run.h"
+#include "scratch.h"
 
 namespace {
 
@@ -31,20 +32,11 @@ struct Image {
   std::vector<uint8_t> bytes;
 };
 
-std::string read_text(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class Gimp3Filter : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ASSERT_TRUE(gegl_start());
-    char pattern[] = "/tmp/quorvant-gegl-gimp3-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = make_temp_dir("quorvant-gegl-gimp3");
     ASSERT_EQ(std::system(("mkdir -p '" + dir_ + "/data/gegl-0.4/plug-ins' '" + dir_ +
                            "/profile' '" + dir_ + "/notes' && cp '" QUORVANT_GEGL_MODULE_DIR
                            "/quorvant-temperature.so' '" + dir_ + "/data/gegl-0.4/plug-ins/'")
@@ -61,7 +53,8 @@ class Gimp3Filter : public ::testing::Test {
     python_status_ = run_gimp("python-fu-eval", python(), "python.log");
   }
   static void TearDownTestSuite() {
-    if (!::testing::Test::HasFailure()) std::system(("rm -rf '" + dir_ + "'").c_str());
+    std::error_code ignored;
+    if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir_, ignored);
   }
 
   // One headless GIMP 3 session with its own profile, and the operation
@@ -168,7 +161,7 @@ open(d + '/notes/py-done', 'w').write('1')
     image.bytes = load_image(dir_ + "/" + name, format(f), &image.width, &image.height);
     return image;
   }
-  static std::string note(const std::string& key) { return read_text(dir_ + "/notes/" + key); }
+  static std::string note(const std::string& key) { return read_file(dir_ + "/notes/" + key); }
 
   static std::string dir_;
   static std::vector<uint8_t> cube_, rgba_;
@@ -190,7 +183,7 @@ void expect_cube_adjusted(const Image& got, const std::vector<uint8_t>& cube,
 }
 
 TEST_F(Gimp3Filter, ScriptFuSessionRan) {
-  EXPECT_EQ(script_fu_status_, 0) << read_text(dir_ + "/script-fu.log");
+  EXPECT_EQ(script_fu_status_, 0) << read_file(dir_ + "/script-fu.log");
   EXPECT_EQ(note("done"), "1");
 }
 
@@ -245,7 +238,7 @@ TEST_F(Gimp3Filter, SixteenBitImageAtEightBitPrecision) {
 }
 
 TEST_F(Gimp3Filter, PythonDrawableFilterMergeAndAppend) {
-  EXPECT_EQ(python_status_, 0) << read_text(dir_ + "/python.log");
+  EXPECT_EQ(python_status_, 0) << read_file(dir_ + "/python.log");
   EXPECT_EQ(note("py-done"), "1");
   EXPECT_EQ(note("py-append-filters"), "1");
   expect_cube_adjusted(result("py-merge.png", "R'G'B' u8"), cube_, {0.04, 30, 0});

@@ -178,29 +178,48 @@ TEST_F(GeglOp, HighBitDepthComesOutAtEightBitPrecision) {
 }
 
 // Changing a property between runs of the same node re-prepares; setting it
-// back reuses nothing stale.
+// back reuses nothing stale. process() reads only what prepare() published,
+// so this holds only because GEGL prepares the node again after a change,
+// whichever way a host runs it again: a blit of the node (GIMP 2.10's
+// projection) or its sink processed again (the gegl command, GIMP 3's
+// filters).
 TEST_F(GeglOp, PropertyChangesOnOneNode) {
   const std::vector<uint8_t> rgb = cube_colours(997 * cube_stride());
   const int width = static_cast<int>(rgb.size() / 3), height = 1;
   const GeglRectangle all{0, 0, width, height};
   GeglBuffer* input = gegl_buffer_new(&all, format("R'G'B' u8"));
   gegl_buffer_set(input, &all, 0, format("R'G'B' u8"), rgb.data(), GEGL_AUTO_ROWSTRIDE);
+  GeglBuffer* output = gegl_buffer_new(&all, format("R'G'B' u8"));
   GeglNode* graph = gegl_node_new();
-  GeglNode* source = gegl_node_new_child(graph, "operation", "gegl:buffer-source", "buffer", input, nullptr);
+  GeglNode* source =
+      gegl_node_new_child(graph, "operation", "gegl:buffer-source", "buffer", input, nullptr);
   GeglNode* op = gegl_node_new_child(graph, "operation", "quorvant:temperature", nullptr);
-  gegl_node_link(source, op);
-  const OpSettings steps[] = {{0.0, 30, 0}, {0.37, 30, 0}, {0.37, 60, 0}, {0.37, 60, -20},
-                              {0.0, 30, 0}, {double(float(0.04)), 30, 0}};
-  for (const OpSettings& s : steps) {
-    gegl_node_set(op, "temperature", s.temperature, "angle", s.angle, "exposure", s.exposure, nullptr);
-    std::vector<uint8_t> got(rgb.size());
-    gegl_node_blit(op, 1.0, &all, format("R'G'B' u8"), got.data(), GEGL_AUTO_ROWSTRIDE,
-                   GEGL_BLIT_DEFAULT);
-    const auto expected = reference_of(rgb, meant(s));
-    EXPECT_EQ(first_difference(got, expected, 3), -1) << "t=" << s.temperature << " a=" << s.angle
-                                                      << " e=" << s.exposure;
+  GeglNode* sink =
+      gegl_node_new_child(graph, "operation", "gegl:write-buffer", "buffer", output, nullptr);
+  gegl_node_link_many(source, op, sink, nullptr);
+  const OpSettings steps[] = {{0.0, 30, 0},    {0.37, 30, 0}, {0.37, 60, 0},
+                              {0.37, 60, -20}, {0.0, 30, 0},  {double(float(0.04)), 30, 0}};
+  for (const bool blit : {true, false}) {
+    for (const OpSettings& s : steps) {
+      gegl_node_set(op, "temperature", s.temperature, "angle", s.angle, "exposure", s.exposure,
+                    nullptr);
+      std::vector<uint8_t> got(rgb.size());
+      if (blit) {
+        gegl_node_blit(op, 1.0, &all, format("R'G'B' u8"), got.data(), GEGL_AUTO_ROWSTRIDE,
+                       GEGL_BLIT_DEFAULT);
+      } else {
+        gegl_node_process(sink);
+        gegl_buffer_get(output, &all, 1.0, format("R'G'B' u8"), got.data(), GEGL_AUTO_ROWSTRIDE,
+                        GEGL_ABYSS_NONE);
+      }
+      const auto expected = reference_of(rgb, meant(s));
+      EXPECT_EQ(first_difference(got, expected, 3), -1)
+          << (blit ? "blit" : "sink") << " t=" << s.temperature << " a=" << s.angle
+          << " e=" << s.exposure;
+    }
   }
   g_object_unref(graph);
+  g_object_unref(output);
   g_object_unref(input);
 }
 
@@ -243,15 +262,13 @@ TEST_F(GeglOp, ProcessFromManyThreadsAtOnce) {
   for (int w = 0; w < threads; ++w) EXPECT_EQ(wrong[w], 0) << "thread " << w;
 }
 
-// Names, labels, descriptions, ranges, defaults, steps and digits are those
-// of src/core, which the plug-ins show.
 // GEGL takes a node's lock only around prepare(): one long process() call
 // may run while another thread prepares the node again, many times over.
 // The data the call reads must outlive the call, and the call gives the
-// bytes of one setting throughout (which one depends on when it read the
-// properties). Run again with glibc.malloc.mmap_threshold low, so that freed
-// data is unmapped, and under AddressSanitizer with plain loads, so that
-// reading it is seen.
+// bytes of one setting throughout (which one depends on the publication it
+// found when it started). Run again with glibc.malloc.mmap_threshold low, so
+// that freed data is unmapped, and under ThreadSanitizer, and under
+// AddressSanitizer with plain loads, so that reading it is seen.
 TEST_F(GeglOp, ProcessOutlivesPreparesOnAnotherThread) {
   const size_t pixels = 24u << 20;
   // RGBA: the format the operation takes while its source has not said.
@@ -294,6 +311,134 @@ TEST_F(GeglOp, ProcessOutlivesPreparesOnAnotherThread) {
   EXPECT_FALSE(angles.empty()) << "pixels of mixed settings, or of freed data";
 }
 
+// A host's thread sets the properties thousands of times, far more often
+// than any data is kept, while another renders the node with gegl_node_blit
+// on GEGL's threads; GEGL prepares on both (setting a property prepares the
+// node). Every call of process() must give the bytes of one setting the node
+// had, from data still alive. GEGL hands process() a row at a time here (the
+// image is narrow, so its threads take bands of rows), so each row of every
+// render must be the reference for one setting set before the render ended,
+// or the node's first. Only the temperature moves: prepare() reads the
+// properties one by one, and another thread changing several could be read
+// half-way, a setting no one set. The setter stays a few settings ahead of
+// the renders, so that the two overlap throughout.
+TEST_F(GeglOp, PropertyStormWhileAnotherThreadRenders) {
+  const int width = 16, height = 64;
+  const size_t pixels = size_t(width) * height;
+  std::vector<uint8_t> in(pixels * 4);
+  for (size_t i = 0; i < in.size(); ++i) in[i] = uint8_t((i * 2654435761u) >> 13);
+  const int angle = 37, exposure = 5;
+  // Distinct six-decimal temperatures all over the range, near zero (the
+  // certified path) among them.
+  constexpr int kStormSettings = 2048;
+  std::vector<double> storm(kStormSettings);
+  for (int i = 0; i < kStormSettings; ++i)
+    storm[i] = double(long(i) * 7919 % 2000001 - 1000000) / 1e6;
+  const double first = 0.25, last = -0.125;
+
+  set_gegl_threads(many_threads());
+  const GeglRectangle all{0, 0, width, height};
+  GeglBuffer* input = gegl_buffer_new(&all, format("R'G'B'A u8"));
+  gegl_buffer_set(input, &all, 0, format("R'G'B'A u8"), in.data(), GEGL_AUTO_ROWSTRIDE);
+  GeglNode* graph = gegl_node_new();
+  GeglNode* source =
+      gegl_node_new_child(graph, "operation", "gegl:buffer-source", "buffer", input, nullptr);
+  GeglNode* op = gegl_node_new_child(graph, "operation", "quorvant:temperature", "temperature",
+                                     first, "angle", angle, "exposure", exposure, nullptr);
+  gegl_node_link(source, op);
+
+  // Whether a row is the reference of temperature t (alpha kept).
+  const ChromaShift shift = make_chroma_shift(angle);
+  const auto row_is = [&](const uint8_t* got, int row, double t) {
+    const TemperatureVals vals = meant(OpSettings{t, angle, exposure});
+    for (size_t i = size_t(row) * width; i < size_t(row + 1) * width; ++i) {
+      uint8_t expected[3];
+      transform_pixel(&in[i * 4], expected, shift, vals.temperature, vals.exposure);
+      if (!std::equal(expected, expected + 3, got + (i - size_t(row) * width) * 4) ||
+          got[(i - size_t(row) * width) * 4 + 3] != in[i * 4 + 3])
+        return false;
+    }
+    return true;
+  };
+  std::vector<uint8_t> got(pixels * 4);
+  const auto render = [&] {
+    gegl_node_blit(op, 1.0, &all, format("R'G'B'A u8"), got.data(), GEGL_AUTO_ROWSTRIDE,
+                   GEGL_BLIT_DEFAULT);
+  };
+
+  std::atomic<int> set{0}, renders{0};
+  std::thread setter([&] {
+    for (int i = 0; i < kStormSettings; ++i) {
+      while (i > 4 * renders.load() + 8) std::this_thread::yield();
+      gegl_node_set(op, "temperature", storm[i], nullptr);
+      set.store(i + 1);
+    }
+  });
+  long wrong_rows = 0;
+  while (set.load() < kStormSettings) {
+    render();
+    // Settings up to the one being set when the render ended may show.
+    const int newest = std::min(set.load(), kStormSettings - 1);
+    for (int row = 0; row < height; ++row) {
+      const uint8_t* at = &got[size_t(row) * width * 4];
+      bool found = row_is(at, row, first);
+      for (int i = newest; i >= 0 && !found; --i) found = row_is(at, row, storm[i]);
+      wrong_rows += !found;
+    }
+    renders.fetch_add(1);
+  }
+  setter.join();
+  EXPECT_EQ(wrong_rows, 0) << "rows of no setting set, or of freed data, in " << renders.load()
+                           << " renders";
+
+  // A change on the rendering thread after the storm shows in full.
+  gegl_node_set(op, "temperature", last, nullptr);
+  render();
+  long stale_rows = 0;
+  for (int row = 0; row < height; ++row)
+    stale_rows += !row_is(&got[size_t(row) * width * 4], row, last);
+  EXPECT_EQ(stale_rows, 0);
+  g_object_unref(graph);
+  g_object_unref(input);
+}
+
+// process() before any prepare(), from many threads at once, prepares once
+// from the properties, as prepare() would: the bytes of the properties set.
+TEST_F(GeglOp, ProcessBeforeAnyPrepareGivesThePropertiesBytes) {
+  const size_t pixels = 4096;
+  std::vector<uint8_t> in(pixels * 4);
+  for (size_t i = 0; i < in.size(); ++i) in[i] = uint8_t((i * 2654435761u) >> 13);
+  const OpSettings s{-0.61, 52, -4};
+  GeglNode* graph = gegl_node_new();
+  GeglNode* node =
+      gegl_node_new_child(graph, "operation", "quorvant:temperature", "temperature", s.temperature,
+                          "angle", s.angle, "exposure", s.exposure, nullptr);
+  GeglOperation* op = gegl_node_get_gegl_operation(node);
+  auto* klass = GEGL_OPERATION_POINT_FILTER_GET_CLASS(op);
+  const TemperatureVals vals = meant(s);
+  const ChromaShift shift = make_chroma_shift(vals.angle);
+  const int threads = std::max(4, many_threads());
+  std::vector<long> wrong(threads, 0);
+  std::vector<std::thread> workers;
+  for (int w = 0; w < threads; ++w)
+    workers.emplace_back([&, w] {
+      std::vector<uint8_t> out(in.size());
+      const GeglRectangle roi{0, 0, int(pixels), 1};
+      klass->process(op, in.data(), out.data(), glong(pixels), &roi, 0);
+      for (size_t i = 0; i < pixels; ++i) {
+        uint8_t expected[3];
+        transform_pixel(&in[i * 4], expected, shift, vals.temperature, vals.exposure);
+        wrong[w] +=
+            !std::equal(expected, expected + 3, &out[i * 4]) || out[i * 4 + 3] != in[i * 4 + 3];
+      }
+    });
+  for (auto& worker : workers) worker.join();
+  for (int w = 0; w < threads; ++w) EXPECT_EQ(wrong[w], 0) << "thread " << w;
+  g_object_unref(graph);
+}
+
+// Names, labels, descriptions, ranges, defaults, steps and digits are those
+// of src/core, which the plug-ins show.
 TEST_F(GeglOp, PropertiesComeFromTheSharedControls) {
   for (const SettingControl* c : {&TEMPERATURE_CONTROL, &ANGLE_CONTROL, &EXPOSURE_CONTROL}) {
     SCOPED_TRACE(c->name);

@@ -44,11 +44,8 @@ run() {
 }
 
 configure tsan "-fsanitize=thread"
-# Not the test that prepares on one thread while another processes: it sets
-# the properties while the call may read them, as GIMP's main thread may.
 TSAN_OPTIONS="suppressions=$here/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
-  QUORVANT_CUBE_STRIDE=29 run "$build/tsan/tests/gegl/gegl_op_tests" --gtest_brief=1 \
-  --gtest_filter=-GeglOp.ProcessOutlivesPreparesOnAnotherThread
+  QUORVANT_CUBE_STRIDE=29 run "$build/tsan/tests/gegl/gegl_op_tests" --gtest_brief=1
 TSAN_OPTIONS="suppressions=$here/tsan.supp halt_on_error=1" QUORVANT_FUZZ_RUNS=300 \
   run "$build/tsan/tests/gegl/gegl_op_fuzz" "$here/fuzz-corpus"
 
@@ -64,7 +61,7 @@ QUORVANT_CUBE_STRIDE=7 run "$build/asan/tests/gegl/gegl_op_tests" --gtest_brief=
 # Data freed under a process() call: AddressSanitizer sees the plain loads of
 # the baseline kernels, not the AVX2 kernels' gathers.
 QUORVANT_ENGINE=baseline run "$build/asan/tests/gegl/gegl_op_tests" --gtest_brief=1 \
-  --gtest_filter=GeglOp.ProcessOutlivesPreparesOnAnotherThread
+  --gtest_filter=GeglOp.ProcessOutlivesPreparesOnAnotherThread:GeglOp.PropertyStormWhileAnotherThreadRenders
 QUORVANT_FUZZ_RUNS=0 run "$build/asan/tests/gegl/gegl_op_fuzz" -runs=0 "$here/fuzz-corpus"
 # libFuzzer's own run, from a copy of the seed corpus (it adds what it
 # finds). Its leak check after each input would take GEGL's lazily filled
