@@ -16,10 +16,12 @@ COMMON_TEST_PACKAGES="libgtest-dev xvfb xauth xdotool xclip openbox imagemagick 
   gegl dpkg-dev file"
 # Debian 12: GIMP 2.10 here, GIMP 3 in Debian roots made with debootstrap;
 # MPFR as a third evaluation of the model; aarch64 under qemu.
-# clang with its runtimes builds the sanitizer and fuzzing variants; Debian's
+# clang with its runtimes builds the sanitizer and fuzzing variants: Debian's
+# libclang-rt-dev, like clang itself, follows the release's default LLVM, so
+# the two always match (on Debian 12 it brings libclang-rt-14-dev). Debian's
 # photos feed the filter's and the batch command's real-image cases.
 GIMP2_TEST_PACKAGES="$GIMP2_BUILD_PACKAGES $COMMON_TEST_PACKAGES gtk2-engines-pixbuf libmpfr-dev\
-  g++-aarch64-linux-gnu qemu-user debootstrap clang libclang-rt-14-dev mate-backgrounds clang-format"
+  g++-aarch64-linux-gnu qemu-user debootstrap clang libclang-rt-dev mate-backgrounds clang-format"
 # The Debian 13 and testing roots: GIMP 3 with its Python, for the GIMP 3 labels.
 GIMP3_PACKAGES="$GIMP3_BUILD_PACKAGES $COMMON_TEST_PACKAGES python3 python3-gi gir1.2-gimp-3.0"
 # A machine with GIMP 3 runs every label itself: the roots' packages, and what
