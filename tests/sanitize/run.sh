@@ -11,10 +11,6 @@ set -eu
 mode=$1
 source_dir=$2
 work=$3
-if ! command -v clang++ >/dev/null; then
-  echo "SKIPPED: needs clang"
-  exit 77
-fi
 here=$(cd "$(dirname "$0")" && pwd)
 # Under ThreadSanitizer the libvips tests are left out: libvips's worker
 # threads, and the codecs they call, hand work over through GLib's futex
@@ -26,7 +22,18 @@ case $mode in
   address) flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" ;;
   *) echo "unknown mode $mode" >&2; exit 2 ;;
 esac
-flags="$flags -g -DQUORVANT_CUBE_STRIDE=61 -DQUORVANT_RANDOM_SETTINGS=40"
+# clang alone is not enough: the sanitizers' runtimes come in a package of
+# their own.
+probe="$work.runtime-probe"
+# shellcheck disable=SC2086
+if ! command -v clang++ >/dev/null ||
+   ! printf 'int main() { return 0; }\n' | clang++ -x c++ $flags -o "$probe" - >"$probe.log" 2>&1; then
+  echo "SKIPPED: needs clang and libclang-rt-dev"
+  exit 77
+fi
+# The rest are the shipped flags: RelWithDebInfo's (with -g, which the
+# reports' stacks need), the library's and each kernel file's own.
+flags="$flags -DQUORVANT_CUBE_STRIDE=61 -DQUORVANT_RANDOM_SETTINGS=40"
 cmake -S "$source_dir" -B "$work" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="$flags" -DQUORVANT_GIMP2=OFF -DQUORVANT_GIMP3=OFF \
   -DQUORVANT_GIMP3_ROOT_TESTS=OFF >"$work.configure.log" 2>&1 || { cat "$work.configure.log"; exit 1; }
