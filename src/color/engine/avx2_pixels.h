@@ -1,6 +1,7 @@
-// Pixel input and output for the AVX2 kernels (included only by files built
-// with -mavx2): eight pixels as 32-bit lanes, the blocks of a buffer, and
-// the reference for the lanes a kernel leaves open.
+// Pixel input and output for the AVX2 kernels (empty unless the including
+// file is built with -mavx2, as x86-64 builds their files): eight pixels as
+// 32-bit lanes, the blocks of a buffer, and the reference for the lanes a
+// kernel leaves open.
 #pragma once
 
 #if defined(__AVX2__)

@@ -1,6 +1,7 @@
-// The knife-edge kernel on AVX2 and FMA (this file alone gets -mfma; its
-// fused multiply-adds are written out, and -ffp-contract=off keeps the
-// compiler from fusing anything else).
+// The knife-edge kernel on AVX2 and FMA (on x86-64 this file gets -mavx2,
+// -O3 and -fno-trapping-math like the other AVX2 files, and alone -mfma; its
+// fused multiply-adds are written out, and the library's -ffp-contract=off
+// keeps the compiler from fusing anything else; elsewhere it holds a stub only).
 //
 // At a knife edge a shift constant K (Kv for red, -Ku for blue) lies within
 // a hair of a whole number n: K = n + kappa with 2^-56 < |kappa| < 2^-40, or

@@ -1,5 +1,6 @@
-// The tables kernel on AVX2 (this file alone gets -mavx2, never -mfma):
-// eight pixels at a time. In tables mode red and blue follow from their own
+// The tables kernel on AVX2 (on x86-64 this file gets -mavx2 with -O3 and
+// -fno-trapping-math, never -mfma; elsewhere it holds stubs only): eight
+// pixels at a time. In tables mode red and blue follow from their own
 // input by a constant offset (red_offset, blue_offset), so they are computed
 // in the lanes; green's offset by (red, blue) is gathered from
 // the green table. Pairs the table could not decide go to the reference.
