@@ -107,6 +107,8 @@ void build_delta_table(PreparedSettings* p) {
   }
 }
 
+// Only a 64-bit significand holds the residual the kernel needs.
+#if LDBL_MANT_DIG >= 64
 // The AVX2 knife-edge kernel's constants (knife_edge_avx2.cpp gives the
 // argument). It takes a channel at a knife edge where K = whole + kappa with
 // kappa = 0 or 2^-56 < |kappa| < 2^-40; returns whether both channels suit.
@@ -133,6 +135,7 @@ bool knife_edge_channel(bool from_table, int table_offset_value, double high, do
   }
   return magnitude == 0 || (magnitude > KAPPA_LOWEST && magnitude < KAPPA_LIMIT);
 }
+#endif
 
 // Green's four unclamped cases: each delta is the channel's -offset, or one
 // more where the channel came out one lower. Where the delta table does not
