@@ -10,6 +10,8 @@
 
 #ifdef GEGL_PROPERTIES
 
+// GEGL's property macros read as a list, one property and its keys at a time.
+// clang-format off
 property_double(temperature, TEMPERATURE_CONTROL.plain_label, TEMPERATURE_CONTROL.default_value)
   description(TEMPERATURE_CONTROL.blurb)
   value_range(TEMPERATURE_CONTROL.lower, TEMPERATURE_CONTROL.upper)
@@ -25,6 +27,7 @@ property_int(exposure, EXPOSURE_CONTROL.plain_label, static_cast<int>(EXPOSURE_C
   description(EXPOSURE_CONTROL.blurb)
   value_range(static_cast<int>(EXPOSURE_CONTROL.lower), static_cast<int>(EXPOSURE_CONTROL.upper))
   ui_steps(static_cast<int>(EXPOSURE_CONTROL.step), static_cast<int>(EXPOSURE_CONTROL.page))
+// clang-format on
 
 #else
 
@@ -198,6 +201,7 @@ static void gegl_op_class_init(GeglOpClass* klass) {
   operation_class->prepare = prepare;
   operation_class->opencl_support = FALSE;
   point_filter_class->process = process;
+  // clang-format off: one key and its value a line
   gegl_operation_class_set_keys(operation_class,
                                 "name", GEGL_OP_NAME_STRING,
                                 "title", GEGL_OP_TITLE,
@@ -206,6 +210,7 @@ static void gegl_op_class_init(GeglOpClass* klass) {
                                 "gimp:menu-path", MENU_PATH,
                                 "gimp:menu-label", GEGL_OP_MENU_LABEL,
                                 nullptr);
+  // clang-format on
 }
 
 #endif
