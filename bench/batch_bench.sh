@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times quorvant-temperature-batch against `vips copy` and ImageMagick on the
 # same files, in one run, and its GIMP path where GIMP 2.10 and the plug-in
 # are at hand. Not a test: it prints a table of times and ratios.

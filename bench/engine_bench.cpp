@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the pixel engine against the straightforward reference, over
 // random bytes, a real photo decoded by GIMP and a flat grey, RGB and RGBA,
 // for a grid of settings. Prints Google Benchmark's table, then Mpx/s and the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by bench/gegl_bench.sh inside one GIMP 3 session (python-fu-eval): the
 # merge of quorvant:temperature at the benchmark settings, of a pass-through
 # operation in the same formats, and of GIMP's own Color Balance, each on a

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The GEGL operation in GIMP 3: median merge times on a 17.9 MP photo of
 # quorvant:temperature at three settings, against a pass-through operation in
 # the same formats and against GIMP's Color Balance, in one GIMP 3 session;

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Inside one real GIMP 2.10 session per processor set: the plug-in's
 # non-interactive render against the copy-only probe plug-in (the floor: the
 # same band transfer with no arithmetic) and GIMP's multi-threaded Color

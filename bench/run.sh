@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Benchmarks, not tests: the pixel engine against the reference and the
 # preview's redraw on the pool (Google Benchmark), then the plug-in inside
 # GIMP against the copy-only probe and GIMP's Color Balance, with every

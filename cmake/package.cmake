@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `cpack` in a build configured with -DQUORVANT_SYSTEM_INSTALL=ON and the
 # prefix /usr makes a .deb: the plug-in in GIMP's system plug-in folder, the
 # GEGL filter in GEGL's, the batch command on the PATH. A Debian 12 build

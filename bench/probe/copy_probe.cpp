@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A copy-only plug-in for the benchmarks, never installed: it moves every
 // band of the drawable (or its selection bounds) to the plug-in and back into
 // the shadow tiles, with no arithmetic, and merges the shadow as the real

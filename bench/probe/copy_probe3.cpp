@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The copy-only probe for GIMP 3, for the benchmarks only: the drawable's
 // selection bounds read from its GeglBuffer and written to its shadow buffer
 // band by band, as the GIMP 3 plug-in moves them, with no arithmetic; then

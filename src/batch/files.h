@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file-system side of the batch command: reading, linking and moving
 // files whatever their names are.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GIMP path: one headless GIMP session runs the Script-Fu program for
 // all its files, leaving a status file per file in the work folder.
 #pragma once

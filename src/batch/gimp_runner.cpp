@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The files for GIMP, checked, linked into the work folder and handed to one
 // GIMP session, whose per-file statuses become results or reasons.
 #include "batch/gimp_runner.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GIMP path: the files libvips cannot read, in one headless GIMP session.
 #pragma once
 

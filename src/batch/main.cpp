@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quorvant-temperature-batch: the plug-in's adjustment applied to many image
 // files, in-process with libvips (GIMP's JPEG decode, the same engine), or
 // in one headless GIMP session for what libvips cannot read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File formats, output names and printable names for the batch command.
 #pragma once
 

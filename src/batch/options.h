@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Command-line options of quorvant-temperature-batch, checked before any
 // file is touched.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which inputs can be done, where each result goes, and which path takes it,
 // all decided before the first file is touched.
 #include "batch/prepare_entries.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The per-file report lines, the progress line and the summary.
 #include <signal.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The state one run of the batch command shares between its workers, the
 // GIMP session, the reporter and the signal thread, and the per-file report
 // lines and progress printed from it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Script-Fu program one GIMP session runs for a whole batch.
 //
 // File names never appear in it: every input is reached through a numbered

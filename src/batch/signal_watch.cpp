@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a stop signal does to a run, and how a finished temporary file
 // becomes the result without a signal ever seeing it half claimed.
 #include "batch/signal_watch.h"

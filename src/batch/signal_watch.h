@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The signal watcher, and the partial results it removes: a temporary file
 // is registered here while it exists, and claimed under the same lock.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The adjustment as a vips operation: each region of the output is the
 // prepared engine run over the same region of the input, row by row.
 #include "batch/vips_adjust.h"

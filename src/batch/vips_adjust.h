@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The adjustment as a libvips operation over regions, and the RGB
 // conversion before it. Both stream: neither holds more than a few strips
 // of the image.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "batch/vips_file.h"
 
 #include <vips/vips.h>

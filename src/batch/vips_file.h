@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One file through libvips: its header read and checked first, then load,
 // adjustment and save in one streaming pipeline, into a file of our own.
 #pragma once

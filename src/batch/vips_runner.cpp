@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One file through libvips, in a worker thread: a partial result beside the
 // output, flushed, then claimed.
 #include "batch/vips_runner.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The libvips path: one file at a time per worker thread.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pixel work of a band loop on a worker pool, overlapped with the host's
 // transfer. The host's calls (libgimp, GeglBuffer) stay on the calling
 // thread; only plain memory reaches the workers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One rectangle of plain memory through the colour transform.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small pool of worker threads for the pixel work of one process. The
 // engine's per-buffer call stays single-threaded and thread-safe; shells
 // split their bands over a pool, hosts that bring their own threads (GEGL)

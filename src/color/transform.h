@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The per-pixel colour model: 8-bit RGB to luma and two plain colour
 // differences, the temperature/exposure adjustment, and back to 8-bit RGB.
 //

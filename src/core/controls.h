@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every shell shows of the procedure and its three settings: names,
 // labels, blurbs, slider steps and digits, beside the ranges and defaults of
 // settings.h. The GIMP 2.10 and GIMP 3 plug-ins and the GEGL operation all

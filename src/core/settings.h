@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings record shared by the run handler, the dialog and the pixel
 // code, with its ranges and defaults in one place.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The formats the operation works in, shared with the benchmark's
 // pass-through so that its baseline moves exactly the same bytes: the
 // source's own space in 8-bit perceptual form, with alpha where the source

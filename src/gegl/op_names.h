@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the operation presents itself: its name for GEGL and scripts, and its
 // title and menu entry in GIMP 3, chosen so that the non-destructive filter
 // and the plug-in's classic dialog ("Color temperature...", beside it in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operation's properties as the colour library's settings record: what
 // the temperature means after a trip through an XCF file, and what happens
 // to values no caller should pass. Kept apart from the GEGL glue so that the

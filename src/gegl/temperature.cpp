@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quorvant:temperature, the adjustment as a GEGL point filter: a
 // non-destructive filter in GIMP 3, an entry of the GEGL tool in GIMP 2.10,
 // and an operation of the gegl command. The properties come from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "gimp2/args.h"
 
 GimpPDBStatusType check_arguments(gint nparams, const GimpParam* params, RunRequest* request) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks of the arguments GIMP hands to run, as a pure function over the
 // argument array, so that every refusal can be tested without GIMP.
 #pragma once

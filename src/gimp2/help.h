@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plug-in's own help pages, installed beside the executable.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Process entry: everything is handed to the GIMP plug-in library, which
 // calls back query and run. The arguments are GIMP's, passed on untouched.
 #include <libgimp/gimp.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GIMP side of the colour code: pixel regions in, adjusted pixels out into
 // the drawable's shadow tiles. Shared by the final render and the preview.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings GIMP remembers between runs, as a 16-byte block in its PDB
 // data store under the procedure name.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run procedure: run modes, checks and the returned status.
 #pragma once
 

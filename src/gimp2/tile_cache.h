@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plug-in's tile cache. The band loop references every tile itself, once
 // for reading and once for writing, and wants each written tile sent to GIMP
 // as soon as it is released, on the thread and at the moment the loop

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings dialog of an interactive run, built from the procedure's
 // config.
 #pragma once

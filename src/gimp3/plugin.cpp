@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Process entry and the GimpPlugIn subclass GIMP 3 asks for its procedures.
 #include <libgimp/gimp.h>
 

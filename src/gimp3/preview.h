@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The live preview: the visible part of the drawable, adjusted.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The procedure quorvant-temperature as GIMP 3 registers it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GIMP 3 side of the colour code: the drawable's pixels through
 // GeglBuffer, in bands, into the engine and back. Shared by the final render
 // and the preview.

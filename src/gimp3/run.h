@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run function of quorvant-temperature: one drawable, three run modes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a shell cuts a rectangle into bands of whole tile rows, to move its
 // pixels between the host and the engine a band at a time: memory holds a
 // few bands however large the rectangle, and each band reads whole tiles.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three settings on a GObject whose properties carry their names (GIMP
 // 3's procedure config), read and written in one place. Inline, so that the
 // shell library itself needs no GObject.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a plug-in can open a window on the display its GIMP runs on.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which drawables the adjustment refuses, and the words both GIMP plug-ins
 // give for it. The shells ask GIMP and pass the answers in.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The trace both GIMP plug-ins print on standard output around each
 // rectangle they adjust: five lines, the first preceded by an empty one.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The batch command with GIMP 3 (in the Debian roots): its libvips path (a newer
 // libvips) against the pure transform, and its --via-gimp path through GIMP
 // 3's Script-Fu with the GIMP 3 plug-in, byte for byte; damage found before

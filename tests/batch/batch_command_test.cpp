@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quorvant-temperature-batch against a real GIMP 2.10: a folder of fixtures
 // in several formats and hostile names, processed in one call; every result
 // decoded by GIMP again and compared with the pure transform of the decoded

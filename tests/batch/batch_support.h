@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the batch command's tests share: running the command, fixtures made
 // with libvips and libjpeg's tools, and decoding results independently.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The batch command's libvips path, without GIMP: results against the pure
 // transform of an independent decode, GIMP's JPEG decode against djpeg's
 // float IDCT, metadata, damaged and hostile inputs, result names claimed

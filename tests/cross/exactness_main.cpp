@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Exactness checks that need nothing but the pure colour library, so that
 // they also run on other processors (aarch64 under qemu in CI):
 //   exactness --hashes        prints, per setting, hashes of this build's

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the exactness program (tests/cross/CMakeLists.txt) from this
 # project's own CMake twice more: for aarch64, where long double has 113 bits
 # and the software arithmetic takes over, run under qemu; and for this

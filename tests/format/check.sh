@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks that every C and C++ source and header of the tree is formatted as
 # .clang-format says, by the clang-format major version recorded beside it in
 # .clang-format-version: other versions lay the same style out differently,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: random buffers, lengths, bpp, settings (knife edges
 // aimed at, out-of-range values too), engine paths and thread counts through
 // the fast engine, each checked byte for byte against the reference

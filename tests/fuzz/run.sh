@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the engine's libFuzzer target from this project's own CMake, with
 # clang, and runs it for a bounded time, starting from the committed seed
 # corpus; new inputs it finds stay in the work folder.

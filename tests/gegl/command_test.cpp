@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gegl command with the installed-style operation (a private
 // XDG_DATA_HOME holding just the built module): the README's command, on a
 // JPEG photo and on every colour with alpha, and the 16-bit PNG that -o

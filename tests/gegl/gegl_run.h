@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs quorvant:temperature in this process through GEGL's own API, the way
 // GIMP does: a buffer source, the operation, a write to another buffer, with
 // GEGL's threads doing the splitting.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # GIMP 2.10 loads the operation from the user's GEGL folder: with the module
 # where `cmake --install` puts it (a private XDG_DATA_HOME), a headless GIMP
 # 2.10 maps it into its own process and says nothing about it. GIMP 2.10 has

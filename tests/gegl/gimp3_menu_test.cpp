@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The filter as a person uses it in GIMP 3: a GIMP window under Xvfb (with
 // openbox, so that GTK 3 draws), Colors menu, the entry
 // "Color temperature (non-destructive)...", values typed into the generated

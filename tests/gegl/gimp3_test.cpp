@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quorvant:temperature in a real headless GIMP 3, scripted as a user's
 // script would: merged and appended from Script-Fu, appended and kept
 // through an XCF save and reopen at a temperature whose single-precision

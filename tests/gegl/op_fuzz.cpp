@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes quorvant:temperature's process() through GEGL: random image sizes,
 // rectangles (inside, across and outside the image), formats, settings and
 // thread counts, every result against the reference transform. Built with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quorvant:temperature in this process, through GEGL's own API, against the
 // reference transform: every colour at a few settings with one thread and
 // with many, the formats GIMP hands it, parts of an image, high bit depth,

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The GEGL operation and its in-process tests under ThreadSanitizer, and
 # under AddressSanitizer with UndefinedBehaviorSanitizer, plus a bounded
 # libFuzzer run: sanitizers.sh SOURCE BUILD

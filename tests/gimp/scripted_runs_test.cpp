@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scripted runs inside a real GIMP 2.10: registration, non-interactive and
 // last-values runs, refusals, selection bounds, trace and remembered settings.
 // Every case runs in one GIMP session, started once for the suite.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scripted runs inside a real, headless GIMP 3: the registration as the PDB
 // reports it, non-interactive and last-values runs, refusals, selection
 // bounds, the trace, a 16-bit image and a run from Python. All Script-Fu

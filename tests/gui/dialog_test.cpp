@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interactive run in a real GIMP window under Xvfb: the dialog's initial
 // values, typed values rendered and remembered, Cancel and Escape changing
 // nothing, out-of-range typing held to the slider ranges, the preview's trace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GIMP 3 dialog in a real GIMP 3 window under Xvfb and openbox: the
 // defaults on first opening, typed values rendered and kept as the last
 // values, the next dialog opening with them, Escape changing and storing

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The unit tests built with clang under a sanitizer and run: `thread`
 # (ThreadSanitizer) or `address` (AddressSanitizer with
 # UndefinedBehaviorSanitizer). The exactness tests walk a strided cube and

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Configures and builds the tree with its tests: build_tree.sh SOURCE BUILD [TYPE]
 # (the GIMP 3 tests use it inside the Debian roots).
 set -eu

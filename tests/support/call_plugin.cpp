@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test-only plug-in: calls quorvant-temperature with a chosen number of
 // arguments (0 to 7) and returns the status it answered as a plain number,
 // and its error message (empty when it gave none), so

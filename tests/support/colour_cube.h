@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The RGB colour cube and the reference transform over it, for the
 // exactness tests (in-process and cross-compiled alike).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small test images and what the colour model makes of them.
 #pragma once
 

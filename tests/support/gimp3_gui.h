@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The full GIMP 3 in a window on a private X server, running one Script-Fu
 // batch, so that a test can drive the dialogs the script opens.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs Script-Fu or Python in one headless GIMP 3 with an isolated profile
 // that holds the freshly built GIMP 3 plug-in and its help pages.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs Script-Fu in one headless GIMP 2.10 with an isolated profile that
 // holds the freshly built plug-in (and the test-only caller plug-in).
 #pragma once

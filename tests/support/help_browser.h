@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A stand-in web browser for GIMP's help, for GIMP 2.10 and GIMP 3 alike.
 //
 // With help-browser set to web-browser, GIMP's help plug-in looks the help id

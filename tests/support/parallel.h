@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs body(begin, end) over [0, count) split across all cores.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a program with an argument vector (no shell, so any file name passes
 // through untouched), its output captured in files.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Script-Fu (v3) every GIMP 3 test script starts with: (emit key item
 // ...) writes a line of results to qt-out, and (try thunk) is ("ok" value)
 // or ("error" message) with Script-Fu's message of a failed call.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scratch folders and whole-file reads, for every test runner.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plug-ins' trace: one block of five lines per processed rectangle, read
 // back from GIMP's standard output.
 #pragma once

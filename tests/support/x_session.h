@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A private X server (Xvfb) and the xdotool/xclip moves a person would make
 // in GIMP's windows.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One layer rendered by the plug-in inside GIMP 2.10 with 1, 2 and the most
 // threads the pool allows (QUORVANT_THREADS, which GIMP passes on to its
 // plug-ins): the same bytes each time, and the bytes the pure transform

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The worker pool and the band pipeline: every part and band exactly once,
 // the host's calls on the calling thread and in order, memory bounded by
 // three bands, and the bytes of the single-pixel transform whatever the

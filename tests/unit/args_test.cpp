@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run handler's pure decisions: which calls are refused.
 #include "gimp2/args.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The batch command's pure parts: option checks, output names, formats,
 // printable names and the script's independence from file names.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A rectangle of plain memory through the transform: every pixel as the
 // single-pixel transform says, alpha kept, nothing outside the buffers touched.
 #include "color/buffer.h"

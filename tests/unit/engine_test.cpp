@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fast engine and the software arithmetic against the reference: every
 // one of the 16,777,216 colours for a grid of settings (knife edges,
 // extremes, random), on every path this processor has, plus a thousand random

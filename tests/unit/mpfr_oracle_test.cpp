@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The colour model computed a third way: MPFR at 64-bit precision, rounding
 // to nearest, with the model's float stores as correctly rounded
 // conversions. An oracle independent of both the x87 unit and the software

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shell core in-process: band splitting, the trace's fixed text, the
 // refusals and the display check, as both GIMP plug-ins use them.
 #include <gtest/gtest.h>

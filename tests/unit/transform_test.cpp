@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The colour model against its worked examples and whole-cube properties.
 #include "color/transform.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The AVX2 kernels, eight pixels at a time: tables mode (tables_avx2.cpp),
 // and knife-edge settings (temperature 0, or a shift constant within a hair
 // of a whole number of levels) in float and double lanes, where each lane

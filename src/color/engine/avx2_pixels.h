@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pixel input and output for the AVX2 kernels (empty unless the including
 // file is built with -mavx2, as x86-64 builds their files): eight pixels as
 // 32-bit lanes, the blocks of a buffer, and the reference for the lanes a

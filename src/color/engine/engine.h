@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fast pixel engine: the same bytes as the reference transform for every
 // input and setting, at a fraction of its cost.
 //

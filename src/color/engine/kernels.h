@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fast kernels, built once per instruction set (kernels_*.cpp).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The knife-edge kernel on AVX2 and FMA (on x86-64 this file gets -mavx2,
 // -O3 and -fno-trapping-math like the other AVX2 files, and alone -mfma; its
 // fused multiply-adds are written out, and the library's -ffp-contract=off

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The colour model with the extended-precision steps done in software: the
 // same bytes as the x87 reference on any processor. Used as the reference
 // where long double is not the x87 format, and tested against it on x86.

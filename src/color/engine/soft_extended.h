@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Software arithmetic with a 64-bit significand, rounding to nearest even:
 // the x87 extended format's arithmetic, for processors and compilers that
 // have no such format (aarch64's long double has 113 bits, MSVC's has 53).

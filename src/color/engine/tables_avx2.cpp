@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tables kernel on AVX2 (on x86-64 this file gets -mavx2 with -O3 and
 // -fno-trapping-math, never -mfma; elsewhere it holds stubs only): eight
 // pixels at a time. In tables mode red and blue follow from their own
