@@ -97,9 +97,9 @@ void run(benchmark::State& state, const Image& image, TemperatureVals settings, 
 const Image& preview_image() {
   static const Image preview = [] {
     const Image& source = images().size() > 4 ? images()[4] : images()[0];
-    return Image{"preview", source.bpp,
-                 std::vector<uint8_t>(source.bytes.begin(),
-                                      source.bytes.begin() + 600 * 400 * source.bpp)};
+    return Image{
+        "preview", source.bpp,
+        std::vector<uint8_t>(source.bytes.begin(), source.bytes.begin() + 600 * 400 * source.bpp)};
   }();
   return preview;
 }
@@ -111,7 +111,8 @@ void run_preview(benchmark::State& state, TemperatureVals settings, WorkerPool* 
   std::vector<uint8_t> out(image.bytes.size());
   const size_t pixels = image.pixels();
   for (auto _ : state) {
-    const PreparedPtr prepared = pool ? prepare_on_pool(settings, *pool) : prepare_settings(settings);
+    const PreparedPtr prepared =
+        pool ? prepare_on_pool(settings, *pool) : prepare_settings(settings);
     if (pool)
       adjust_in_parallel(*prepared, image.bytes.data(), out.data(), pixels, image.bpp, *pool);
     else
@@ -172,7 +173,8 @@ int main(int argc, char** argv) {
   // included, at the four settings of the GIMP benchmark, on one thread and
   // on the pool the plug-in's preview uses.
   static WorkerPool pool(default_thread_count());
-  const TemperatureVals preview_settings[] = {{0.37, 30, 0}, {0.0, 30, 0}, {0.04, 30, 0}, {-0.58, 64, 0}};
+  const TemperatureVals preview_settings[] = {
+      {0.37, 30, 0}, {0.0, 30, 0}, {0.04, 30, 0}, {-0.58, 64, 0}};
   for (const TemperatureVals& v : preview_settings)
     for (WorkerPool* with : {static_cast<WorkerPool*>(nullptr), &pool}) {
       char name[128];
@@ -180,7 +182,8 @@ int main(int argc, char** argv) {
                     with ? "pool" : "reference");
       // "reference" here is the one-thread redraw, so the ratio column is
       // the pool's speed-up.
-      benchmark::RegisterBenchmark(name, [v, with](benchmark::State& s) { run_preview(s, v, with); })
+      benchmark::RegisterBenchmark(name,
+                                   [v, with](benchmark::State& s) { run_preview(s, v, with); })
           ->MinTime(0.2)
           ->UseRealTime()
           ->Unit(benchmark::kMillisecond);

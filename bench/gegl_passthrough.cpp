@@ -47,9 +47,8 @@ static void gegl_op_class_init(GeglOpClass* klass) {
   GEGL_OPERATION_CLASS(klass)->prepare = prepare;
   GEGL_OPERATION_POINT_FILTER_CLASS(klass)->process = process;
   gegl_operation_class_set_keys(operation_class, "name", PASSTHROUGH_NAME, "title",
-                                "Pass-through (benchmark)", "categories", "color",
-                                "description", "Copies its input; a benchmark baseline.",
-                                nullptr);
+                                "Pass-through (benchmark)", "categories", "color", "description",
+                                "Copies its input; a benchmark baseline.", nullptr);
 }
 
 #endif

@@ -68,8 +68,7 @@ void copy_with_rects(GimpDrawable* drawable, const TileBands& layout, int bpp) {
   }
 }
 
-void copy_with_band_tiles(GimpDrawable* drawable, const TileBands& layout, int bpp,
-                          bool progress) {
+void copy_with_band_tiles(GimpDrawable* drawable, const TileBands& layout, int bpp, bool progress) {
   std::vector<guchar> band(largest_band_pixels(layout.bands) * static_cast<size_t>(bpp));
   if (progress) gimp_progress_init("Copying");
   for (size_t i = 0; i < layout.bands.size(); ++i) {

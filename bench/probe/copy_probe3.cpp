@@ -27,9 +27,9 @@ constexpr gsize BAND_BYTES = gsize{4} << 20;
 void copy_bands(GimpDrawable* drawable, gint rows_wanted) {
   gint x = 0, y = 0, w = 0, h = 0;
   if (!gimp_drawable_mask_intersect(drawable, &x, &y, &w, &h)) return;
-  const Babl* format = babl_format_with_space(
-      gimp_drawable_has_alpha(drawable) ? "R'G'B'A u8" : "R'G'B' u8",
-      gimp_drawable_get_format(drawable));
+  const Babl* format =
+      babl_format_with_space(gimp_drawable_has_alpha(drawable) ? "R'G'B'A u8" : "R'G'B' u8",
+                             gimp_drawable_get_format(drawable));
   const gsize bpp = static_cast<gsize>(babl_format_get_bytes_per_pixel(format));
   GeglBuffer* source = gimp_drawable_get_buffer(drawable);
   GeglBuffer* shadow = gimp_drawable_get_shadow_buffer(drawable);
@@ -67,7 +67,8 @@ GimpValueArray* run(GimpProcedure* procedure, GimpRunMode, GimpImage*, GimpDrawa
   // first buffer a plug-in asks for, so this call pays it in full.
   const gint64 started = g_get_monotonic_time();
   gegl_init(nullptr, nullptr);
-  g_printerr("probe: gegl_init %.1f ms\n", static_cast<double>(g_get_monotonic_time() - started) / 1000.0);
+  g_printerr("probe: gegl_init %.1f ms\n",
+             static_cast<double>(g_get_monotonic_time() - started) / 1000.0);
   copy_bands(drawables[0], rows);
   // The plug-in flushes the displays after every render, so the floor does.
   gimp_displays_flush();
@@ -78,8 +79,8 @@ GList* query_procedures(GimpPlugIn*) { return g_list_append(nullptr, g_strdup(kP
 
 GimpProcedure* create_procedure(GimpPlugIn* plug_in, const gchar* name) {
   if (g_strcmp0(name, kProcedure) != 0) return nullptr;
-  GimpProcedure* procedure =
-      gimp_image_procedure_new(plug_in, kProcedure, GIMP_PDB_PROC_TYPE_PLUGIN, run, nullptr, nullptr);
+  GimpProcedure* procedure = gimp_image_procedure_new(
+      plug_in, kProcedure, GIMP_PDB_PROC_TYPE_PLUGIN, run, nullptr, nullptr);
   gimp_procedure_set_image_types(procedure, "RGB*");
   gimp_procedure_set_sensitivity_mask(procedure, GIMP_PROCEDURE_SENSITIVE_DRAWABLE);
   gimp_procedure_set_documentation(procedure, "Copy-only transfer probe", "Benchmark floor",

@@ -6,8 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -56,7 +56,8 @@ std::string version_of(const std::string& program) {
   if (at == std::string::npos) return "";
   const size_t start = at + 8;
   size_t end = start;
-  while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.'))
+  while (end < text.size() &&
+         (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.'))
     ++end;
   return text.substr(start, end - start);
 }
@@ -95,8 +96,8 @@ std::vector<std::string> console_arguments(const GimpConsole& console,
   const std::string load = "(load \"" + script_path + "\")";
   std::vector<std::string> arguments = {console.program, "-i", "-d", "-f", "-n"};
   if (console.major >= 3)
-    arguments.insert(arguments.end(), {"-c", "--quit", "--batch-interpreter=plug-in-script-fu-eval",
-                                       "-b", load});
+    arguments.insert(arguments.end(),
+                     {"-c", "--quit", "--batch-interpreter=plug-in-script-fu-eval", "-b", load});
   else
     arguments.insert(arguments.end(), {"-b", load, "-b", "(gimp-quit 0)"});
   return arguments;

@@ -37,14 +37,14 @@ std::string range_text(double low, double high, const char* unit) {
 struct OptionReader {
   int argc = 0;
   const char* const* argv = nullptr;
-  int index = 1;             // argv[index] is the option at hand
+  int index = 1;  // argv[index] is the option at hand
   BatchOptions* options = nullptr;
   std::string* error = nullptr;
   std::string name;          // as written, without "=value"
   std::string inline_value;  // what followed '='
   bool has_inline_value = false;
   bool suffix_given = false;
-  bool stop = false;         // --help or --version: the rest is not read
+  bool stop = false;  // --help or --version: the rest is not read
 };
 
 // Only long options take "=value"; "-t=1" is an unknown option.
@@ -168,8 +168,7 @@ bool read_option(OptionReader& reader) {
   if (name == "-s" || name == "--suffix") return read_suffix(reader);
   if (name == "--in-place") return set_flag(reader, &options.in_place);
   if (name == "-q" || name == "--jpeg-quality")
-    return take_whole_number(reader, 1, 100,
-                             "--jpeg-quality must be a whole number from 1 to 100",
+    return take_whole_number(reader, 1, 100, "--jpeg-quality must be a whole number from 1 to 100",
                              &options.jpeg_quality);
   if (name == "--overwrite") return set_flag(reader, &options.overwrite);
   if (name == "--via-gimp") return set_flag(reader, &options.via_gimp);
@@ -177,8 +176,7 @@ bool read_option(OptionReader& reader) {
     return take_number(reader, 1, 1e6, "--max-megapixels must be a number from 1 to 1000000",
                        &options.max_megapixels);
   if (name == "--max-memory")
-    return take_number(reader, 16, 1e9,
-                       "--max-memory must be a number of MB from 16 to 1000000000",
+    return take_number(reader, 16, 1e9, "--max-memory must be a number of MB from 16 to 1000000000",
                        &options.max_memory_mb);
   if (name == "-j" || name == "--jobs")
     return take_whole_number(reader, 1, 1024, "--jobs must be a whole number from 1 to 1024",

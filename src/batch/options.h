@@ -22,7 +22,7 @@ struct BatchOptions {
   double max_megapixels = DEFAULT_MAX_MEGAPIXELS;  // refused above, before decoding
   int jobs = 0;                                    // files at once; 0: one per core
   double max_memory_mb = 0;  // what files decoded whole may hold at once; 0: half the memory
-  bool verbose = false;                            // show the decoders' and GIMP's own messages
+  bool verbose = false;      // show the decoders' and GIMP's own messages
   bool help = false;
   bool version = false;
   std::vector<std::string> inputs;

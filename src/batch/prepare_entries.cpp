@@ -64,8 +64,9 @@ void choose_route(Entry& entry, const unsigned char* head, size_t head_size,
     return;
   }
   if (gimp.program.empty()) {
-    entry.failure = options.via_gimp ? "--via-gimp needs GIMP, and no gimp-console is installed"
-                                     : entry.probe.why + ", and GIMP, which might, is not installed";
+    entry.failure = options.via_gimp
+                        ? "--via-gimp needs GIMP, and no gimp-console is installed"
+                        : entry.probe.why + ", and GIMP, which might, is not installed";
     return;
   }
   entry.route = Route::Gimp;

@@ -39,7 +39,7 @@ struct Entry {
   bool reported = false;
   double seconds = 0;
   int width = 0, height = 0;
-  std::string temp;  // a partial result while one exists
+  std::string temp;      // a partial result while one exists
   FileStamp read_stamp;  // for --in-place: the output (the input) when its reading began
 };
 

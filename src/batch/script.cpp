@@ -194,11 +194,16 @@ std::string job_coding(const BatchJob& job) {
   if (job.format == ImageFormat::WEBP) return job.coding.webp_lossless ? "lossless" : "lossy";
   if (job.format != ImageFormat::TIFF) return "";
   switch (job.coding.tiff_compression()) {
-    case TiffCompression::None: return "none";
-    case TiffCompression::Lzw: return "lzw";
-    case TiffCompression::PackBits: return "packbits";
-    case TiffCompression::Jpeg: return "jpeg";
-    default: return "deflate";  // lossless, and every GIMP writes it
+    case TiffCompression::None:
+      return "none";
+    case TiffCompression::Lzw:
+      return "lzw";
+    case TiffCompression::PackBits:
+      return "packbits";
+    case TiffCompression::Jpeg:
+      return "jpeg";
+    default:
+      return "deflate";  // lossless, and every GIMP writes it
   }
 }
 

@@ -16,7 +16,7 @@ struct BatchJob {
   std::string work_input;   // link to the input, in the work folder
   std::string work_output;  // where GIMP writes the result, in the work folder
   ImageFormat format;
-  SourceCoding coding;      // how the input was compressed: the result is too
+  SourceCoding coding;  // how the input was compressed: the result is too
 };
 
 // True for paths made only of letters, digits and / . _ - (what the work

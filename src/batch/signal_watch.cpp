@@ -60,8 +60,8 @@ void claim(Batch& batch, Entry& entry) {
     unlink(entry.temp.c_str());
     entry.temp.clear();
     entry.failure = printable(entry.output) +
-                " changed while it was being adjusted; the new version was kept as it is (run "
-                "the command again to adjust it)";
+                    " changed while it was being adjusted; the new version was kept as it is (run "
+                    "the command again to adjust it)";
     return;
   }
   if (claim_result(entry.temp, entry.output, replace, &taken, &why)) {
@@ -69,9 +69,9 @@ void claim(Batch& batch, Entry& entry) {
   } else {
     unlink(entry.temp.c_str());
     entry.failure = taken ? printable(entry.output) +
-                            " appeared while the file was being processed; it was left alone "
-                            "(--overwrite replaces it)"
-                      : "cannot write " + printable(entry.output) + ": " + why;
+                                " appeared while the file was being processed; it was left alone "
+                                "(--overwrite replaces it)"
+                          : "cannot write " + printable(entry.output) + ": " + why;
   }
   entry.temp.clear();
 }

@@ -54,7 +54,7 @@ bool tiff_header(const unsigned char* bytes, size_t size, TiffHeader* header) {
   header->big_tiff = version == 43;
   if (version != 42 && !header->big_tiff) return false;
   header->directory_at = header->big_tiff ? read_uint(bytes + 8, 8, header->big_endian)
-                                           : read_uint(bytes + 4, 4, header->big_endian);
+                                          : read_uint(bytes + 4, 4, header->big_endian);
   return true;
 }
 
@@ -83,16 +83,25 @@ void tiff_tags(const TiffHeader& header, const unsigned char* directory, size_t 
 
 TiffCompression tiff_compression_kind(int tag) {
   switch (tag) {
-    case 1: return TiffCompression::None;
-    case 5: return TiffCompression::Lzw;
+    case 1:
+      return TiffCompression::None;
+    case 5:
+      return TiffCompression::Lzw;
     case 8:
-    case 32946: return TiffCompression::Deflate;
-    case 32773: return TiffCompression::PackBits;
-    case 7: return TiffCompression::Jpeg;
-    case 50000: return TiffCompression::Zstd;
-    case 50001: return TiffCompression::Webp;
-    case 34712: return TiffCompression::Jp2k;
-    default: return TiffCompression::Other;
+    case 32946:
+      return TiffCompression::Deflate;
+    case 32773:
+      return TiffCompression::PackBits;
+    case 7:
+      return TiffCompression::Jpeg;
+    case 50000:
+      return TiffCompression::Zstd;
+    case 50001:
+      return TiffCompression::Webp;
+    case 34712:
+      return TiffCompression::Jp2k;
+    default:
+      return TiffCompression::Other;
   }
 }
 
@@ -121,22 +130,31 @@ SourceCoding read_source_coding(ImageFormat format, const std::string& path) {
     std::vector<unsigned char> directory(1 << 16);
     directory.resize(std::fread(directory.data(), 1, directory.size(), file));
     tiff_tags(header, directory.data(), directory.size(), &coding);
-    }
+  }
   std::fclose(file);
   return coding;
 }
 
 std::string tiff_compression_name(int tag) {
   switch (tiff_compression_kind(tag)) {
-    case TiffCompression::None: return "no";
-    case TiffCompression::Lzw: return "LZW";
-    case TiffCompression::Deflate: return "deflate";
-    case TiffCompression::PackBits: return "PackBits";
-    case TiffCompression::Jpeg: return "JPEG";
-    case TiffCompression::Zstd: return "Zstandard";
-    case TiffCompression::Webp: return "WebP";
-    case TiffCompression::Jp2k: return "JPEG 2000";
-    case TiffCompression::Other: break;
+    case TiffCompression::None:
+      return "no";
+    case TiffCompression::Lzw:
+      return "LZW";
+    case TiffCompression::Deflate:
+      return "deflate";
+    case TiffCompression::PackBits:
+      return "PackBits";
+    case TiffCompression::Jpeg:
+      return "JPEG";
+    case TiffCompression::Zstd:
+      return "Zstandard";
+    case TiffCompression::Webp:
+      return "WebP";
+    case TiffCompression::Jp2k:
+      return "JPEG 2000";
+    case TiffCompression::Other:
+      break;
   }
   if (tag == 2 || tag == 3 || tag == 4) return "CCITT fax";
   if (tag == 6) return "old-style JPEG";

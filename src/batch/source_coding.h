@@ -15,7 +15,7 @@ enum class TiffCompression { None, Lzw, Deflate, PackBits, Jpeg, Zstd, Webp, Jp2
 TiffCompression tiff_compression_kind(int tag);
 
 struct SourceCoding {
-  bool webp_lossless = false;  // a WebP whose image is VP8L (lossless), not VP8
+  bool webp_lossless = false;    // a WebP whose image is VP8L (lossless), not VP8
   int tiff_compression_tag = 1;  // the TIFF Compression tag's value
   bool tiff_horizontal_predictor = false;
   TiffCompression tiff_compression() const { return tiff_compression_kind(tiff_compression_tag); }

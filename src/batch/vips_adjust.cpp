@@ -5,8 +5,8 @@
 
 namespace {
 
-int adjust_generate(VipsRegion* out, void* input_region, void* input_image,
-                    void* prepared_settings, gboolean*) {
+int adjust_generate(VipsRegion* out, void* input_region, void* input_image, void* prepared_settings,
+                    gboolean*) {
   auto* in = static_cast<VipsRegion*>(input_region);
   const auto* prepared = static_cast<const PreparedSettings*>(prepared_settings);
   const VipsRect& area = out->valid;

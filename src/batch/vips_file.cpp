@@ -18,8 +18,7 @@
 namespace {
 
 // `verbose` is what start_vips was told, carried in the handler's data.
-void vips_log(const gchar* domain, GLogLevelFlags level, const gchar* message,
-              gpointer verbose) {
+void vips_log(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer verbose) {
   if (!verbose) return;
   std::fprintf(stderr, "%s: %s\n", domain ? domain : "vips", message ? message : "(no message)");
   (void)level;
@@ -129,19 +128,27 @@ bool tiff_compression_kept(TiffCompression kind) {
     case TiffCompression::Deflate:
     case TiffCompression::PackBits:
     case TiffCompression::Jpeg:
-    case TiffCompression::Zstd: return true;
-    default: return false;
+    case TiffCompression::Zstd:
+      return true;
+    default:
+      return false;
   }
 }
 
 VipsForeignTiffCompression vips_tiff_compression(TiffCompression kind) {
   switch (kind) {
-    case TiffCompression::None: return VIPS_FOREIGN_TIFF_COMPRESSION_NONE;
-    case TiffCompression::Lzw: return VIPS_FOREIGN_TIFF_COMPRESSION_LZW;
-    case TiffCompression::PackBits: return VIPS_FOREIGN_TIFF_COMPRESSION_PACKBITS;
-    case TiffCompression::Jpeg: return VIPS_FOREIGN_TIFF_COMPRESSION_JPEG;
-    case TiffCompression::Zstd: return VIPS_FOREIGN_TIFF_COMPRESSION_ZSTD;
-    default: return VIPS_FOREIGN_TIFF_COMPRESSION_DEFLATE;
+    case TiffCompression::None:
+      return VIPS_FOREIGN_TIFF_COMPRESSION_NONE;
+    case TiffCompression::Lzw:
+      return VIPS_FOREIGN_TIFF_COMPRESSION_LZW;
+    case TiffCompression::PackBits:
+      return VIPS_FOREIGN_TIFF_COMPRESSION_PACKBITS;
+    case TiffCompression::Jpeg:
+      return VIPS_FOREIGN_TIFF_COMPRESSION_JPEG;
+    case TiffCompression::Zstd:
+      return VIPS_FOREIGN_TIFF_COMPRESSION_ZSTD;
+    default:
+      return VIPS_FOREIGN_TIFF_COMPRESSION_DEFLATE;
   }
 }
 

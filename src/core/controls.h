@@ -20,13 +20,19 @@ struct SettingControl {
   int digits;  // digits the spin button shows
 };
 
-constexpr SettingControl TEMPERATURE_CONTROL = {
-    "temperature",     "_Temperature:",  "Temperature",       "Color temperature [-1 ..1]",
-    TEMPERATURE_MIN,   TEMPERATURE_MAX,  TEMPERATURE_DEFAULT, 0.01,
-    0.1,               2};
+constexpr SettingControl TEMPERATURE_CONTROL = {"temperature",
+                                                "_Temperature:",
+                                                "Temperature",
+                                                "Color temperature [-1 ..1]",
+                                                TEMPERATURE_MIN,
+                                                TEMPERATURE_MAX,
+                                                TEMPERATURE_DEFAULT,
+                                                0.01,
+                                                0.1,
+                                                2};
 constexpr SettingControl ANGLE_CONTROL = {
-    "angle", "_Angle:",  "Angle",       "YUV angle [1 .. 89]", ANGLE_MIN, ANGLE_MAX,
-    ANGLE_DEFAULT, 1.0, 5.0, 0};
+    "angle", "_Angle:", "Angle", "YUV angle [1 .. 89]", ANGLE_MIN, ANGLE_MAX, ANGLE_DEFAULT,
+    1.0,     5.0,       0};
 constexpr SettingControl EXPOSURE_CONTROL = {"exposure",
                                              "_Exposure Compensation:",
                                              "Exposure Compensation",

@@ -11,7 +11,7 @@
 // layer's list of filters, beside GIMP's own "Color Temperature".
 #define GEGL_OP_MENU_LABEL "Color temperature (non-destructive)..."
 #define GEGL_OP_TITLE "Quorvant Color Temperature"
-#define GEGL_OP_DESCRIPTION                                                                    \
+#define GEGL_OP_DESCRIPTION                                                                 \
   "Shifts the colours along an angle by the temperature (positive warms, negative cools) "  \
   "and adds the exposure to the luma; the same bytes as the Quorvant Temperature plug-in. " \
   "Works on 8-bit perceptual RGB of the image's own space: images of higher bit depth "     \

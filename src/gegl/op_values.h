@@ -34,8 +34,7 @@ inline int32_t clamp_setting(int value, int32_t lower, int32_t upper) {
 // GObject validates the properties against their ranges already; the clamps
 // keep the engine on its documented ranges whatever reaches the operation.
 inline TemperatureVals op_values(double temperature, int angle, int exposure) {
-  return TemperatureVals{snap_temperature(temperature),
-                         clamp_setting(angle, ANGLE_MIN, ANGLE_MAX),
+  return TemperatureVals{snap_temperature(temperature), clamp_setting(angle, ANGLE_MIN, ANGLE_MAX),
                          clamp_setting(exposure, EXPOSURE_MIN, EXPOSURE_MAX)};
 }
 

@@ -85,9 +85,9 @@ struct OpState {
   // The serial of what is published, 0 before anything is; changes only
   // under the mutex, after `published`.
   alignas(64) std::atomic<uint64_t> serial{0};
-  PublishedPtr published;  // only through std::atomic_load and std::atomic_store
+  PublishedPtr published;    // only through std::atomic_load and std::atomic_store
   std::once_flag first_use;  // for a process() call that comes before any prepare()
-  std::mutex mutex;  // guards the publication and recent
+  std::mutex mutex;          // guards the publication and recent
   // Data of the last KEPT settings (oldest first), reused when they come
   // back, as a slider returns to a value. Only a cache: what a call reads
   // is kept alive by the call's thread, not by this list.
@@ -136,9 +136,8 @@ void publish(GeglOperation* operation) {
   const PublishedPtr current = std::atomic_load(&state->published);
   if (current && current->bpp == bpp && same_values(current->data->settings, values)) return;
   auto& recent = state->recent;
-  auto found = std::find_if(recent.begin(), recent.end(), [&](const auto& data) {
-    return same_values(data->settings, values);
-  });
+  auto found = std::find_if(recent.begin(), recent.end(),
+                            [&](const auto& data) { return same_values(data->settings, values); });
   std::shared_ptr<const PreparedSettings> data;
   if (found != recent.end()) {
     data = *found;
@@ -203,14 +202,10 @@ static void gegl_op_class_init(GeglOpClass* klass) {
   operation_class->opencl_support = FALSE;
   point_filter_class->process = process;
   // clang-format off: one key and its value a line
-  gegl_operation_class_set_keys(operation_class,
-                                "name", GEGL_OP_NAME_STRING,
-                                "title", GEGL_OP_TITLE,
-                                "categories", "color",
-                                "description", GEGL_OP_DESCRIPTION,
-                                "gimp:menu-path", MENU_PATH,
-                                "gimp:menu-label", GEGL_OP_MENU_LABEL,
-                                nullptr);
+  gegl_operation_class_set_keys(operation_class, "name", GEGL_OP_NAME_STRING, "title",
+                                GEGL_OP_TITLE, "categories", "color", "description",
+                                GEGL_OP_DESCRIPTION, "gimp:menu-path", MENU_PATH, "gimp:menu-label",
+                                GEGL_OP_MENU_LABEL, nullptr);
   // clang-format on
 }
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gimp2/preview.h"
 
-#include "gimp2/region.h"
 #include "core/settings.h"
+#include "gimp2/region.h"
 
 void preview_update(GimpPreview* preview, const TemperatureVals* settings) {
   GimpDrawable* drawable = gimp_drawable_preview_get_drawable(GIMP_DRAWABLE_PREVIEW(preview));

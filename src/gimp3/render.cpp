@@ -74,8 +74,8 @@ void render_drawable(GimpDrawable* drawable, const TemperatureVals& settings) {
   GeglRectangle rect = {0, 0, 0, 0};
   // Without a selection GIMP reports the whole drawable; a selection that
   // misses the drawable leaves an empty rectangle, which changes nothing.
-  const bool any = gimp_drawable_mask_intersect(drawable, &rect.x, &rect.y, &rect.width,
-                                                &rect.height);
+  const bool any =
+      gimp_drawable_mask_intersect(drawable, &rect.x, &rect.y, &rect.width, &rect.height);
   if (!any) rect.width = rect.height = 0;
   const Babl* format = model_format(drawable);
   GeglBuffer* source = gimp_drawable_get_buffer(drawable);

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gimp3/run.h"
 
-#include <string>
-
 #include <libgimp/gimpui.h>
+
+#include <string>
 
 #include "core/settings.h"
 #include "gimp3/dialog.h"
@@ -87,9 +87,10 @@ void settle_last_values(GimpImage* image, GimpProcedureConfig* config) {
   // Left at the defaults unless what is stored is usable.
   TemperatureVals stored = DEFAULT_VALS;
   if (last_values_stored(image, &stored) == Stored::Unusable)
-    g_printerr("%s: the stored last values could not be read whole; starting from the "
-               "defaults\n",
-               PLUG_IN_PROC);
+    g_printerr(
+        "%s: the stored last values could not be read whole; starting from the "
+        "defaults\n",
+        PLUG_IN_PROC);
   set_config_settings(G_OBJECT(config), stored);
 }
 

@@ -18,8 +18,7 @@ int tiles_per_band(int width, int bpp, int tile_height, size_t band_bytes);
 // The rectangle as bands of tiles_per_band tile rows each, top to bottom.
 // The first band ends on a tile boundary, so every later band starts on one;
 // the last may be shorter. Empty for an empty rectangle.
-std::vector<PixelRect> split_into_bands(const PixelRect& rect, int tile_height,
-                                        int tiles_per_band);
+std::vector<PixelRect> split_into_bands(const PixelRect& rect, int tile_height, int tiles_per_band);
 
 size_t pixels_in(const PixelRect& rect);
 size_t largest_band_pixels(const std::vector<PixelRect>& bands);

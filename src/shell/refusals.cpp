@@ -7,8 +7,7 @@ Refusal drawable_refusal(const DrawableFacts& drawable) {
     return {RefusalStatus::CallingError,
             "Color temperature needs a drawable to work on, and the one given does not exist."};
   if (drawable.is_layer_mask)
-    return {EXECUTION,
-            "Color temperature works on layers; the selected drawable is a layer mask."};
+    return {EXECUTION, "Color temperature works on layers; the selected drawable is a layer mask."};
   if (drawable.is_channel)
     return {EXECUTION, "Color temperature works on layers; the selected drawable is a channel."};
   if (drawable.is_group)

@@ -269,8 +269,9 @@ TEST_F(Batch3, AnImageOfHigherDepthFailsAloneOnTheGimpPath) {
 
 TEST_F(Batch3, AGimpWithoutThePluginIsNamed) {
   EXPECT_EQ(s->bare.exit_status, 1) << s->bare.output << s->bare.errors;
-  EXPECT_NE(s->bare.output.find("rgb.png: FAILED: the plug-in is not installed for this GIMP (GIMP 3."),
-            std::string::npos)
+  EXPECT_NE(
+      s->bare.output.find("rgb.png: FAILED: the plug-in is not installed for this GIMP (GIMP 3."),
+      std::string::npos)
       << s->bare.output;
   EXPECT_EQ(folder_names(s->dir + "/bare"), std::vector<std::string>{});
 }

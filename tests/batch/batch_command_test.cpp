@@ -174,7 +174,8 @@ Session* run_everything() {
           scheme_bytes(make_fixture(8, 6, 3, 9).bytes) + ")\n";
   make += "(let ((made " + layer_of(make_fixture(8, 6, 3, 10), "RGB-IMAGE") +
           ")) (gimp-image-convert-precision (car made) PRECISION-U16-GAMMA) (gimp-xcf-save 0 "
-          "(car made) (cadr made) \"" + s->profile + "/deep.xcf\" \"x\") (gimp-image-delete (car made)))\n";
+          "(car made) (cadr made) \"" +
+          s->profile + "/deep.xcf\" \"x\") (gimp-image-delete (car made)))\n";
   for (const std::string& name : FIXTURES)
     make += "(decode \"" + F + "/" + name + "\" \"" + s->profile + "/in-" + name + ".raw\" \"in-" +
             name + "\")\n";
@@ -228,8 +229,8 @@ Session* run_everything() {
   // WebP and TIFF through GIMP, each written as its input was compressed.
   const std::string coded = s->profile + "/coded";
   mkdir(coded.c_str(), 0755);
-  std::vector<std::string> coded_args = {batch,        "-t", "0.45", "-a", "40", "-e", "3",
-                                         "--via-gimp", "-o", coded + "/results"};
+  std::vector<std::string> coded_args = {batch, "-t", "0.45",       "-a", "40",
+                                         "-e",  "3",  "--via-gimp", "-o", coded + "/results"};
   for (const std::string& path : make_coded_inputs(coded)) coded_args.push_back(path);
   s->coded = run_program(coded_args, env, s->profile);
   s->coded_faults = coding_faults(coded, coded + "/results", {0.45, 40, 3});
@@ -240,9 +241,9 @@ Session* run_everything() {
                         env, s->profile);
 
   // A GIMP whose profile lacks the plug-in.
-  s->bare = run_program({batch, "-t", "0.45", "--via-gimp", "-o", s->profile + "/bare",
-                         F + "/rgb.png"},
-                        {"GIMP2_DIRECTORY=" + s->profile + "/bare-profile"}, s->profile);
+  s->bare =
+      run_program({batch, "-t", "0.45", "--via-gimp", "-o", s->profile + "/bare", F + "/rgb.png"},
+                  {"GIMP2_DIRECTORY=" + s->profile + "/bare-profile"}, s->profile);
 
   // Damage is found before GIMP sees the file; no result is left.
   const std::string damaged = s->profile + "/damaged";

@@ -19,7 +19,6 @@
 #include "color/transform.h"
 #include "process.h"
 
-
 namespace {
 
 void ensure_vips() {

@@ -187,7 +187,7 @@ TEST_F(VipsPath, KeepsHowTheInputWasCompressed) {
   const std::string base = shell_quote(dir + "/base.png");
   struct Case {
     std::string name, convert_options, compression;  // compression: ImageMagick's name
-    std::string writer = "";                          // ImageMagick's coder, when not the name's
+    std::string writer = "";                         // ImageMagick's coder, when not the name's
   };
   const std::vector<Case> cases = {
       {"lossless.webp", "-define webp:lossless=true", ""},
@@ -546,8 +546,9 @@ TEST_F(VipsPath, TheLimitAndTheSizeAreTheDecodedFiles) {
   wait_command(&run);
   ASSERT_FALSE(contains(run.output, "grows.png: 100 x 100"))
       << "the batch was done before the files were replaced";
-  EXPECT_TRUE(contains(run.output, "grows.png: FAILED: it is 1200 x 1000, 1 MP, above the limit "
-                                   "of 1 MP"))
+  EXPECT_TRUE(contains(run.output,
+                       "grows.png: FAILED: it is 1200 x 1000, 1 MP, above the limit "
+                       "of 1 MP"))
       << run.output;
   EXPECT_TRUE(contains(run.output, "changes.png: 900 x 900, 0.8 MP")) << run.output;
   EXPECT_EQ(vips_decode(out + "/changes.png").width, 900);
@@ -572,8 +573,9 @@ TEST_F(VipsPath, InPlaceKeepsASaveMadeMeanwhile) {
   ASSERT_EQ(rename((dir + "/newer.png").c_str(), (dir + "/photo.png").c_str()), 0);
   wait_command(&run);
   EXPECT_EQ(run.exit_status, 1) << run.output;
-  EXPECT_TRUE(contains(run.output, "photo.png changed while it was being adjusted; the new "
-                                   "version was kept"))
+  EXPECT_TRUE(contains(run.output,
+                       "photo.png changed while it was being adjusted; the new "
+                       "version was kept"))
       << run.output;
   EXPECT_EQ(vips_decode(dir + "/photo.png").bytes, newer.bytes);
   expect_no_partials(dir);

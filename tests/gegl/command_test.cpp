@@ -28,8 +28,9 @@ class GeglCommand : public ::testing::Test {
     ASSERT_TRUE(gegl_start());
     dir_ = make_temp_dir("quorvant-gegl-command");
     const std::string plugins = dir_ + "/data/gegl-0.4/plug-ins";
-    ASSERT_EQ(std::system(("mkdir -p '" + plugins + "' && cp '" QUORVANT_GEGL_MODULE_DIR
-                           "/quorvant-temperature.so' '" + plugins + "/'")
+    ASSERT_EQ(std::system(("mkdir -p '" + plugins +
+                           "' && cp '" QUORVANT_GEGL_MODULE_DIR "/quorvant-temperature.so' '" +
+                           plugins + "/'")
                               .c_str()),
               0);
   }

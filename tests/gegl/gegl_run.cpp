@@ -43,8 +43,7 @@ std::vector<uint8_t> run_temperature(const std::vector<uint8_t>& pixels, const B
   std::vector<uint8_t> result(static_cast<size_t>(roi.width) * static_cast<size_t>(roi.height) *
                               static_cast<size_t>(bpp));
   if (!result.empty())
-    gegl_buffer_get(output, &roi, 1.0, format, result.data(), GEGL_AUTO_ROWSTRIDE,
-                    GEGL_ABYSS_NONE);
+    gegl_buffer_get(output, &roi, 1.0, format, result.data(), GEGL_AUTO_ROWSTRIDE, GEGL_ABYSS_NONE);
   g_object_unref(graph);
   g_object_unref(output);
   g_object_unref(input);

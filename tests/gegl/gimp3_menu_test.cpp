@@ -43,7 +43,6 @@ bool wait_for_file(const std::string& path, int seconds) {
   return false;
 }
 
-
 bool wait_for_whole_png(const std::string& path, int seconds) {
   for (int i = 0; i < seconds * 10; ++i) {
     const std::string bytes = read_file(path);
@@ -74,13 +73,14 @@ class Gimp3Menu : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(gegl_start());
     dir_ = make_temp_dir("quorvant-gegl-menu");
-    ASSERT_EQ(std::system(("mkdir -p '" + dir_ + "/data/gegl-0.4/plug-ins' '" + dir_ +
-                           "/profile/brushes' '" + dir_ + "/profile/gradients' '" + dir_ +
-                           "/profile/patterns' '" + dir_ + "/profile/palettes' && cp '"
-                           QUORVANT_GEGL_MODULE_DIR "/quorvant-temperature.so' '" + dir_ +
-                           "/data/gegl-0.4/plug-ins/'")
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(
+            ("mkdir -p '" + dir_ + "/data/gegl-0.4/plug-ins' '" + dir_ + "/profile/brushes' '" +
+             dir_ + "/profile/gradients' '" + dir_ + "/profile/patterns' '" + dir_ +
+             "/profile/palettes' && cp '" QUORVANT_GEGL_MODULE_DIR "/quorvant-temperature.so' '" +
+             dir_ + "/data/gegl-0.4/plug-ins/'")
+                .c_str()),
+        0);
     // The photo, saved again by GEGL, so that the test reads the same bytes
     // GIMP loads.
     int w = 0, h = 0;
@@ -107,12 +107,13 @@ class Gimp3Menu : public ::testing::Test {
   static void save_png(const std::vector<uint8_t>& bytes, int w, int h, const std::string& path) {
     const GeglRectangle extent{0, 0, w, h};
     GeglBuffer* buffer = gegl_buffer_new(&extent, babl_format("R'G'B' u8"));
-    gegl_buffer_set(buffer, &extent, 0, babl_format("R'G'B' u8"), bytes.data(), GEGL_AUTO_ROWSTRIDE);
+    gegl_buffer_set(buffer, &extent, 0, babl_format("R'G'B' u8"), bytes.data(),
+                    GEGL_AUTO_ROWSTRIDE);
     GeglNode* graph = gegl_node_new();
     GeglNode* source =
         gegl_node_new_child(graph, "operation", "gegl:buffer-source", "buffer", buffer, nullptr);
-    GeglNode* save = gegl_node_new_child(graph, "operation", "gegl:png-save", "path",
-                                         path.c_str(), "bitdepth", 8, nullptr);
+    GeglNode* save = gegl_node_new_child(graph, "operation", "gegl:png-save", "path", path.c_str(),
+                                         "bitdepth", 8, nullptr);
     gegl_node_link(source, save);
     gegl_node_process(save);
     g_object_unref(graph);
@@ -130,7 +131,8 @@ class Gimp3Menu : public ::testing::Test {
 
   std::string window(const std::string& name_regex, int seconds) {
     for (int i = 0; i < seconds * 4; ++i, pause_ms(250)) {
-      const std::string id = x("xdotool search --onlyvisible --name '" + name_regex + "' | head -n 1");
+      const std::string id =
+          x("xdotool search --onlyvisible --name '" + name_regex + "' | head -n 1");
       if (!id.empty()) return id;
     }
     return "";
@@ -153,15 +155,17 @@ TEST_F(Gimp3Menu, FromTheColorsMenuWithTypedValuesAndSplitView) {
   // GIMP maps no window while a batch command runs, so the script only
   // shows the photo; the result leaves through File > Export As and Save.
   const std::string script = dir_ + "/script.scm";
-  std::ofstream(script) << "(script-fu-use-v3)\n(define dir \"" << dir_ << "\")\n" << R"SCHEME(
+  std::ofstream(script) << "(script-fu-use-v3)\n(define dir \"" << dir_ << "\")\n"
+                        << R"SCHEME(
 (define image (gimp-file-load RUN-NONINTERACTIVE (string-append dir "/photo.png")))
 (gimp-display-new image)
 (call-with-output-file (string-append dir "/ready") (lambda (p) (write 1 p)))
 )SCHEME";
   gimp_ = spawn("env HOME='" + dir_ + "' XDG_DATA_HOME='" + dir_ + "/data' GIMP3_DIRECTORY='" +
-                dir_ + "/profile' DISPLAY=" + display_ +
-                " timeout 300 " + std::string(GIMP3_GUI) + " -n -f -d -s --batch-interpreter=plug-in-script-fu-eval "
-                "-b '(load \"" + script + "\")' > '" + dir_ + "/gimp.log' 2>&1");
+                dir_ + "/profile' DISPLAY=" + display_ + " timeout 300 " + std::string(GIMP3_GUI) +
+                " -n -f -d -s --batch-interpreter=plug-in-script-fu-eval "
+                "-b '(load \"" +
+                script + "\")' > '" + dir_ + "/gimp.log' 2>&1");
   ASSERT_TRUE(wait_for_file(dir_ + "/ready", 120)) << read_file(dir_ + "/gimp.log");
   const std::string main = window("GIMP$", 60);
   ASSERT_FALSE(main.empty()) << read_file(dir_ + "/gimp.log");
@@ -268,11 +272,12 @@ TEST_F(Gimp3Menu, FromTheColorsMenuWithTypedValuesAndSplitView) {
                  #:file (string-append dir "/reopened.png"))
 )SCHEME";
   std::ofstream(dir_ + "/check.scm") << check;
-  const int status = std::system(
-      ("cd '" + dir_ + "' && HOME='" + dir_ + "' XDG_DATA_HOME='" + dir_ +
-       "/data' GIMP3_DIRECTORY='" + dir_ + "/profile' " + GIMP3_CONSOLE + " -i -n -f -c --quit "
-       "--batch-interpreter=plug-in-script-fu-eval -b - < check.scm > check.log 2>&1")
-          .c_str());
+  const int status =
+      std::system(("cd '" + dir_ + "' && HOME='" + dir_ + "' XDG_DATA_HOME='" + dir_ +
+                   "/data' GIMP3_DIRECTORY='" + dir_ + "/profile' " + GIMP3_CONSOLE +
+                   " -i -n -f -c --quit "
+                   "--batch-interpreter=plug-in-script-fu-eval -b - < check.scm > check.log 2>&1")
+                      .c_str());
   EXPECT_EQ(status, 0) << read_file(dir_ + "/check.log");
   EXPECT_EQ(read_file(dir_ + "/filters"), "1");
   EXPECT_EQ(wrong_pixels(dir_ + "/reopened.png"), 0);

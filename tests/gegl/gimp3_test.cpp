@@ -38,10 +38,11 @@ class Gimp3Filter : public ::testing::Test {
   static void SetUpTestSuite() {
     ASSERT_TRUE(gegl_start());
     dir_ = make_temp_dir("quorvant-gegl-gimp3");
-    ASSERT_EQ(std::system(("mkdir -p '" + dir_ + "/data/gegl-0.4/plug-ins' '" + dir_ +
-                           "/profile' '" + dir_ + "/notes' && cp '" QUORVANT_GEGL_MODULE_DIR
-                           "/quorvant-temperature.so' '" + dir_ + "/data/gegl-0.4/plug-ins/'")
-                              .c_str()),
+    ASSERT_EQ(std::system(
+                  ("mkdir -p '" + dir_ + "/data/gegl-0.4/plug-ins' '" + dir_ + "/profile' '" +
+                   dir_ + "/notes' && cp '" QUORVANT_GEGL_MODULE_DIR "/quorvant-temperature.so' '" +
+                   dir_ + "/data/gegl-0.4/plug-ins/'")
+                      .c_str()),
               0);
     cube_ = cube_colours(1);
     save_png(cube_, format("R'G'B' u8"), kSide, kSide, dir_ + "/cube.png");
@@ -66,9 +67,9 @@ class Gimp3Filter : public ::testing::Test {
     std::ofstream(script) << body;
     const std::string command =
         "cd '" + dir_ + "' && HOME='" + dir_ + "' XDG_DATA_HOME='" + dir_ +
-        "/data' GIMP3_DIRECTORY='" + dir_ + "/profile' " QUORVANT_GIMP3_CONSOLE
-        " -i -n -f -c --quit --batch-interpreter=" + interpreter + " -b - < '" + script +
-        "' > '" + dir_ + "/" + log + "' 2>&1";
+        "/data' GIMP3_DIRECTORY='" + dir_ +
+        "/profile' " QUORVANT_GIMP3_CONSOLE " -i -n -f -c --quit --batch-interpreter=" +
+        interpreter + " -b - < '" + script + "' > '" + dir_ + "/" + log + "' 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -76,7 +77,8 @@ class Gimp3Filter : public ::testing::Test {
   static std::string script_fu() {
     const std::string d = dir_;
     return R"SCHEME((script-fu-use-v3)
-(define dir ")SCHEME" + d + R"SCHEME(")
+(define dir ")SCHEME" +
+           d + R"SCHEME(")
 (define (path name) (string-append dir "/" name))
 (define (note key value)
   (call-with-output-file (path (string-append "notes/" key)) (lambda (p) (write value p))))
@@ -131,7 +133,8 @@ class Gimp3Filter : public ::testing::Test {
     return R"PY(import gi
 gi.require_version('Gimp', '3.0')
 from gi.repository import Gimp, Gio
-d = ")PY" + dir_ + R"PY("
+d = ")PY" + dir_ +
+           R"PY("
 def export(image, name):
     Gimp.file_save(Gimp.RunMode.NONINTERACTIVE, image, Gio.File.new_for_path(d + '/' + name), None)
 def open_cube():
@@ -211,7 +214,8 @@ TEST_F(Gimp3Filter, SelectionBoundsTheFilter) {
     for (int x = 0; x < kSide; ++x) {
       const size_t i = (size_t(y) * kSide + x) * 3;
       const bool inside = x >= 1000 && x < 2500 && y >= 333 && y < 2334;
-      const bool same = std::equal(&got.bytes[i], &got.bytes[i + 3], inside ? &adjusted[i] : &cube_[i]);
+      const bool same =
+          std::equal(&got.bytes[i], &got.bytes[i + 3], inside ? &adjusted[i] : &cube_[i]);
       (inside ? wrong_inside : changed_outside) += !same;
     }
   EXPECT_EQ(wrong_inside, 0);

@@ -5,11 +5,12 @@
 // libFuzzer (QUORVANT_GEGL_LIBFUZZER) by tests/gegl/sanitizers.sh; otherwise
 // a main() replays the seed corpus and a fixed run of random inputs, which
 // is the CTest entry.
+#include <dirent.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -41,8 +42,8 @@ double temperature_from(Input& in) {
   const uint64_t bits = in.take(8);
   switch (kind) {
     case 0: {
-      static const double special[] = {0.0, -0.0, 1.0, -1.0, 1e-300, -5e-324, 0x1p-899,
-                                       0.04, 0.02, 0.0100000001, 1.0 / 50, 0.9999999};
+      static const double special[] = {0.0,      -0.0, 1.0,  -1.0,         1e-300,   -5e-324,
+                                       0x1p-899, 0.04, 0.02, 0.0100000001, 1.0 / 50, 0.9999999};
       return special[bits % (sizeof special / sizeof special[0])];
     }
     case 1: {  // a whole number of levels of shift, give or take an ulp (inside the range:
@@ -72,9 +73,8 @@ TemperatureVals meant(double t, int angle, int exposure) {
 
 void fail(const char* what, const OpSettings& s, int w, int h, const GeglRectangle& r, int bpp,
           size_t at) {
-  std::fprintf(stderr, "%s: t=%.17g a=%d e=%d image %dx%d rect %d,%d %dx%d bpp %d byte %zu\n",
-               what, s.temperature, s.angle, s.exposure, w, h, r.x, r.y, r.width, r.height, bpp,
-               at);
+  std::fprintf(stderr, "%s: t=%.17g a=%d e=%d image %dx%d rect %d,%d %dx%d bpp %d byte %zu\n", what,
+               s.temperature, s.angle, s.exposure, w, h, r.x, r.y, r.width, r.height, bpp, at);
   std::abort();
 }
 
@@ -119,7 +119,8 @@ int one_input(const uint8_t* data, size_t size) {
         transform_pixel(source, expected, shift, v.temperature, v.exposure);
         expected[3] = bpp == 4 ? source[3] : 0;
       }
-      if (std::memcmp(expected, &got[at], size_t(bpp)) != 0) fail("pixel", s, width, height, roi, bpp, at);
+      if (std::memcmp(expected, &got[at], size_t(bpp)) != 0)
+        fail("pixel", s, width, height, roi, bpp, at);
     }
   return 0;
 }

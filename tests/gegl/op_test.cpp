@@ -15,10 +15,10 @@
 
 #include "colour_cube.h"
 #include "core/controls.h"
+#include "gegl-paramspecs.h"
 #include "gegl/op_names.h"
 #include "gegl/op_values.h"
 #include "gegl_run.h"
-#include "gegl-paramspecs.h"
 #include "operation/gegl-operation-point-filter.h"
 
 namespace {
@@ -73,9 +73,9 @@ struct PreparedNode {
     input = gegl_buffer_new(&extent, format("R'G'B'A u8"));
     GeglNode* source =
         gegl_node_new_child(graph, "operation", "gegl:buffer-source", "buffer", input, nullptr);
-    GeglNode* node = gegl_node_new_child(graph, "operation", "quorvant:temperature", "temperature",
-                                         s.temperature, "angle", s.angle, "exposure", s.exposure,
-                                         nullptr);
+    GeglNode* node =
+        gegl_node_new_child(graph, "operation", "quorvant:temperature", "temperature",
+                            s.temperature, "angle", s.angle, "exposure", s.exposure, nullptr);
     gegl_node_link(source, node);
     op = gegl_node_get_gegl_operation(node);
     gegl_operation_prepare(op);
@@ -98,7 +98,7 @@ class GeglOp : public ::testing::Test {
 // near a knife edge (temperature 0 and tiny shifts), clamping at the ends of
 // the ranges, and -0.6 as it comes back from an XCF file (single precision).
 const OpSettings kSettings[] = {
-    {0.37, 30, 0}, {0.04, 30, 0}, {0.0, 30, 0},   {-0.6, 30, 0},
+    {0.37, 30, 0}, {0.04, 30, 0},  {0.0, 30, 0},   {-0.6, 30, 0},
     {1.0, 89, 50}, {-1.0, 1, -50}, {0.5, 60, -10}, {double(float(-0.6)), 30, 0},
 };
 
@@ -115,7 +115,8 @@ TEST_F(GeglOp, EveryColourMatchesTheReferenceWithOneAndManyThreads) {
     for (size_t i = 0; i < rgba.size() / 4; ++i) std::copy_n(&rgba[i * 4], 3, &padded_rgb[i * 3]);
     const std::vector<uint8_t> expected_rgb = reference_of(padded_rgb, vals);
     std::vector<uint8_t> expected = rgba;
-    for (size_t i = 0; i < rgba.size() / 4; ++i) std::copy_n(&expected_rgb[i * 3], 3, &expected[i * 4]);
+    for (size_t i = 0; i < rgba.size() / 4; ++i)
+      std::copy_n(&expected_rgb[i * 3], 3, &expected[i * 4]);
     for (int threads : {1, many_threads()}) {
       set_gegl_threads(threads);
       const auto got = run_temperature(rgba, format("R'G'B'A u8"), side, side, all, s);
@@ -131,12 +132,16 @@ TEST_F(GeglOp, EveryColourMatchesTheReferenceWithOneAndManyThreads) {
 TEST_F(GeglOp, RgbAndPartsOfAnImage) {
   const int width = 61, height = 47;
   std::vector<uint8_t> image(size_t(width) * height * 3);
-  for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>((i * 2654435761u) >> 11);
+  for (size_t i = 0; i < image.size(); ++i)
+    image[i] = static_cast<uint8_t>((i * 2654435761u) >> 11);
   const OpSettings s{-0.23, 45, 7};
   const auto whole = reference_of(image, meant(s));
   set_gegl_threads(many_threads());
-  const GeglRectangle parts[] = {{0, 0, width, height}, {3, 5, 17, 9}, {60, 0, 1, height},
-                                 {0, height - 1, width, 1}, {10, 10, 0, 0}};
+  const GeglRectangle parts[] = {{0, 0, width, height},
+                                 {3, 5, 17, 9},
+                                 {60, 0, 1, height},
+                                 {0, height - 1, width, 1},
+                                 {10, 10, 0, 0}};
   for (const GeglRectangle& r : parts) {
     std::vector<uint8_t> expected;
     for (int y = r.y; y < r.y + r.height; ++y)
@@ -166,7 +171,8 @@ TEST_F(GeglOp, HighBitDepthComesOutAtEightBitPrecision) {
   for (size_t p = 0; p < wide.size() / 4; ++p) {
     uint8_t narrow[4], adjusted[3];
     // babl's 16-to-8-bit conversion rounds to the nearest level.
-    for (int c = 0; c < 4; ++c) narrow[c] = static_cast<uint8_t>((wide[p * 4 + c] * 255u + 32767u) / 65535u);
+    for (int c = 0; c < 4; ++c)
+      narrow[c] = static_cast<uint8_t>((wide[p * 4 + c] * 255u + 32767u) / 65535u);
     transform_pixel(narrow, adjusted, shift, s.temperature, s.exposure);
     uint16_t out[4];
     std::memcpy(out, &got[p * 8], 8);
@@ -235,7 +241,8 @@ TEST_F(GeglOp, ProcessFromManyThreadsAtOnce) {
   const OpSettings s{-0.45, 20, 3};
   const auto expected_rgb = reference_of(rgb, meant(s));
   std::vector<uint8_t> expected = rgba;
-  for (size_t i = 0; i < rgba.size() / 4; ++i) std::copy_n(&expected_rgb[i * 3], 3, &expected[i * 4]);
+  for (size_t i = 0; i < rgba.size() / 4; ++i)
+    std::copy_n(&expected_rgb[i * 3], 3, &expected[i * 4]);
 
   const PreparedNode prepared(s, int(rgba.size() / 4));
   GeglOperation* op = prepared.op;
@@ -254,8 +261,10 @@ TEST_F(GeglOp, ProcessFromManyThreadsAtOnce) {
         std::vector<uint8_t> piece(rgba.begin() + begin * 4, rgba.begin() + (begin + count) * 4);
         std::vector<uint8_t> out(piece.size());
         const GeglRectangle roi{int(begin), 0, int(count), 1};
-        if (round % 2) klass->process(op, piece.data(), piece.data(), glong(count), &roi, 0);
-        else klass->process(op, piece.data(), out.data(), glong(count), &roi, 0), piece = out;
+        if (round % 2)
+          klass->process(op, piece.data(), piece.data(), glong(count), &roi, 0);
+        else
+          klass->process(op, piece.data(), out.data(), glong(count), &roi, 0), piece = out;
         wrong[w] += !std::equal(piece.begin(), piece.end(), expected.begin() + begin * 4);
       }
     });
@@ -473,7 +482,8 @@ TEST_F(GeglOp, PropertiesComeFromTheSharedControls) {
     }
   }
   EXPECT_STREQ(gegl_operation_get_key("quorvant:temperature", "gimp:menu-path"), MENU_PATH);
-  EXPECT_STREQ(gegl_operation_get_key("quorvant:temperature", "gimp:menu-label"), GEGL_OP_MENU_LABEL);
+  EXPECT_STREQ(gegl_operation_get_key("quorvant:temperature", "gimp:menu-label"),
+               GEGL_OP_MENU_LABEL);
   EXPECT_STREQ(gegl_operation_get_key("quorvant:temperature", "title"), GEGL_OP_TITLE);
 }
 
@@ -504,9 +514,9 @@ TEST(OpValues, ValuesNoCallerShouldPassStayInRange) {
     TemperatureVals expected;
   };
   const Case cases[] = {
-      {NAN, 30, 0, {0.0, 30, 0}},        {INFINITY, 30, 0, {0.0, 30, 0}},
-      {2.0, 0, -51, {1.0, 1, -50}},      {-1.5, 90, 51, {-1.0, 89, 50}},
-      {-1e-9, 30, 0, {0.0, 30, 0}},      {0.1234567, 30, 0, {0.123457, 30, 0}},
+      {NAN, 30, 0, {0.0, 30, 0}},   {INFINITY, 30, 0, {0.0, 30, 0}},
+      {2.0, 0, -51, {1.0, 1, -50}}, {-1.5, 90, 51, {-1.0, 89, 50}},
+      {-1e-9, 30, 0, {0.0, 30, 0}}, {0.1234567, 30, 0, {0.123457, 30, 0}},
   };
   for (const Case& c : cases) {
     const TemperatureVals v = op_values(c.t, c.a, c.e);

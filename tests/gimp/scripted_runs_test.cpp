@@ -95,16 +95,17 @@ const std::vector<Refusal>& refusals() {
       {"no-arguments", 0, 1, "layer", "0.5 30 0", 0, CALLING_ERROR},
       {"unknown-run-mode", 6, 3, "layer", "0.5 30 0", 0, CALLING_ERROR},
       {"missing-drawable", 6, 1, "99999", "0.5 30 0", 0, CALLING_ERROR, BY_GIMP},
-      {"gray-layer", 6, 1, "(gray-layer image)", "0.5 30 0", 0, EXECUTION_ERROR,
-       GRAY_MESSAGE},
+      {"gray-layer", 6, 1, "(gray-layer image)", "0.5 30 0", 0, EXECUTION_ERROR, GRAY_MESSAGE},
       {"indexed-layer", 6, 1, "(indexed-layer image layer)", "0.5 30 0", 0, EXECUTION_ERROR,
-       "Color temperature works on RGB layers; the selected layer is indexed. Convert the image to RGB first (Image > Mode > RGB)."},
+       "Color temperature works on RGB layers; the selected layer is indexed. Convert the image to "
+       "RGB first (Image > Mode > RGB)."},
       {"channel", 6, 1, "(new-channel image)", "0.5 30 0", 0, EXECUTION_ERROR,
        "Color temperature works on layers; the selected drawable is a channel."},
       {"layer-mask", 6, 1, "(new-mask layer)", "0.5 30 0", 0, EXECUTION_ERROR,
        "Color temperature works on layers; the selected drawable is a layer mask."},
       {"layer-group", 6, 1, "(group-around image layer)", "0.5 30 0", 0, EXECUTION_ERROR,
-       "Color temperature works on single layers; the selected layer is a layer group. Select one of its layers."},
+       "Color temperature works on single layers; the selected layer is a layer group. Select one "
+       "of its layers."},
       {"gray-last-values", 6, 2, "(gray-layer image)", "0.5 30 0", 0, EXECUTION_ERROR,
        GRAY_MESSAGE},
       // Headless: the dialog cannot open, and the plug-in must say so rather
@@ -153,7 +154,8 @@ std::string refusal_case(const Refusal& r) {
   std::ostringstream c;
   c << "(catch (emit \"case-error\" \"" << r.name << "\")\n (let* ((made " << make_layer(SMALL_RGB)
     << ") (image (car made)) (layer (cadr made)) (target " << r.target << ") (watched " << watched
-    << "))\n  (emit-pixels \"before-" << r.name << "\" watched)\n  (let ((answer (quorvant-test-call "
+    << "))\n  (emit-pixels \"before-" << r.name
+    << "\" watched)\n  (let ((answer (quorvant-test-call "
     << "RUN-NONINTERACTIVE " << r.argument_count << " " << r.run_mode << " image target "
     << r.settings << " " << r.nan << ")))\n   (emit \"status-" << r.name << "\" (car answer))\n"
     << "   (emit \"message-" << r.name << "\" (cadr answer)))\n  (emit-pixels \"after-" << r.name

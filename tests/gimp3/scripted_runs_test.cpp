@@ -577,9 +577,8 @@ TEST_F(Gimp3ScriptedRuns, StoredValuesThatCannotBeReadWholeGiveTheDefaults) {
   for (const std::string& name : cases)
     EXPECT_TRUE(same_bytes(pixels(name), expected_bytes(RGB_FIXTURE, DEFAULT_VALS))) << name;
   size_t said = 0;
-  for (size_t at = 0;
-       (at = sf_errors().find("the stored last values could not be read whole", at)) !=
-       std::string::npos;
+  for (size_t at = 0; (at = sf_errors().find("the stored last values could not be read whole",
+                                             at)) != std::string::npos;
        ++at)
     ++said;
   EXPECT_EQ(said, cases.size()) << sf_errors();

@@ -65,9 +65,8 @@ std::string make_gui3_profile() {
   fs::create_directories(plugin);
   const fs::path executable = fs::path(plugin) / "quorvant-temperature";
   fs::copy_file(QUORVANT_GIMP3_PLUGIN_PATH, executable);
-  fs::permissions(executable, fs::perms::owner_all | fs::perms::group_read |
-                                  fs::perms::group_exec | fs::perms::others_read |
-                                  fs::perms::others_exec);
+  fs::permissions(executable, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
   copy_help_pages(plugin);
   // GIMP's own help browser is a separate package; the web browser is the
   // route every installation has.
@@ -82,13 +81,16 @@ Gimp3Gui start_gimp3_gui(const std::string& body, const std::string& display,
   // Our own temporary folders: no quoting beyond "..." and '...' needed.
   std::ofstream(script) << "(script-fu-use-v3)\n(define qt-out (open-output-file \"" << profile_dir
                         << "/results.txt\"))\n(define qt-dir \"" << profile_dir << "\")\n"
-                        << SCHEME3_CORE << GUI3_SCHEME_HELPERS << "\n(catch (emit \"script-error\" qt-last-error)\n"
+                        << SCHEME3_CORE << GUI3_SCHEME_HELPERS
+                        << "\n(catch (emit \"script-error\" qt-last-error)\n"
                         << body << "\n(emit \"finished\"))\n(close-output-port qt-out)\n";
-  const std::string command =
-      "cd '" + profile_dir + "' && DISPLAY='" + display + "' GIMP3_DIRECTORY='" + profile_dir +
-      "' exec timeout 600 " + GIMP3_GUI + " -n -f -d -s --batch-interpreter=plug-in-script-fu-eval "
-      "-b '(load \"" + script + "\")' --quit >'" + profile_dir + "/stdout.txt' 2>'" +
-      profile_dir + "/stderr.txt' </dev/null";
+  const std::string command = "cd '" + profile_dir + "' && DISPLAY='" + display +
+                              "' GIMP3_DIRECTORY='" + profile_dir + "' exec timeout 600 " +
+                              GIMP3_GUI +
+                              " -n -f -d -s --batch-interpreter=plug-in-script-fu-eval "
+                              "-b '(load \"" +
+                              script + "\")' --quit >'" + profile_dir + "/stdout.txt' 2>'" +
+                              profile_dir + "/stderr.txt' </dev/null";
   gimp.pid = spawn_shell(command);
   return gimp;
 }

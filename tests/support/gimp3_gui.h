@@ -63,7 +63,6 @@ void focus_window(const XServer& server, const std::string& window);
 // True once the file exists, within the timeout.
 bool wait_for_file(const std::string& path, int seconds);
 
-
 // A screenshot's pixels as 8-bit RGB rows (ImageMagick converts it).
 struct Screenshot {
   int width = 0;

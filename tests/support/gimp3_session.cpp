@@ -119,7 +119,6 @@ def run_procedure(name, **properties):
     return status
 )PYTHON";
 
-
 namespace fs = std::filesystem;
 
 std::string make_gimp3_profile() {

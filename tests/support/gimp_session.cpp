@@ -49,7 +49,6 @@ const char SCHEME_HELPERS[] = R"SCHEME(
     (newline qt-out)))
 )SCHEME";
 
-
 namespace {
 
 void copy_executable(const std::string& from, const std::string& folder) {

@@ -38,7 +38,6 @@ struct GimpProcess {
 GimpProcess start_gimp_gui(const std::string& body, const std::string& display);
 GimpBatchResult finish_gimp(const GimpProcess& process);
 
-
 // Splits an emitted line into its words.
 std::vector<std::string> words(const std::string& line);
 

@@ -26,7 +26,7 @@ std::map<std::string, std::vector<std::string>> read_emitted(const std::string& 
   for (std::string line; std::getline(lines, line);) {
     const size_t space = line.find(' ');
     emitted[line.substr(0, space)].push_back(space == std::string::npos ? ""
-                                                                         : line.substr(space + 1));
+                                                                        : line.substr(space + 1));
   }
   return emitted;
 }

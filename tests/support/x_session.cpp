@@ -28,7 +28,8 @@ bool display_taken(int number) {
   std::ifstream sockets("/proc/net/unix");
   const std::string name = "@/tmp/.X11-unix/X" + std::to_string(number);
   for (std::string line; std::getline(sockets, line);) {
-    if (line.size() >= name.size() && line.compare(line.size() - name.size(), name.size(), name) == 0)
+    if (line.size() >= name.size() &&
+        line.compare(line.size() - name.size(), name.size(), name) == 0)
       return true;
   }
   return false;

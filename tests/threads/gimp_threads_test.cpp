@@ -28,11 +28,17 @@ std::string render_script() {
   const auto layer_case = [&](const std::string& name, bool alpha, bool select,
                               const TemperatureVals& v) {
     s += "(let* ((image (car (gimp-image-new " + std::to_string(WIDTH) + " " +
-         std::to_string(HEIGHT) + " RGB)))\n"
-         "       (layer (car (gimp-layer-new image " + std::to_string(WIDTH) + " " +
-         std::to_string(HEIGHT) + " RGB-IMAGE \"l\" 100 LAYER-MODE-NORMAL)))\n"
-         "       (before (string-append qt-dir \"/" + name + "-before.raw\"))\n"
-         "       (after (string-append qt-dir \"/" + name + "-after.raw\")))\n"
+         std::to_string(HEIGHT) +
+         " RGB)))\n"
+         "       (layer (car (gimp-layer-new image " +
+         std::to_string(WIDTH) + " " + std::to_string(HEIGHT) +
+         " RGB-IMAGE \"l\" 100 LAYER-MODE-NORMAL)))\n"
+         "       (before (string-append qt-dir \"/" +
+         name +
+         "-before.raw\"))\n"
+         "       (after (string-append qt-dir \"/" +
+         name +
+         "-after.raw\")))\n"
          "  (gimp-image-insert-layer image layer 0 0)\n"
          "  (plug-in-plasma RUN-NONINTERACTIVE image layer 5 3.0)\n";
     if (alpha)
@@ -42,9 +48,9 @@ std::string render_script() {
            "  (gimp-selection-none image)\n";
     s += "  (file-raw-save RUN-NONINTERACTIVE image layer before before)\n";
     if (select) s += "  (gimp-image-select-rectangle image CHANNEL-OP-REPLACE 70 33 450 201)\n";
-    s += "  (quorvant-temperature RUN-NONINTERACTIVE image layer " +
-         std::to_string(v.temperature) + " " + std::to_string(v.angle) + " " +
-         std::to_string(v.exposure) + ")\n"
+    s += "  (quorvant-temperature RUN-NONINTERACTIVE image layer " + std::to_string(v.temperature) +
+         " " + std::to_string(v.angle) + " " + std::to_string(v.exposure) +
+         ")\n"
          "  (file-raw-save RUN-NONINTERACTIVE image layer after after)\n"
          "  (gimp-image-delete image))\n";
   };
@@ -67,8 +73,8 @@ std::vector<Rendered> render_with(unsigned threads) {
   EXPECT_TRUE(result.finished) << result.errors;
   std::vector<Rendered> out;
   for (const char* name : {"rgb", "rgba", "selection"})
-    out.push_back({read_file(dir + "/" + name + "-before.raw"),
-                   read_file(dir + "/" + name + "-after.raw")});
+    out.push_back(
+        {read_file(dir + "/" + name + "-before.raw"), read_file(dir + "/" + name + "-after.raw")});
   return out;
 }
 
@@ -97,7 +103,8 @@ TEST(GimpThreads, OneTwoAndMostThreadsRenderTheSameBytes) {
     EXPECT_EQ(one[i].before, two[i].before);
     EXPECT_EQ(one[i].before, most[i].before);
     EXPECT_TRUE(one[i].after == two[i].after) << "1 and 2 threads differ, case " << i;
-    EXPECT_TRUE(one[i].after == most[i].after) << "1 and " << MAX_THREADS << " threads differ, case " << i;
+    EXPECT_TRUE(one[i].after == most[i].after)
+        << "1 and " << MAX_THREADS << " threads differ, case " << i;
   }
   EXPECT_TRUE(one[0].after == expected(one[0].before, 3, SETTINGS, 0, 0, WIDTH, HEIGHT));
   EXPECT_TRUE(one[1].after == expected(one[1].before, 4, SETTINGS, 0, 0, WIDTH, HEIGHT));

@@ -3,8 +3,6 @@
 // the host's calls on the calling thread and in order, memory bounded by
 // three bands, and the bytes of the single-pixel transform whatever the
 // thread count. Run under ThreadSanitizer too (tests/sanitize).
-#include "color/band_pipeline.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "color/band_pipeline.h"
 #include "color/parallel.h"
 #include "color/transform.h"
 
@@ -82,7 +81,8 @@ struct Layout {
 // thread made each call and which buffers it saw.
 TEST(BandPipeline, MatchesTheTransformAndKeepsTheHostOnItsThread) {
   const TemperatureVals settings[] = {{0.04, 30, 0}, {0.0, 30, 0}, {-0.58, 64, 7}, {0.37, 30, -5}};
-  const Layout layouts[] = {{0, 0, 0}, {1, 5, 5}, {2, 70000, 100000}, {3, 1, 9000}, {9, 33333, 41000}};
+  const Layout layouts[] = {
+      {0, 0, 0}, {1, 5, 5}, {2, 70000, 100000}, {3, 1, 9000}, {9, 33333, 41000}};
   for (const TemperatureVals& s : settings) {
     const PreparedPtr prepared = prepare_settings(s);
     for (int bpp : {3, 4})
@@ -94,7 +94,9 @@ TEST(BandPipeline, MatchesTheTransformAndKeepsTheHostOnItsThread) {
         const auto first_pixel = [&](size_t band) {
           return band == 0 ? 0 : layout.rows_first + (band - 1) * layout.rows;
         };
-        const auto pixels_of = [&](size_t band) { return band == 0 ? layout.rows_first : layout.rows; };
+        const auto pixels_of = [&](size_t band) {
+          return band == 0 ? layout.rows_first : layout.rows;
+        };
         for (unsigned threads : {1u, 2u, 5u}) {
           WorkerPool pool(threads);
           std::vector<uint8_t> out(image.size(), 0);

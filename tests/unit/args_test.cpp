@@ -7,7 +7,6 @@
 #include <cmath>
 #include <vector>
 
-
 namespace {
 
 std::vector<GimpParam> make_params(int count, gint32 run_mode, double temperature, gint32 angle,

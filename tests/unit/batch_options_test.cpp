@@ -242,10 +242,12 @@ TEST(BatchNaming, PrintableEscapesControlsAndBrokenUtf8) {
 }
 
 TEST(BatchScript, QuotesOnlyWorkFolderPaths) {
-  const std::vector<BatchJob> jobs = {{"/tmp/w/in-0.png", "/tmp/w/out-0.png", ImageFormat::PNG, {}}};
+  const std::vector<BatchJob> jobs = {
+      {"/tmp/w/in-0.png", "/tmp/w/out-0.png", ImageFormat::PNG, {}}};
   const std::string script = batch_script("/tmp/w", jobs, {0.5, 30, 0}, 90);
   EXPECT_NE(
-      script.find("(qt-job \"/tmp/w/status-0\" \"/tmp/w/in-0.png\" \"/tmp/w/out-0.png\" \"png\" \"\")"),
+      script.find(
+          "(qt-job \"/tmp/w/status-0\" \"/tmp/w/in-0.png\" \"/tmp/w/out-0.png\" \"png\" \"\")"),
       std::string::npos);
   const std::vector<BatchJob> hostile = {
       {"/tmp/w/x\"))(gimp-quit 0)((\".png", "/tmp/w/o.png", ImageFormat::PNG, {}}};
@@ -262,7 +264,9 @@ TEST(BatchScript, BothGimpVersions) {
   std::vector<BatchJob> jobs;
   for (int i = 0; i < 5; ++i)
     jobs.push_back({"/tmp/w/in-" + std::to_string(i) + ".png",
-                    "/tmp/w/out-" + std::to_string(i) + ".png", ImageFormat::PNG, {}});
+                    "/tmp/w/out-" + std::to_string(i) + ".png",
+                    ImageFormat::PNG,
+                    {}});
   const auto count = [](const std::string& text, const std::string& part) {
     size_t n = 0;
     for (size_t at = 0; (at = text.find(part, at)) != std::string::npos; ++at) ++n;

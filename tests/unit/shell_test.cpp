@@ -58,11 +58,11 @@ TEST(ShellBands, TilesPerBandFillTheBudget) {
     int tiles;
   };
   const Case cases[] = {
-      {1000, 4, 64, 4 << 20, 16},      // 256000 bytes a tile row
-      {1000, 3, 64, 4 << 20, 21},      // 192000
-      {5000, 4, 64, 4 << 20, 3},       // 1280000
-      {100000, 4, 64, 4 << 20, 1},     // a tile row over the budget: still one
-      {2000000000, 4, 64, 4 << 20, 1}, // no overflow on huge widths
+      {1000, 4, 64, 4 << 20, 16},       // 256000 bytes a tile row
+      {1000, 3, 64, 4 << 20, 21},       // 192000
+      {5000, 4, 64, 4 << 20, 3},        // 1280000
+      {100000, 4, 64, 4 << 20, 1},      // a tile row over the budget: still one
+      {2000000000, 4, 64, 4 << 20, 1},  // no overflow on huge widths
       {1, 1, 1, 4 << 20, 4 << 20},
   };
   for (const Case& c : cases)
@@ -82,8 +82,9 @@ TEST(ShellTrace, FixedText) {
             "\nL315: **** Begin of temperature: **** \nL326: Channels: 4\nL327: x:3, y:-2\n"
             "L328: w:19, h:13\n");
   EXPECT_EQ(trace_end(), "L368: **** End of temperature **** \n");
-  for (const char* line : {"L315: **** Begin of temperature: **** ", "L326: Channels: 3",
-                           "L327: x:0, y:0", "L328: w:1, h:1", "L368: **** End of temperature **** "})
+  for (const char* line :
+       {"L315: **** Begin of temperature: **** ", "L326: Channels: 3", "L327: x:0, y:0",
+        "L328: w:1, h:1", "L368: **** End of temperature **** "})
     EXPECT_TRUE(is_trace_line(line)) << line;
   for (const char* line : {"", "L3", "L316: x", "L315:x", "Lots of things", "GIMP-Warning: L315: "})
     EXPECT_FALSE(is_trace_line(line)) << line;
@@ -104,22 +105,26 @@ TEST(ShellRefusals, DrawableKinds) {
   };
   const Case cases[] = {
       {"rgb", rgb, RefusalStatus::None, nullptr},
-      {"rgba", with([](DrawableFacts& f) { f.bytes_per_pixel = 4; }), RefusalStatus::None,
-       nullptr},
+      {"rgba", with([](DrawableFacts& f) { f.bytes_per_pixel = 4; }), RefusalStatus::None, nullptr},
       {"converted by the host", with([](DrawableFacts& f) { f.bytes_per_pixel = 0; }),
        RefusalStatus::None, nullptr},
       {"missing", with([](DrawableFacts& f) { f.exists = false; }), RefusalStatus::CallingError,
        "Color temperature needs a drawable"},
-      {"mask", with([](DrawableFacts& f) { f.is_layer_mask = f.is_channel = true, f.is_rgb = false; }),
-       RefusalStatus::ExecutionError, "Color temperature works on layers; the selected drawable is a layer mask."},
+      {"mask",
+       with([](DrawableFacts& f) { f.is_layer_mask = f.is_channel = true, f.is_rgb = false; }),
+       RefusalStatus::ExecutionError,
+       "Color temperature works on layers; the selected drawable is a layer mask."},
       {"channel", with([](DrawableFacts& f) { f.is_channel = true, f.is_rgb = false; }),
-       RefusalStatus::ExecutionError, "Color temperature works on layers; the selected drawable is a channel."},
+       RefusalStatus::ExecutionError,
+       "Color temperature works on layers; the selected drawable is a channel."},
       {"group", with([](DrawableFacts& f) { f.is_group = true; }), RefusalStatus::ExecutionError,
        "Color temperature works on single layers"},
       {"gray", with([](DrawableFacts& f) { f.is_gray = true, f.is_rgb = false; }),
-       RefusalStatus::ExecutionError, "Color temperature works on RGB layers; the selected layer is grayscale."},
+       RefusalStatus::ExecutionError,
+       "Color temperature works on RGB layers; the selected layer is grayscale."},
       {"indexed", with([](DrawableFacts& f) { f.is_indexed = true, f.is_rgb = false; }),
-       RefusalStatus::ExecutionError, "Color temperature works on RGB layers; the selected layer is indexed."},
+       RefusalStatus::ExecutionError,
+       "Color temperature works on RGB layers; the selected layer is indexed."},
       {"16-bit", with([](DrawableFacts& f) { f.bytes_per_pixel = 6; }),
        RefusalStatus::ExecutionError, "Color temperature works on 8-bit RGB layers"},
   };
@@ -130,7 +135,8 @@ TEST(ShellRefusals, DrawableKinds) {
       EXPECT_EQ(refusal.message, nullptr) << c.name;
     } else {
       ASSERT_NE(refusal.message, nullptr) << c.name;
-      EXPECT_EQ(std::string(refusal.message).rfind(c.start, 0), 0u) << c.name << ": " << refusal.message;
+      EXPECT_EQ(std::string(refusal.message).rfind(c.start, 0), 0u)
+          << c.name << ": " << refusal.message;
     }
   }
 }
