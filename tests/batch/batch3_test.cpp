@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "batch_support.h"
@@ -80,7 +81,7 @@ struct Session {
 
 Session* run_everything() {
   auto* s = new Session;
-  s->dir = new_folder("quorvant-batch3");
+  s->dir = make_temp_dir("quorvant-batch3");
   s->profile = make_gimp3_profile();
   s->env = {"GIMP3_DIRECTORY=" + s->profile,
             "DISPLAY=", "WAYLAND_DISPLAY=", std::string("QUORVANT_GIMP_CONSOLE=") + GIMP3_CONSOLE};
@@ -196,7 +197,8 @@ class Batch3 : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { s = run_everything(); }
   static void TearDownTestSuite() {
-    run_shell("rm -rf " + shell_quote(s->dir) + " " + shell_quote(s->profile));
+    std::filesystem::remove_all(s->dir);
+    std::filesystem::remove_all(s->profile);
     delete s;
   }
   static Session* s;

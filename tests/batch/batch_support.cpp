@@ -18,6 +18,7 @@
 
 #include "color/transform.h"
 #include "process.h"
+#include "scratch.h"
 
 namespace {
 
@@ -70,13 +71,6 @@ CommandRun run_command(const std::vector<std::string>& argv, const std::vector<s
   CommandRun run = start_command(argv, env, scratch);
   wait_command(&run);
   return run;
-}
-
-std::string new_folder(const std::string& prefix) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  return pattern;
 }
 
 std::string slurp(const std::string& path) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "scratch.h"
 
 struct CommandRun {
   pid_t pid = -1;
@@ -25,7 +26,6 @@ void wait_command(CommandRun* run);
 CommandRun run_command(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                        const std::string& scratch);
 
-std::string new_folder(const std::string& prefix);
 std::string slurp(const std::string& path);
 void write_bytes(const std::string& path, const std::string& bytes);
 std::vector<std::string> folder_names(const std::string& folder);

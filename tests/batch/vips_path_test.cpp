@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "batch/gimp_jpeg_decode.h"
@@ -73,10 +74,10 @@ std::string png_bomb() {
 class VipsPath : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = new_folder("quorvant-vips-test");
+    dir = make_temp_dir("quorvant-vips-test");
     out = dir + "/out";
   }
-  void TearDown() override { run_shell("rm -rf " + shell_quote(dir)); }
+  void TearDown() override { std::filesystem::remove_all(dir); }
   std::string dir, out;
 };
 
@@ -426,7 +427,7 @@ TEST_F(VipsPath, SignalsLeaveOnlyWholeResultsAndASummary) {
     args.push_back(name);
   }
   for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
-    run_shell("rm -rf " + shell_quote(out));
+    std::filesystem::remove_all(out);
     CommandRun run = start_command(command(args), NO_GIMP, dir);
     // Wait for the first result, then interrupt.
     for (int i = 0; i < 400 && !contains(slurp(dir + "/stdout.txt"), "->"); ++i)
@@ -594,7 +595,7 @@ TEST_F(VipsPath, NoPartialSurvivesAStopAtAnyMoment) {
     args.push_back(name);
   }
   for (int trial = 0; trial < 20; ++trial) {
-    run_shell("rm -rf " + shell_quote(out));
+    std::filesystem::remove_all(out);
     CommandRun run = start_command(command(args), NO_GIMP, dir);
     std::this_thread::sleep_for(std::chrono::milliseconds(60 + 17 * trial));
     kill(run.pid, trial % 2 ? SIGTERM : SIGINT);
