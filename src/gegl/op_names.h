@@ -1,18 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// How the operation presents itself: its name for GEGL and scripts, and its
-// title and menu entry in GIMP 3, chosen so that the non-destructive filter
-// and the plug-in's classic dialog ("Color temperature...", beside it in the
-// same menu) are told apart at a glance.
+// How the operation presents itself: its name for GEGL, scripts and XCF
+// files, and the one name a user sees of it in GIMP 3 (menu entry, filter
+// dialog, the layer's list of filters, the undo step). Beside it in the
+// Colors menu are the plug-in's "Color temperature..." (applied once, in
+// its own dialog) and GIMP's own "Color Temperature" (a conversion between
+// two temperatures in Kelvin): the name says what sets this one apart, the
+// description says how it differs from both.
 #pragma once
 
 #define GEGL_OP_NAME_STRING "quorvant:temperature"
-// The menu entry opens a dialog, hence the ellipsis (GIMP adds none to an
-// operation's label); the title names the dialog and the entry in the
-// layer's list of filters, beside GIMP's own "Color Temperature".
-#define GEGL_OP_MENU_LABEL "Color temperature (non-destructive)..."
-#define GEGL_OP_TITLE "Quorvant Color Temperature"
-#define GEGL_OP_DESCRIPTION                                                                 \
-  "Shifts the colours along an angle by the temperature (positive warms, negative cools) "  \
-  "and adds the exposure to the luma; the same bytes as the Quorvant Temperature plug-in. " \
-  "Works on 8-bit perceptual RGB of the image's own space: images of higher bit depth "     \
-  "come out at 8-bit precision. The temperature counts to six decimals."
+// The title names the filter dialog, the entry in the layer's list of
+// filters and the undo step; the menu entry is the same with an ellipsis,
+// as it opens a dialog (GIMP adds none to an operation's label).
+#define GEGL_OP_TITLE "Color temperature as layer filter"
+#define GEGL_OP_MENU_LABEL GEGL_OP_TITLE "..."
+// The tooltip of the menu entry in GIMP 3, and the text inside GIMP 2.10's
+// GEGL tool, so true in both.
+#define GEGL_OP_DESCRIPTION                                                                   \
+  "Warm or cool by shifting the colours along an adjustable angle, and correct the "          \
+  "exposure: the same result as Colors > Color temperature..., as a filter. In GIMP 3 it "    \
+  "stays on the layer, editable, with on-canvas preview, blend mode and opacity. GIMP's own " \
+  "Color Temperature converts between two temperatures in Kelvin instead."

@@ -11,7 +11,9 @@ GimpProcedure* create_temperature_procedure(GimpPlugIn* plug_in) {
   gimp_procedure_set_sensitivity_mask(procedure, GIMP_PROCEDURE_SENSITIVE_DRAWABLE);
   gimp_procedure_set_menu_label(procedure, MENU_LABEL);
   gimp_procedure_add_menu_path(procedure, MENU_PATH);
-  gimp_procedure_set_documentation(procedure, PROCEDURE_BLURB, PROCEDURE_HELP, HELP_ID);
+  // The blurb is the menu entry's tooltip in GIMP 3: its own text, which
+  // tells this entry from the filter's and from GIMP's Color Temperature.
+  gimp_procedure_set_documentation(procedure, GIMP3_PROCEDURE_BLURB, GIMP3_PROCEDURE_HELP, HELP_ID);
   gimp_procedure_set_attribution(procedure, PROCEDURE_AUTHOR, PROCEDURE_COPYRIGHT, PROCEDURE_DATE);
 
   // Every value is checked against these ranges before the plug-in runs

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The filter as a person uses it in GIMP 3: a GIMP window under Xvfb (with
-// openbox, so that GTK 3 draws), Colors menu, the entry
-// "Color temperature (non-destructive)...", values typed into the generated
-// dialog, split view on, OK. The layer keeps the filter (not merged) and
-// renders the reference's bytes. The screenshot of the split view is kept
-// (QUORVANT_SCREENSHOT=path copies it there, e.g. docs/filter-gimp3.png).
+// openbox, so that GTK 3 draws), Colors menu, the filter's entry (its title
+// with an ellipsis), values typed into the generated dialog, split view on,
+// OK. The dialog and the filter kept on the layer (the name of its entry in
+// the layer's list of filters, and of its undo step) carry the filter's one
+// user-facing name; the layer renders the reference's bytes. The screenshot
+// of the split view is kept (QUORVANT_SCREENSHOT=path copies it there, e.g.
+// docs/filter-gimp3.png), and one of the Colors menu open at the filter's
+// entry (QUORVANT_MENU_SCREENSHOT=path, e.g. docs/colors-menu-gimp3.png).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -16,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -181,7 +185,9 @@ TEST_F(Gimp3Menu, FromTheColorsMenuWithTypedValuesAndSplitView) {
   // Colors menu, from its last entry upwards until our dialog opens (where
   // GIMP puts an operation's entry among the others is its own affair).
   std::string dialog;
+  int entry_up = 0;  // how many entries above the menu's end ours is
   for (int up = 1; up <= 6 && dialog.empty(); ++up) {
+    entry_up = up;
     std::string keys = "alt+c";
     for (int i = 0; i < up; ++i) keys += " Up";
     keys_to(main, keys + " Return");
@@ -195,6 +201,10 @@ TEST_F(Gimp3Menu, FromTheColorsMenuWithTypedValuesAndSplitView) {
     }
   }
   ASSERT_FALSE(dialog.empty()) << "the Colors menu has no " GEGL_OP_MENU_LABEL;
+  // The dialog's title: the filter's name, and whatever GIMP adds to it.
+  const std::string dialog_title = x("xdotool getwindowname " + dialog);
+  std::cout << "filter dialog title: \"" << dialog_title << "\"\n";
+  EXPECT_NE(dialog_title.find(GEGL_OP_TITLE), std::string::npos) << dialog_title;
 
   // Beside the canvas, at a size GTK 3 draws; the values typed as a person
   // would: Tab from the presets to each field, the text replaced.
@@ -215,6 +225,27 @@ TEST_F(Gimp3Menu, FromTheColorsMenuWithTypedValuesAndSplitView) {
   keys_to(dialog, "alt+o");  // OK
   for (int i = 0; i < 40 && !window(GEGL_OP_TITLE, 0).empty(); ++i) pause_ms(250);
   ASSERT_TRUE(window(GEGL_OP_TITLE, 0).empty()) << "OK did not close the dialog";
+
+  // The Colors menu open at the filter's entry, with the plug-in's above it
+  // and GIMP's own Color Temperature in view; then the Edit menu, whose
+  // first entry names the undo step. Pictures only: GTK's menus are no
+  // windows xdotool can read.
+  keys_to(main, "alt+c");
+  for (int i = 0; i < entry_up; ++i) x("xdotool key Up");
+  pause_ms(1500);
+  const std::string menu_shot = dir_ + "/colors-menu-gimp3.png";
+  x("import -window root -crop 1500x1000+0+0 '" + menu_shot + "'");
+  if (const char* keep = std::getenv("QUORVANT_MENU_SCREENSHOT"))
+    std::system(("cp '" + menu_shot + "' '" + keep + "'").c_str());
+  x("xdotool key Escape");
+  pause_ms(300);
+  x("xdotool key Escape");
+  pause_ms(500);
+  keys_to(main, "alt+e");
+  pause_ms(1000);
+  x("import -window root -crop 1500x1000+0+0 '" + dir_ + "/edit-menu-gimp3.png'");
+  x("xdotool key Escape");
+  pause_ms(500);
 
   // save_as(KEYS, TITLE, PATH): a file chooser, the full path typed.
   const auto save_as = [&](const std::string& keys, const std::string& title,
@@ -267,6 +298,9 @@ TEST_F(Gimp3Menu, FromTheColorsMenuWithTypedValuesAndSplitView) {
 (define layer (vector-ref (gimp-image-get-layers image) 0))
 (call-with-output-file (string-append dir "/filters")
   (lambda (p) (write (vector-length (gimp-drawable-get-filters layer)) p)))
+(call-with-output-file (string-append dir "/filter-name")
+  (lambda (p) (display (gimp-drawable-filter-get-name
+                         (vector-ref (gimp-drawable-get-filters layer) 0)) p)))
 (gimp-drawable-merge-filters layer)
 (file-png-export #:run-mode RUN-NONINTERACTIVE #:image image
                  #:file (string-append dir "/reopened.png"))
@@ -280,6 +314,10 @@ TEST_F(Gimp3Menu, FromTheColorsMenuWithTypedValuesAndSplitView) {
                       .c_str());
   EXPECT_EQ(status, 0) << read_file(dir_ + "/check.log");
   EXPECT_EQ(read_file(dir_ + "/filters"), "1");
+  // The name the layer's list of filters shows, which the undo step takes.
+  const std::string filter_name = read_file(dir_ + "/filter-name");
+  std::cout << "filter name on the layer: \"" << filter_name << "\"\n";
+  EXPECT_NE(filter_name.find(GEGL_OP_TITLE), std::string::npos) << filter_name;
   EXPECT_EQ(wrong_pixels(dir_ + "/reopened.png"), 0);
 }
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "colour_cube.h"
@@ -485,6 +486,29 @@ TEST_F(GeglOp, PropertiesComeFromTheSharedControls) {
   EXPECT_STREQ(gegl_operation_get_key("quorvant:temperature", "gimp:menu-label"),
                GEGL_OP_MENU_LABEL);
   EXPECT_STREQ(gegl_operation_get_key("quorvant:temperature", "title"), GEGL_OP_TITLE);
+}
+
+// One name for the filter wherever GIMP 3 shows it: the menu entry is the
+// title with the ellipsis of an entry that opens a dialog. It is neither the
+// plug-in's entry nor GIMP's own "Color Temperature", and carries no
+// operation id. The description names the plug-in's entry as the menu shows
+// it, so that it cannot point at an entry that is not there.
+TEST_F(GeglOp, OneUserFacingNameAndADescriptionForUsers) {
+  const std::string title = gegl_operation_get_key("quorvant:temperature", "title");
+  const std::string label = gegl_operation_get_key("quorvant:temperature", "gimp:menu-label");
+  const std::string description = gegl_operation_get_key("quorvant:temperature", "description");
+  EXPECT_EQ(label, title + "...");
+  std::string plugin_entry = MENU_LABEL;
+  plugin_entry.erase(std::remove(plugin_entry.begin(), plugin_entry.end(), '_'),
+                     plugin_entry.end());
+  EXPECT_NE(label, plugin_entry);
+  EXPECT_NE(title, "Color Temperature");
+  EXPECT_EQ(title.find("quorvant"), std::string::npos);
+  EXPECT_EQ(title.find(':'), std::string::npos);
+  EXPECT_NE(description.find("Colors > " + plugin_entry), std::string::npos) << description;
+  EXPECT_NE(description.find("Kelvin"), std::string::npos) << description;
+  for (const char* developer_text : {"bytes", "8-bit", "decimals", "plug-in"})
+    EXPECT_EQ(description.find(developer_text), std::string::npos) << developer_text;
 }
 
 // Every temperature of up to six decimals that a script or a dialog passes
