@@ -39,7 +39,14 @@ bool temperature_dialog(GimpDrawable* drawable, TemperatureVals* settings) {
   gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), main_vbox);
   gtk_widget_show(main_vbox);
 
-  GtkWidget* preview = gimp_drawable_preview_new(drawable, nullptr);
+  // Made from the drawable's id: libgimp's older constructor, which takes the
+  // GimpDrawable, sets the preview's drawable id twice over its two
+  // construct properties and prints a LibGimp-CRITICAL each time the dialog
+  // opens. The redraw (preview.cpp) asks the preview for its GimpDrawable,
+  // which is the preview's public field; only the older constructor fills
+  // it, so it is set here.
+  GtkWidget* preview = gimp_drawable_preview_new_from_drawable_id(drawable->drawable_id);
+  GIMP_DRAWABLE_PREVIEW(preview)->drawable = drawable;
   gtk_box_pack_start(GTK_BOX(main_vbox), preview, TRUE, TRUE, 0);
   gtk_widget_show(preview);
   g_signal_connect(preview, "invalidated", G_CALLBACK(preview_update), settings);

@@ -283,6 +283,16 @@ TEST_F(Dialog_, HelpButtonOpensTheInstalledPage) {
   EXPECT_EQ(stored("stored-help"), stored_block(CLAMPED));
 }
 
+// Opening the dialog (four times here) is silent: libgimp's checks, such as
+// the preview's on the drawable it is given, print nothing to GIMP's output.
+TEST_F(Dialog_, OpeningTheDialogPrintsNoLibGimpWarning) {
+  ASSERT_TRUE(seen->confirmed.appeared);
+  for (const char* warning : {"LibGimp-CRITICAL", "LibGimpWidgets-CRITICAL", "LibGimp-WARNING"}) {
+    EXPECT_EQ(seen->gimp.errors.find(warning), std::string::npos) << seen->gimp.errors;
+    EXPECT_EQ(seen->gimp.output.find(warning), std::string::npos) << seen->gimp.output;
+  }
+}
+
 TEST_F(Dialog_, OneUndoStepRestoresTheImage) {
   ASSERT_TRUE(seen->undo_pressed);
   EXPECT_EQ(raw("rendered").bytes, expected_bytes(raw("before"), UNDO_RUN));
