@@ -7,7 +7,8 @@
 // user-facing name; the layer renders the reference's bytes. The screenshot
 // of the split view is kept (QUORVANT_SCREENSHOT=path copies it there, e.g.
 // docs/filter-gimp3.png), and one of the Colors menu open at the filter's
-// entry (QUORVANT_MENU_SCREENSHOT=path, e.g. docs/colors-menu-gimp3.png).
+// entry (QUORVANT_MENU_SCREENSHOT=path, e.g. docs/colors-menu-gimp3.png)
+// and of the Edit menu with the undo step (QUORVANT_EDIT_MENU_SCREENSHOT).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -85,6 +86,14 @@ class Gimp3Menu : public ::testing::Test {
              dir_ + "/data/gegl-0.4/plug-ins/'")
                 .c_str()),
         0);
+#ifdef QUORVANT_GIMP3_PLUGIN_PATH
+    // The plug-in beside the filter, as an install puts both.
+    ASSERT_EQ(std::system(("mkdir -p '" + dir_ + "/profile/plug-ins/quorvant-temperature' && cp '" +
+                           std::string(QUORVANT_GIMP3_PLUGIN_PATH) + "' '" + dir_ +
+                           "/profile/plug-ins/quorvant-temperature/'")
+                              .c_str()),
+              0);
+#endif
     // The photo, saved again by GEGL, so that the test reads the same bytes
     // GIMP loads.
     int w = 0, h = 0;
@@ -243,7 +252,10 @@ TEST_F(Gimp3Menu, FromTheColorsMenuWithTypedValuesAndSplitView) {
   pause_ms(500);
   keys_to(main, "alt+e");
   pause_ms(1000);
-  x("import -window root -crop 1500x1000+0+0 '" + dir_ + "/edit-menu-gimp3.png'");
+  const std::string edit_shot = dir_ + "/edit-menu-gimp3.png";
+  x("import -window root -crop 1500x1000+0+0 '" + edit_shot + "'");
+  if (const char* keep = std::getenv("QUORVANT_EDIT_MENU_SCREENSHOT"))
+    std::system(("cp '" + edit_shot + "' '" + keep + "'").c_str());
   x("xdotool key Escape");
   pause_ms(500);
 
