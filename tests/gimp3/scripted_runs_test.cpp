@@ -12,6 +12,7 @@
 #include <regex>
 #include <sstream>
 
+#include "core/controls.h"
 #include "fixtures.h"
 #include "gimp3_session.h"
 #include "trace_blocks.h"
@@ -402,8 +403,12 @@ TEST_F(Gimp3ScriptedRuns, RegistersTheProcedureAsDocumented) {
                        "/plug-ins/quorvant-temperature/help\")"),
             std::string::npos)
       << block;
-  EXPECT_EQ(one(*py, "blurb"), "Color temperature");
-  EXPECT_EQ(one(*py, "help"), "Color temperature.");
+  // GIMP 3 shows the blurb as the menu entry's tooltip: its own text, which
+  // names the layer filter and GIMP's own Kelvin conversion beside it.
+  EXPECT_EQ(one(*py, "blurb"), GIMP3_PROCEDURE_BLURB);
+  EXPECT_NE(one(*py, "blurb").find("\"Color temperature as layer filter\""), std::string::npos);
+  EXPECT_NE(one(*py, "blurb").find("Kelvin"), std::string::npos);
+  EXPECT_EQ(one(*py, "help"), GIMP3_PROCEDURE_HELP);
   EXPECT_EQ(one(*py, "attribution"),
             "Quorvant Temperature developers (contact: the project's issue tracker) | "
             "Quorvant Temperature developers | 2011");
