@@ -15,8 +15,10 @@ namespace {
 constexpr char PREVIEW_ID[] = "preview";
 
 // GIMP 3's own filters' control: a spin scale as wide as the dialog, its
-// label inside, with the steps, pages and digits the 2.10 dialog has.
-GtkWidget* add_spin_scale(GimpProcedureDialog* dialog, const SettingControl& control) {
+// label inside, with the steps, pages and digits the 2.10 dialog has, and a
+// tooltip that says what the setting does.
+GtkWidget* add_spin_scale(GimpProcedureDialog* dialog, const SettingControl& control,
+                          const char* tooltip) {
   GtkWidget* scale = gimp_procedure_dialog_get_spin_scale(dialog, control.name, 1.0);
   // The label as the 2.10 dialog writes it, mnemonic included, without the
   // colon that only a label beside its field needs.
@@ -25,6 +27,7 @@ GtkWidget* add_spin_scale(GimpProcedureDialog* dialog, const SettingControl& con
   gimp_spin_scale_set_label(GIMP_SPIN_SCALE(scale), label.c_str());
   gtk_spin_button_set_increments(GTK_SPIN_BUTTON(scale), control.step, control.page);
   gtk_spin_button_set_digits(GTK_SPIN_BUTTON(scale), static_cast<guint>(control.digits));
+  gimp_help_set_help_data(scale, tooltip, nullptr);
   return scale;
 }
 
@@ -85,9 +88,10 @@ bool temperature_dialog(GimpProcedure* procedure, GimpProcedureConfig* config,
       g_signal_connect_after(area, "size-allocate", G_CALLBACK(centre_on_first_size), &centring);
   g_signal_connect(preview, "invalidated", G_CALLBACK(preview_update), config);
 
-  GtkWidget* const scales[] = {add_spin_scale(procedure_dialog, TEMPERATURE_CONTROL),
-                               add_spin_scale(procedure_dialog, ANGLE_CONTROL),
-                               add_spin_scale(procedure_dialog, EXPOSURE_CONTROL)};
+  GtkWidget* const scales[] = {
+      add_spin_scale(procedure_dialog, TEMPERATURE_CONTROL, TEMPERATURE_TOOLTIP),
+      add_spin_scale(procedure_dialog, ANGLE_CONTROL, ANGLE_TOOLTIP),
+      add_spin_scale(procedure_dialog, EXPOSURE_CONTROL, EXPOSURE_TOOLTIP)};
   gimp_procedure_dialog_fill(procedure_dialog, PREVIEW_ID, TEMPERATURE_CONTROL.name,
                              ANGLE_CONTROL.name, EXPOSURE_CONTROL.name, nullptr);
   // The preview takes what the dialog grows by; the scales keep their height.
