@@ -3,16 +3,70 @@
 
 #include <libgimp/gimpui.h>
 
+#include <algorithm>
+#include <string>
+
 #include "core/controls.h"
+#include "core/gimp3_dialog_texts.h"
 #include "gimp3/preview.h"
 
 namespace {
 
-// The steps, pages and digits the 2.10 dialog has, on GIMP 3's scale entry.
-void add_scale(GimpProcedureDialog* dialog, const SettingControl& control) {
-  GtkWidget* scale = gimp_procedure_dialog_get_scale_entry(dialog, control.name, 1.0);
-  gimp_label_spin_set_increments(GIMP_LABEL_SPIN(scale), control.step, control.page);
-  gimp_label_spin_set_digits(GIMP_LABEL_SPIN(scale), control.digits);
+constexpr char PREVIEW_ID[] = "preview";
+
+// GIMP 3's own filters' control: a spin scale as wide as the dialog, its
+// label inside, with the steps, pages and digits the 2.10 dialog has, and a
+// tooltip that says what the setting does.
+GtkWidget* add_spin_scale(GimpProcedureDialog* dialog, const SettingControl& control,
+                          const char* tooltip) {
+  GtkWidget* scale = gimp_procedure_dialog_get_spin_scale(dialog, control.name, 1.0);
+  // The label as the 2.10 dialog writes it, mnemonic included, without the
+  // colon that only a label beside its field needs.
+  std::string label = control.label;
+  if (!label.empty() && label.back() == ':') label.pop_back();
+  gimp_spin_scale_set_label(GIMP_SPIN_SCALE(scale), label.c_str());
+  gtk_spin_button_set_increments(GTK_SPIN_BUTTON(scale), control.step, control.page);
+  gtk_spin_button_set_digits(GTK_SPIN_BUTTON(scale), static_cast<guint>(control.digits));
+  gimp_help_set_help_data(scale, tooltip, nullptr);
+  return scale;
+}
+
+// GimpPreview asks for its area's size whenever its style changes: a square
+// of its style's size, at most the previewed area's. Asked again after it,
+// the first size is wider than high, as a photo is.
+void ask_first_size(GtkWidget* preview, gpointer /*unused*/) {
+  gint xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+  gimp_preview_get_bounds(GIMP_PREVIEW(preview), &xmin, &ymin, &xmax, &ymax);
+  gtk_widget_set_size_request(gimp_preview_get_area(GIMP_PREVIEW(preview)),
+                              std::min(PREVIEW_FIRST_WIDTH, xmax - xmin),
+                              std::min(PREVIEW_FIRST_HEIGHT, ymax - ymin));
+}
+
+// Packs a widget of the dialog's box so that it stays at its natural height
+// when the dialog grows.
+void keep_height(GtkWidget* widget) {
+  GtkWidget* box = gtk_widget_get_parent(widget);
+  if (GTK_IS_BOX(box))
+    gtk_container_child_set(GTK_CONTAINER(box), widget, "expand", FALSE, "fill", FALSE, nullptr);
+}
+
+// Puts the middle of the previewed area (the selection, or the whole
+// drawable) in the middle of the preview once it first has its size; later
+// sizes keep wherever the user has scrolled to.
+struct Centring {
+  GimpPreview* preview;
+  gulong handler;
+};
+
+void centre_on_first_size(GtkWidget* area, GdkRectangle* /*allocation*/, Centring* centring) {
+  gint width = 0, height = 0;
+  gimp_preview_get_size(centring->preview, &width, &height);
+  if (width <= 1 || height <= 1) return;
+  gint xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+  gimp_preview_get_bounds(centring->preview, &xmin, &ymin, &xmax, &ymax);
+  gimp_scrolled_preview_set_position(GIMP_SCROLLED_PREVIEW(centring->preview),
+                                     (xmin + xmax - width) / 2, (ymin + ymax - height) / 2);
+  g_signal_handler_disconnect(area, centring->handler);
 }
 
 }  // namespace
@@ -22,28 +76,31 @@ bool temperature_dialog(GimpProcedure* procedure, GimpProcedureConfig* config,
   gimp_ui_init(PLUG_IN_PROC);
   GtkWidget* dialog = gimp_procedure_dialog_new(procedure, config, DIALOG_TITLE);
   gimp_window_set_transient(GTK_WINDOW(dialog));
+  GimpProcedureDialog* procedure_dialog = GIMP_PROCEDURE_DIALOG(dialog);
 
-  GtkWidget* main_vbox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
-  gtk_container_set_border_width(GTK_CONTAINER(main_vbox), 12);
-  gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), main_vbox, TRUE,
-                     TRUE, 0);
-  gtk_widget_show(main_vbox);
-
-  GtkWidget* preview = gimp_drawable_preview_new_from_drawable(drawable);
-  gtk_box_pack_start(GTK_BOX(main_vbox), preview, TRUE, TRUE, 0);
-  gtk_widget_show(preview);
+  GtkWidget* preview =
+      gimp_procedure_dialog_get_drawable_preview(procedure_dialog, PREVIEW_ID, drawable);
+  ask_first_size(preview, nullptr);
+  g_signal_connect_after(preview, "style-updated", G_CALLBACK(ask_first_size), nullptr);
+  GtkWidget* area = gimp_preview_get_area(GIMP_PREVIEW(preview));
+  Centring centring = {GIMP_PREVIEW(preview), 0};
+  centring.handler =
+      g_signal_connect_after(area, "size-allocate", G_CALLBACK(centre_on_first_size), &centring);
   g_signal_connect(preview, "invalidated", G_CALLBACK(preview_update), config);
 
-  add_scale(GIMP_PROCEDURE_DIALOG(dialog), TEMPERATURE_CONTROL);
-  add_scale(GIMP_PROCEDURE_DIALOG(dialog), ANGLE_CONTROL);
-  add_scale(GIMP_PROCEDURE_DIALOG(dialog), EXPOSURE_CONTROL);
-  gimp_procedure_dialog_fill(GIMP_PROCEDURE_DIALOG(dialog), TEMPERATURE_CONTROL.name,
+  GtkWidget* const scales[] = {
+      add_spin_scale(procedure_dialog, TEMPERATURE_CONTROL, TEMPERATURE_TOOLTIP),
+      add_spin_scale(procedure_dialog, ANGLE_CONTROL, ANGLE_TOOLTIP),
+      add_spin_scale(procedure_dialog, EXPOSURE_CONTROL, EXPOSURE_TOOLTIP)};
+  gimp_procedure_dialog_fill(procedure_dialog, PREVIEW_ID, TEMPERATURE_CONTROL.name,
                              ANGLE_CONTROL.name, EXPOSURE_CONTROL.name, nullptr);
+  // The preview takes what the dialog grows by; the scales keep their height.
+  for (GtkWidget* scale : scales) keep_height(scale);
   // Every change of a value redraws the preview with the config as it then
   // stands.
   g_signal_connect_swapped(config, "notify", G_CALLBACK(gimp_preview_invalidate), preview);
 
-  const bool confirmed = gimp_procedure_dialog_run(GIMP_PROCEDURE_DIALOG(dialog));
+  const bool confirmed = gimp_procedure_dialog_run(procedure_dialog);
   gtk_widget_destroy(dialog);
   return confirmed;
 }

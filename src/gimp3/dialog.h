@@ -5,7 +5,8 @@
 
 #include <libgimp/gimp.h>
 
-// Shows "Temperature" with its preview and three scale entries, which edit
-// config. True when the user pressed OK.
+// Shows "Temperature" with its preview, opened on the middle of the
+// selection or drawable, and three spin scales, which edit config. True when
+// the user pressed OK.
 bool temperature_dialog(GimpProcedure* procedure, GimpProcedureConfig* config,
                         GimpDrawable* drawable);

@@ -2,6 +2,7 @@
 #include "gimp3/render.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -68,6 +69,9 @@ void process_rectangle(GeglBuffer* source, const Babl* format, const Temperature
   }
   if (show_progress) gimp_progress_update(1.0);
   print_trace_end();
+  // Written out at once, so that what watches the trace sees each rectangle
+  // as it is drawn, not when the plug-in quits.
+  std::fflush(stdout);
 }
 
 void render_drawable(GimpDrawable* drawable, const TemperatureVals& settings) {

@@ -2,14 +2,17 @@
 // The GIMP 3 dialog in a real GIMP 3 window under Xvfb and openbox: the
 // defaults on first opening, typed values rendered and kept as the last
 // values, the next dialog opening with them, Escape changing and storing
-// nothing, the preview's trace, and the Help button opening our own page.
-// One GIMP session, three dialogs.
+// nothing, the preview's trace, its first size and place and its growing
+// with the dialog, and the Help button opening our own page. One GIMP
+// session, three dialogs, on a 1280x800 screen.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <regex>
 #include <thread>
 
@@ -22,14 +25,26 @@
 namespace {
 
 const char PHOTO[] = QUORVANT_GIMP3_PHOTO;
-constexpr int PHOTO_WIDTH = 480;
-constexpr int PHOTO_HEIGHT = 270;
+// Larger than the preview can show at once, so that where it opens and how
+// far it grows can be seen.
+constexpr int PHOTO_WIDTH = 1200;
+constexpr int PHOTO_HEIGHT = 675;
 constexpr int PHOTO_BPP = 3;  // GIMP 3's splash has no alpha channel
 const TemperatureVals TYPED = {0.35, 60, -10};
-// Big enough for the preview to show a good part of the photo and for
-// every control to be legible in the screenshot.
-constexpr int DIALOG_WIDTH = 460;
-constexpr int DIALOG_HEIGHT = 560;
+// The escaped dialog's selection: off the photo's middle, larger than the
+// preview at its first size.
+constexpr int SELECTION_X = 560;
+constexpr int SELECTION_Y = 220;
+constexpr int SELECTION_WIDTH = 600;
+constexpr int SELECTION_HEIGHT = 420;
+// What the preview shows on first opening at least, on this screen.
+constexpr char SCREEN[] = "1280x800x24";
+constexpr int FIRST_PREVIEW_WIDTH = 480;
+constexpr int FIRST_PREVIEW_HEIGHT = 360;
+// Larger than the dialog opens, smaller than the screen: the size each
+// dialog is given once it is shown.
+constexpr int DIALOG_WIDTH = 760;
+constexpr int DIALOG_HEIGHT = 740;
 
 const char SCRIPT[] = R"SCHEME(
 (define (photo)
@@ -46,6 +61,11 @@ const char SCRIPT[] = R"SCHEME(
 (define (interactive-case name)
   (let* ((made (photo)) (image (car made)) (layer (cadr made)))
     (if (string=? name "confirmed") (save-raw image "before"))
+    (if (string=? name "escaped")
+        (gimp-image-select-rectangle image CHANNEL-OP-REPLACE SELECTION_X SELECTION_Y
+                                     SELECTION_WIDTH SELECTION_HEIGHT))
+    ; Selecting is an undo step; the test asks whether the plug-in adds one.
+    (gimp-image-clean-all image)
     (emit (string-append "answer-" name)
           (car (try (lambda ()
                       (quorvant-temperature #:run-mode RUN-INTERACTIVE #:image image
@@ -65,6 +85,10 @@ std::string script_body() {
   const auto replace = [&body](const std::string& from, const std::string& to) {
     body = std::regex_replace(body, std::regex(from), to);
   };
+  replace("SELECTION_X", std::to_string(SELECTION_X));
+  replace("SELECTION_Y", std::to_string(SELECTION_Y));
+  replace("SELECTION_WIDTH", std::to_string(SELECTION_WIDTH));
+  replace("SELECTION_HEIGHT", std::to_string(SELECTION_HEIGHT));
   replace("PHOTO_WIDTH", std::to_string(PHOTO_WIDTH));
   replace("PHOTO_HEIGHT", std::to_string(PHOTO_HEIGHT));
   replace("PHOTO", std::string("\"") + PHOTO + "\"");
@@ -74,6 +98,8 @@ std::string script_body() {
 struct Dialog {
   bool appeared = false;
   std::array<std::string, 3> shown;  // the spin buttons' text on opening
+  bool drawn = false;                // its preview drew before it was given a size
+  TraceBlock first{};                // the rectangle it drew first
 };
 
 struct Observations {
@@ -83,14 +109,41 @@ struct Observations {
   bool last_existed_after_confirmed = false;
   std::string help_opened;
   std::string defaults_shot, screenshot;  // the first dialog before and after typing
+  bool grew = false;                      // the first dialog's preview drew larger once resized
+  TraceBlock grown{};                     // the first rectangle it drew larger
   Gimp3GuiResult gimp;
 };
 
-Dialog open_dialog(const XServer& x, std::string* window) {
+// Waits for a trace block after the first `count` that `wanted` accepts; the
+// plug-in writes each one out as it ends.
+bool wait_for_block(const Gimp3Gui& gimp, size_t count,
+                    const std::function<bool(const TraceBlock&)>& wanted, TraceBlock* found) {
+  for (int i = 0; i < 600; ++i) {
+    const std::vector<TraceBlock> blocks = trace_blocks(gimp3_output_so_far(gimp));
+    for (size_t b = count; b < blocks.size(); ++b)
+      if (wanted(blocks[b])) {
+        *found = blocks[b];
+        return true;
+      }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+size_t blocks_so_far(const Gimp3Gui& gimp) {
+  return trace_blocks(gimp3_output_so_far(gimp)).size();
+}
+
+// The preview draws as soon as it has its first size, before the dialog is
+// given another: that first rectangle is kept.
+Dialog open_dialog(const XServer& x, const Gimp3Gui& gimp, std::string* window) {
   Dialog d;
+  const size_t before = blocks_so_far(gimp);
   *window = wait_for_window(x, "^Temperature$", 120);
   d.appeared = !window->empty();
   if (!d.appeared) return d;
+  d.drawn = wait_for_block(
+      gimp, before, [](const TraceBlock&) { return true; }, &d.first);
   settle_dialog(x, *window, DIALOG_WIDTH, DIALOG_HEIGHT);
   d.shown = {read_field(x, 't'), read_field(x, 'a'), read_field(x, 'e')};
   return d;
@@ -110,11 +163,15 @@ std::string last_values_now(const std::string& profile, bool* existed = nullptr)
 
 // Returns false when a dialog or a run's end did not come: GIMP is then
 // still waiting for something and must be stopped.
-bool drive(const XServer& x, Observations* seen, const std::string& profile,
+bool drive(const XServer& x, const Gimp3Gui& gimp, Observations* seen, const std::string& profile,
            const StubBrowser& browser) {
   std::string window;
-  seen->confirmed = open_dialog(x, &window);
+  seen->confirmed = open_dialog(x, gimp, &window);
   if (!seen->confirmed.appeared) return false;
+  const TraceBlock first = seen->confirmed.first;
+  seen->grew = wait_for_block(
+      gimp, 0, [&first](const TraceBlock& b) { return b.w > first.w && b.h > first.h; },
+      &seen->grown);
   // The preview redraws at its new size after settle_dialog; let it finish.
   std::this_thread::sleep_for(std::chrono::seconds(1));
   seen->defaults_shot = profile + "/dialog-defaults.png";
@@ -130,7 +187,7 @@ bool drive(const XServer& x, Observations* seen, const std::string& profile,
   if (!wait_for_file(profile + "/confirmed.done", 60)) return false;
   seen->last_after_confirmed = last_values_now(profile, &seen->last_existed_after_confirmed);
 
-  seen->escaped = open_dialog(x, &window);
+  seen->escaped = open_dialog(x, gimp, &window);
   if (!seen->escaped.appeared) return false;
   type_field(x, 't', "0.9");
   type_field(x, 'e', "25");
@@ -138,7 +195,7 @@ bool drive(const XServer& x, Observations* seen, const std::string& profile,
   if (!wait_for_file(profile + "/escaped.done", 60)) return false;
   seen->last_after_escaped = last_values_now(profile);
 
-  seen->help = open_dialog(x, &window);
+  seen->help = open_dialog(x, gimp, &window);
   if (!seen->help.appeared) return false;
   press_keys(x, "alt+h");
   seen->help_opened = wait_for_opened(browser, 60);
@@ -164,10 +221,10 @@ class Dialog3 : public ::testing::Test {
     seen = new Observations;
     const StubBrowser browser = install_stub_browser(make_temp_dir("quorvant-browser"));
     profile = make_gui3_profile();
-    const XServer x = start_xvfb();
+    const XServer x = start_xvfb(SCREEN);
     const int window_manager = start_window_manager(x);
     const Gimp3Gui gimp = start_gimp3_gui(script_body(), x.display, profile);
-    if (!drive(x, seen, profile, browser)) stop_gimp3(gimp);
+    if (!drive(x, gimp, seen, profile, browser)) stop_gimp3(gimp);
     seen->gimp = finish_gimp3(gimp);
     stop_window_manager(window_manager);
     stop_xvfb(x);
@@ -249,6 +306,46 @@ TEST_F(Dialog3, PreviewRedrawsTraceTheVisibleRectangle) {
   // Every dialog drew its preview (redraws after typing are coalesced, so
   // their number varies: the screenshots show that they happen).
   EXPECT_GE(previews, 3u) << seen->gimp.output;
+}
+
+// Where a rectangle's middle is off the middle of the area it previews, at
+// most half a pixel each way for an odd difference of sizes.
+void expect_centred(const TraceBlock& b, int x, int y, int width, int height) {
+  EXPECT_LE(std::abs(2 * b.x + b.w - (2 * x + width)), 1) << b.x << " " << b.w;
+  EXPECT_LE(std::abs(2 * b.y + b.h - (2 * y + height)), 1) << b.y << " " << b.h;
+}
+
+TEST_F(Dialog3, PreviewOpensLargeOnTheMiddleOfTheLayer) {
+  for (const Dialog* dialog : {&seen->confirmed, &seen->help}) {
+    ASSERT_TRUE(dialog->drawn);
+    EXPECT_GE(dialog->first.w, FIRST_PREVIEW_WIDTH);
+    EXPECT_GE(dialog->first.h, FIRST_PREVIEW_HEIGHT);
+    EXPECT_LT(dialog->first.w, PHOTO_WIDTH);
+    EXPECT_LT(dialog->first.h, PHOTO_HEIGHT);
+    expect_centred(dialog->first, 0, 0, PHOTO_WIDTH, PHOTO_HEIGHT);
+  }
+}
+
+TEST_F(Dialog3, PreviewOpensOnTheMiddleOfTheSelection) {
+  ASSERT_TRUE(seen->escaped.drawn);
+  const TraceBlock& b = seen->escaped.first;
+  EXPECT_GE(b.w, FIRST_PREVIEW_WIDTH);
+  EXPECT_GE(b.h, FIRST_PREVIEW_HEIGHT);
+  EXPECT_LT(b.w, SELECTION_WIDTH);
+  EXPECT_LT(b.h, SELECTION_HEIGHT);
+  expect_centred(b, SELECTION_X, SELECTION_Y, SELECTION_WIDTH, SELECTION_HEIGHT);
+}
+
+TEST_F(Dialog3, PreviewGrowsWithTheDialog) {
+  ASSERT_TRUE(seen->confirmed.drawn);
+  ASSERT_TRUE(seen->grew) << "the preview stayed " << seen->confirmed.first.w << "x"
+                          << seen->confirmed.first.h;
+  // The size the dialog is given leaves room for a good deal more than it
+  // opens with.
+  EXPECT_GE(seen->grown.w, seen->confirmed.first.w + 100);
+  EXPECT_GE(seen->grown.h, seen->confirmed.first.h + 100);
+  EXPECT_LE(seen->grown.x + seen->grown.w, PHOTO_WIDTH);
+  EXPECT_LE(seen->grown.y + seen->grown.h, PHOTO_HEIGHT);
 }
 
 // The top-left corner of `rect` of the image in the screenshot: where a

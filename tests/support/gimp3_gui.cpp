@@ -107,6 +107,10 @@ Gimp3GuiResult finish_gimp3(const Gimp3Gui& gimp) {
   return result;
 }
 
+std::string gimp3_output_so_far(const Gimp3Gui& gimp) {
+  return read_file(gimp.profile_dir + "/stdout.txt");
+}
+
 void stop_gimp3(const Gimp3Gui& gimp) {
   // The shell has become timeout(1), which hands the signal on to GIMP.
   if (gimp.pid > 0) kill(gimp.pid, SIGTERM);

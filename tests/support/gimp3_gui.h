@@ -47,6 +47,9 @@ struct Gimp3GuiResult {
 Gimp3Gui start_gimp3_gui(const std::string& body, const std::string& display,
                          const std::string& profile_dir);
 Gimp3GuiResult finish_gimp3(const Gimp3Gui& gimp);
+// GIMP's standard output as far as it has been written: the GIMP 3
+// plug-in writes out each trace block as it ends.
+std::string gimp3_output_so_far(const Gimp3Gui& gimp);
 // Ends it early (a test that lost track of its dialogs), so that
 // finish_gimp3 returns at once instead of when GIMP's time runs out.
 void stop_gimp3(const Gimp3Gui& gimp);
