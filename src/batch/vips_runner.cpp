@@ -36,6 +36,7 @@ bool try_vips_entry(Batch& batch, Entry& entry, const PreparedSettings* prepared
   }
   SaveOptions save;
   save.jpeg_quality = batch.options->jpeg_quality;
+  save.settings = batch.options->settings;
   int width = entry.probe.width, height = entry.probe.height;
   bool ok = process_with_vips(entry.input, entry.probe, prepared, save, fd, &width, &height, why);
   {

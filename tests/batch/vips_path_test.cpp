@@ -270,13 +270,21 @@ TEST_F(VipsPath, KeepsExifXmpIccAndOrientation) {
     VipsImage* in = vips_image_new_from_file((dir + "/" + name).c_str(), nullptr);
     VipsImage* result = vips_image_new_from_file((out + "/" + name).c_str(), nullptr);
     ASSERT_NE(result, nullptr) << name;
-    for (const char* field : {VIPS_META_ICC_NAME, VIPS_META_XMP_NAME}) {
-      const void *a = nullptr, *b = nullptr;
-      size_t la = 0, lb = 0;
-      ASSERT_EQ(vips_image_get_blob(in, field, &a, &la), 0) << name << " " << field;
-      ASSERT_EQ(vips_image_get_blob(result, field, &b, &lb), 0) << name << " " << field;
-      EXPECT_TRUE(la == lb && std::memcmp(a, b, la) == 0) << name << " " << field;
-    }
+    const void *a = nullptr, *b = nullptr;
+    size_t la = 0, lb = 0;
+    ASSERT_EQ(vips_image_get_blob(in, VIPS_META_ICC_NAME, &a, &la), 0) << name;
+    ASSERT_EQ(vips_image_get_blob(result, VIPS_META_ICC_NAME, &b, &lb), 0) << name;
+    EXPECT_TRUE(la == lb && std::memcmp(a, b, la) == 0) << name << ": the ICC profile";
+    // The input's XMP is kept, and the settings are added beside it.
+    ASSERT_EQ(vips_image_get_blob(result, VIPS_META_XMP_NAME, &b, &lb), 0) << name;
+    const std::string result_xmp(static_cast<const char*>(b), lb);
+    EXPECT_TRUE(contains(result_xmp, "dc:format=\"quorvant-test\"")) << name << result_xmp;
+    EXPECT_TRUE(contains(result_xmp, "xmlns:quorvant=\"http://ns.quorvant.org/temperature/1.0/\""))
+        << name << result_xmp;
+    EXPECT_TRUE(contains(result_xmp,
+                         "quorvant:temperature=\"0.37\" quorvant:angle=\"52\" "
+                         "quorvant:exposure=\"7\""))
+        << name << result_xmp;
     int orientation = 0;
     EXPECT_EQ(vips_image_get_int(result, VIPS_META_ORIENTATION, &orientation), 0) << name;
     EXPECT_EQ(orientation, 6) << name << ": the tag stays, the pixels stay as stored";
