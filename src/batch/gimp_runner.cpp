@@ -102,6 +102,14 @@ struct SessionProgress {
   Clock::time_point last = start;
 };
 
+// GIMP works through its files in order: the one after the last status is
+// the one in work.
+void mark_started(Batch& batch, const SessionFiles& session, size_t job) {
+  if (job >= session.entries.size()) return;
+  std::lock_guard<std::mutex> hold(batch.lock);
+  batch.entries[session.entries[job]].started = true;
+}
+
 void say_gimp_is_starting(Batch& batch, size_t files) {
   std::lock_guard<std::mutex> hold(batch.lock);
   clear_progress(batch);
@@ -202,9 +210,14 @@ void run_gimp_entries(Batch& batch, const GimpConsole& gimp, const std::vector<s
   SessionProgress progress;
   const std::string log = run_gimp_session(
       gimp, batch.work_dir, session.jobs, options.settings, options.jpeg_quality,
-      &batch.gimp_process_group, [&] { say_gimp_is_ready(batch, progress); },
+      &batch.gimp_process_group,
+      [&] {
+        say_gimp_is_ready(batch, progress);
+        mark_started(batch, session, 0);
+      },
       [&](size_t job, const std::string& status) {
         take_gimp_status(batch, gimp, progress, batch.entries[session.entries[job]], status);
+        mark_started(batch, session, job + 1);
       });
   show_gimp_messages(batch, log);
 }

@@ -182,6 +182,7 @@ bool read_option(OptionReader& reader) {
     return take_whole_number(reader, 1, 1024, "--jobs must be a whole number from 1 to 1024",
                              &options.jobs);
   if (name == "-v" || name == "--verbose") return set_flag(reader, &options.verbose);
+  if (name == "--again") return set_flag(reader, &options.again);
   if (name == "-h" || name == "--help") return stop_reading(reader, &options.help);
   if (name == "--version") return stop_reading(reader, &options.version);
   *reader.error =

@@ -31,9 +31,11 @@ struct Entry {
   std::string output;   // where the result goes (for --in-place: the file a link names)
   std::string failure;  // set once the file has failed
   std::string note;     // said after the result's name
+  std::string skipped;  // set when the file is left alone, with the reason
   Probe probe;
   Route route = Route::None;
-  BatchJob job;  // for the GIMP path
+  BatchJob job;          // for the GIMP path
+  bool started = false;  // its work has begun
   bool finished = false;
   bool done = false;
   bool reported = false;
@@ -74,5 +76,7 @@ void clear_progress(Batch& batch);
 void print_line(Batch& batch, size_t index);
 void report_ready(Batch& batch);
 size_t count_done(const Batch& batch);
+// Every file done or skipped: the run succeeded.
+bool nothing_failed(const Batch& batch);
 void print_summary(Batch& batch, const char* prefix, FILE* to = stdout);
 void finish(Batch& batch, Entry& entry);

@@ -454,10 +454,10 @@ TEST_F(BatchCommand, HostileNamesAreJustFiles) {
 TEST_F(BatchCommand, ReportsEachFileFailuresAndASummary) {
   const std::string& out = s->batch.output;
   EXPECT_EQ(s->batch.exit_status, 1) << out << s->batch.errors;
-  // libvips cannot read broken.png, so GIMP gets to try it.
-  EXPECT_NE(out.find("Starting GIMP for 1 file "), std::string::npos) << out;
-  EXPECT_NE(out.find("GIMP ready after"), std::string::npos);
-  EXPECT_NE(out.find("[11/11] " + s->files + "/broken.png: FAILED: GIMP could not open it"),
+  // Neither libvips nor GIMP knows broken.png's first bytes: GIMP is not
+  // started for it.
+  EXPECT_EQ(out.find("Starting GIMP"), std::string::npos) << out;
+  EXPECT_NE(out.find("[11/11] " + s->files + "/broken.png: FAILED: not an image"),
             std::string::npos)
       << out;
   EXPECT_NE(out.find("gray.png: 16 x 8, 0.0 MP, "), std::string::npos) << out;

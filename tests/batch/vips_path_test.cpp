@@ -314,6 +314,8 @@ TEST_F(VipsPath, BadInputsFailWithTheirReasonAndLeaveNoResult) {
   write_bytes(dir + "/bomb.png", png_bomb());
   write_bytes(dir + "/empty.png", "");
   write_bytes(dir + "/notes.txt", "not an image\n");
+  write_bytes(dir + "/notes.jpg", "not an image either\n");
+  write_bytes(dir + "/layers.xcf", std::string("gimp xcf v011\0\0\0\x10", 17));
   mkdir((dir + "/folder.png").c_str(), 0755);
   vips_transcode(dir + "/whole.png", dir + "/deep16.png", VIPS_INTERPRETATION_RGB16);
   vips_transcode(dir + "/whole.jpg", dir + "/cmyk.jpg", VIPS_INTERPRETATION_CMYK);
@@ -329,7 +331,11 @@ TEST_F(VipsPath, BadInputsFailWithTheirReasonAndLeaveNoResult) {
        "FAILED: it is 100000 x 100000, 10000 MP, above the limit of 500 MP "
        "(--max-megapixels raises it)"},
       {"empty.png", "FAILED: it is empty (0 bytes)"},
-      {"notes.txt", "FAILED: not a format libvips reads, and GIMP, which might, is not installed"},
+      {"notes.txt", "FAILED: not an image: neither libvips nor GIMP knows its first bytes"},
+      {"notes.jpg", "FAILED: not an image: neither libvips nor GIMP knows its first bytes"},
+      // ImageMagick's loader, where libvips has it, takes XCF too; either way
+      // the file is GIMP's (the end of its line is checked below).
+      {"layers.xcf", "FAILED: "},
       {"folder.png", "FAILED: not a regular file"},
       {"missing.png", "FAILED: cannot read it: No such file or directory"},
       {"deep16.png", "FAILED: it has 16 bits per channel"},
@@ -348,7 +354,12 @@ TEST_F(VipsPath, BadInputsFailWithTheirReasonAndLeaveNoResult) {
                                                                              << run.output;
     EXPECT_FALSE(exists(out + "/" + c.name)) << c.name << ": a failed file left a result";
   }
-  EXPECT_TRUE(contains(run.output, "1 of 12 files done, 11 failed")) << run.output;
+  const size_t xcf_line = run.output.find("layers.xcf: FAILED: ");
+  ASSERT_NE(xcf_line, std::string::npos) << run.output;
+  EXPECT_TRUE(contains(run.output.substr(xcf_line, run.output.find('\n', xcf_line) - xcf_line),
+                       ", and GIMP, which might, is not installed"))
+      << run.output;
+  EXPECT_TRUE(contains(run.output, "1 of 14 files done, 13 failed")) << run.output;
   EXPECT_TRUE(exists(out + "/whole.png"));
   EXPECT_LT(seconds, 60.0) << "the bomb was decoded";
   expect_no_partials(out);
@@ -660,3 +671,219 @@ TEST_F(VipsPath, LinesComeInInputOrderWhateverFinishesFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// The report line for `name` (a path as given), or "".
+std::string line_of(const std::string& output, const std::string& name) {
+  const size_t at = output.find("] " + name + ": ");
+  if (at == std::string::npos) return "";
+  return output.substr(at + 2, output.find('\n', at) - at - 2);
+}
+
+const char EARLIER_RESULT[] =
+    ": skipped: a result of an earlier run (temperature 0.37, angle 52, exposure 7); --again "
+    "adjusts it again";
+
+// A folder of photos in the formats that carry the settings, adjusted once.
+struct FirstRun {
+  std::vector<std::string> inputs, results;
+  std::vector<std::string> result_bytes;
+};
+
+FirstRun adjust_once(const std::string& folder, const std::vector<std::string>& extra) {
+  FirstRun first;
+  int seed = 60;
+  for (const char* name : {"a.png", "b.jpg", "c.tif", "d.webp", "e.gif"}) {
+    first.inputs.push_back(folder + "/" + name);
+    vips_write(picture(24, 16, 3, unsigned(seed++)), first.inputs.back());
+  }
+  std::vector<std::string> args = extra;
+  args.insert(args.end(), first.inputs.begin(), first.inputs.end());
+  const CommandRun run = run_command(command(args), NO_GIMP, folder);
+  EXPECT_EQ(run.exit_status, 0) << run.output << run.errors;
+  const std::string out = extra.empty() ? "" : extra[1];
+  for (const std::string& input : first.inputs) {
+    const std::string base = input.substr(input.find_last_of('/') + 1);
+    const size_t dot = base.find('.');
+    first.results.push_back(out.empty() ? folder + "/" + base.substr(0, dot) + "-temperature" +
+                                              base.substr(dot)
+                                        : out + "/" + base);
+    first.result_bytes.push_back(slurp(first.results.back()));
+  }
+  return first;
+}
+
+}  // namespace
+
+// The same command again in the same folder, as `*.png *.jpg ...` gives it
+// the results too: every result is known by its XMP, every original by its
+// result, nothing is made again and nothing fails.
+TEST_F(VipsPath, ASecondRunInPlaceLeavesEverythingAlone) {
+  const FirstRun first = adjust_once(dir, {});
+  std::vector<std::string> all = folder_names(dir);
+  std::sort(all.begin(), all.end());
+  std::vector<std::string> args;
+  for (const std::string& name : all)
+    if (name.find('.') != std::string::npos && name.find(".txt") == std::string::npos)
+      args.push_back(dir + "/" + name);
+  ASSERT_EQ(args.size(), 10u);
+  const CommandRun again = run_command(command(args), NO_GIMP, dir);
+  EXPECT_EQ(again.exit_status, 0) << again.output;
+  for (size_t i = 0; i < first.inputs.size(); ++i) {
+    EXPECT_EQ(line_of(again.output, first.results[i]), first.results[i] + EARLIER_RESULT)
+        << again.output;
+    EXPECT_EQ(line_of(again.output, first.inputs[i]),
+              first.inputs[i] + ": skipped: its result " + first.results[i] +
+                  " is there already, made with the same settings")
+        << again.output;
+    EXPECT_EQ(slurp(first.results[i]), first.result_bytes[i]) << first.results[i];
+  }
+  EXPECT_TRUE(contains(again.output, "0 of 10 files done, 0 failed, 10 skipped, in "))
+      << again.output;
+  EXPECT_EQ(folder_names(dir).size(), 10u + 2u) << "a result of a result was made";
+
+  // Other settings: the results are still left alone, and the originals
+  // fail, since their results' names are taken by files made otherwise.
+  std::vector<std::string> other = {BATCH, "-t", "-0.2"};
+  other.insert(other.end(), args.begin(), args.end());
+  const CommandRun changed = run_command(other, NO_GIMP, dir);
+  EXPECT_EQ(changed.exit_status, 1) << changed.output;
+  EXPECT_TRUE(contains(line_of(changed.output, first.inputs[0]), "would overwrite an input"))
+      << changed.output;
+  EXPECT_TRUE(contains(changed.output, "0 of 10 files done, 5 failed, 5 skipped"))
+      << changed.output;
+
+  // --again adjusts a result once more: the transform of the transform.
+  const CommandRun twice = run_command(command({"--again", first.results[0]}), NO_GIMP, dir);
+  EXPECT_EQ(twice.exit_status, 0) << twice.output;
+  const Pixels original = vips_decode(first.inputs[0]);
+  EXPECT_TRUE(vips_decode(dir + "/a-temperature-temperature.png").bytes ==
+              transformed(transformed(original, SETTINGS), SETTINGS).bytes);
+}
+
+// Into an output folder: a second run skips what it finds made with the
+// same settings, and fails on what it finds made otherwise, older than its
+// input, or not made by it at all.
+TEST_F(VipsPath, ASecondRunIntoTheOutputFolderSkipsWhatItMade) {
+  const FirstRun first = adjust_once(dir, {"-o", out});
+  const CommandRun again = run_command(command({"-o", out, dir + "/a.png", dir + "/b.jpg",
+                                                dir + "/c.tif", dir + "/d.webp", dir + "/e.gif"}),
+                                       NO_GIMP, dir);
+  EXPECT_EQ(again.exit_status, 0) << again.output;
+  EXPECT_TRUE(contains(again.output, "0 of 5 files done, 0 failed, 5 skipped")) << again.output;
+  for (size_t i = 0; i < first.results.size(); ++i)
+    EXPECT_EQ(slurp(first.results[i]), first.result_bytes[i]) << first.results[i];
+
+  // a.png edited since its result was made; b.jpg's result replaced by the
+  // user's own file.
+  const timespec later[2] = {{0, UTIME_OMIT}, {time(nullptr) + 100, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir + "/a.png").c_str(), later, 0), 0);
+  write_bytes(out + "/b.jpg", slurp(dir + "/b.jpg"));
+  const struct {
+    std::vector<std::string> args;
+    std::string input, line;
+  } cases[] = {
+      {{BATCH, "-t", "0.5", "-o", out},
+       "c.tif",
+       "c.tif: FAILED: " + out +
+           "/c.tif already exists, made with other settings (temperature 0.37, angle 52, exposure "
+           "7) (--overwrite replaces it)"},
+      {command({"-o", out}), "a.png",
+       "a.png: FAILED: " + out +
+           "/a.png already exists, older than its input (--overwrite "
+           "replaces it)"},
+      {command({"-o", out}), "b.jpg",
+       "b.jpg: FAILED: " + out + "/b.jpg already exists (--overwrite replaces it)"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back(dir + "/" + c.input);
+    const CommandRun run = run_command(args, NO_GIMP, dir);
+    EXPECT_EQ(run.exit_status, 1) << run.output;
+    EXPECT_EQ(line_of(run.output, dir + "/" + c.input), dir + "/" + c.line) << run.output;
+  }
+}
+
+// Stopped part-way, then run again: the summary told what was left, and the
+// second run does only that, the rest reported as skipped.
+TEST_F(VipsPath, AnInterruptedBatchIsFinishedByTheSameCommand) {
+  const int count = 24;
+  std::vector<std::string> args = {"-o", out, "-j", "1"};
+  vips_write(picture(1600, 1200, 3, 70), dir + "/p0.png");
+  for (int i = 0; i < count; ++i) {
+    const std::string name = dir + "/p" + std::to_string(i) + ".png";
+    if (i > 0) {
+      ASSERT_EQ(link((dir + "/p0.png").c_str(), name.c_str()), 0);
+    }
+    args.push_back(name);
+  }
+  CommandRun run = start_command(command(args), NO_GIMP, dir);
+  for (int i = 0; i < 400 && !contains(slurp(dir + "/stdout.txt"), "->"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  kill(run.pid, SIGINT);
+  wait_command(&run);
+  ASSERT_EQ(run.exit_status, 128 + SIGINT) << run.output;
+  const size_t at = run.output.find("Stopped by SIGINT: ");
+  ASSERT_NE(at, std::string::npos) << run.output;
+  size_t done = 0, total = 0, failed = 0, in_work = 0, not_started = 0;
+  const std::string summary = run.output.substr(at + 19);
+  ASSERT_EQ(
+      std::sscanf(summary.c_str(), "%zu of %zu files done, %zu failed", &done, &total, &failed), 3)
+      << summary;
+  const size_t work = summary.find(" stopped while in work");
+  if (work != std::string::npos)
+    in_work = std::stoul(summary.substr(summary.rfind(", ", work) + 2));
+  const size_t never = summary.find(" not started");
+  ASSERT_NE(never, std::string::npos) << summary;
+  not_started = std::stoul(summary.substr(summary.rfind(", ", never) + 2));
+  EXPECT_EQ(failed, 0u) << summary;
+  EXPECT_LE(in_work, 1u) << summary;
+  EXPECT_EQ(done + in_work + not_started, size_t(count)) << summary;
+  EXPECT_EQ(folder_names(out).size(), done) << summary;
+
+  const CommandRun rest = run_command(command(args), NO_GIMP, dir);
+  EXPECT_EQ(rest.exit_status, 0) << rest.output;
+  EXPECT_TRUE(contains(rest.output, std::to_string(count - int(done)) +
+                                        " of 24 files done, 0 "
+                                        "failed, " +
+                                        std::to_string(done) + " skipped"))
+      << rest.output;
+  const std::vector<unsigned char> expected =
+      transformed(vips_decode(dir + "/p0.png"), SETTINGS).bytes;
+  for (int i = 0; i < count; ++i)
+    EXPECT_TRUE(vips_decode(out + "/p" + std::to_string(i) + ".png").bytes == expected) << i;
+  expect_no_partials(out);
+}
+
+// A file no decoder knows fails as not an image without GIMP being
+// started: the GIMP here leaves a mark when it is started on work, and
+// does so for a file that needs it.
+TEST_F(VipsPath, NotAnImageFailsWithoutStartingGimp) {
+  const std::string gimp = dir + "/gimp-console", mark = dir + "/gimp-started";
+  write_bytes(gimp,
+              "#!/bin/sh\n"
+              "# SPDX-License-Identifier: GPL-3.0-or-later\n"
+              "[ \"$1\" = --version ] && { echo 'GNU Image Manipulation Program version "
+              "2.10.34'; exit 0; }\n"
+              "touch '" +
+                  mark + "'\nexit 3\n");
+  ASSERT_EQ(chmod(gimp.c_str(), 0755), 0);
+  write_bytes(dir + "/notes.jpg", "a shopping list, not a photo\n");
+  vips_write(picture(10, 8, 3, 90), dir + "/photo.png");
+  const std::vector<std::string> env = {"QUORVANT_GIMP_CONSOLE=" + gimp};
+  const CommandRun run =
+      run_command(command({"-o", out, dir + "/notes.jpg", dir + "/photo.png"}), env, dir);
+  EXPECT_EQ(run.exit_status, 1) << run.output;
+  EXPECT_TRUE(contains(run.output,
+                       "notes.jpg: FAILED: not an image: neither libvips nor GIMP knows "
+                       "its first bytes\n"))
+      << run.output;
+  EXPECT_FALSE(contains(run.output, "Starting GIMP")) << run.output;
+  EXPECT_FALSE(exists(mark)) << "GIMP was started";
+
+  write_bytes(dir + "/layers.xcf", std::string("gimp xcf v011\0\0\0\x10", 17));
+  const CommandRun xcf = run_command(command({"-o", out, dir + "/layers.xcf"}), env, dir);
+  EXPECT_TRUE(contains(xcf.output, "Starting GIMP for 1 file")) << xcf.output;
+  EXPECT_TRUE(exists(mark)) << "the GIMP of this test is not the one the command starts";
+}

@@ -143,6 +143,7 @@ TEST(BatchOptions, EveryOptionInEachWrittenForm) {
       {{"--verbose"}, verbose},
       {{"--overwrite"}, [](const BatchOptions& o) { return o.overwrite; }},
       {{"--via-gimp"}, [](const BatchOptions& o) { return o.via_gimp; }},
+      {{"--again"}, [](const BatchOptions& o) { return o.again; }},
   };
   for (const auto& c : cases) {
     std::vector<const char*> args = {"-t", "0.5"};
