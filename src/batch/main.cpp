@@ -169,6 +169,7 @@ std::vector<std::thread> start_vips_workers(Batch& batch, VipsQueue& queue,
   batch.memory = &memory;
   const GimpConsole gimp = find_gimp_console();
   prepare_entries(batch, gimp);
+  print_passed_over(batch);
   const unsigned workers = file_workers(options, cores, batch.entries.size());
   set_vips_threads_per_file(int(std::max(1u, cores / workers)));
   remove_earlier_partials(batch);

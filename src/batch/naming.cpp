@@ -94,13 +94,15 @@ std::string format_extension(ImageFormat format, const std::string& input_path) 
   return clean;
 }
 
-std::string output_path(const std::string& input, const BatchOptions& options) {
+std::string output_path(const std::string& input, const BatchOptions& options,
+                        const std::string& subfolder) {
   if (options.in_place) return input;
   std::string dir, stem, ext;
   split(input, &dir, &stem, &ext);
   if (!options.output_dir.empty()) {
     dir = options.output_dir;
     if (dir.back() != '/') dir += '/';
+    dir += subfolder;
   }
   return dir + stem + options.suffix + ext;
 }

@@ -24,8 +24,10 @@ bool gimp_may_read(const unsigned char* head, size_t size, const std::string& pa
 std::string format_extension(ImageFormat format, const std::string& input_path);
 
 // Where the result of `input` goes: next to it or in the output folder, with
-// the suffix before the extension; the input itself for --in-place.
-std::string output_path(const std::string& input, const BatchOptions& options);
+// the suffix before the extension; the input itself for --in-place. A file
+// found in a folder walk goes to `subfolder` ("a/b/") under the output folder.
+std::string output_path(const std::string& input, const BatchOptions& options,
+                        const std::string& subfolder = "");
 
 // The name as a terminal can show it safely: control characters and bytes
 // that are not UTF-8 become \xNN escapes.

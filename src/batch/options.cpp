@@ -183,6 +183,7 @@ bool read_option(OptionReader& reader) {
                              &options.jobs);
   if (name == "-v" || name == "--verbose") return set_flag(reader, &options.verbose);
   if (name == "--again") return set_flag(reader, &options.again);
+  if (name == "-r" || name == "--recursive") return set_flag(reader, &options.recursive);
   if (name == "-h" || name == "--help") return stop_reading(reader, &options.help);
   if (name == "--version") return stop_reading(reader, &options.version);
   *reader.error =

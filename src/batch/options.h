@@ -24,6 +24,7 @@ struct BatchOptions {
   double max_memory_mb = 0;  // what files decoded whole may hold at once; 0: half the memory
   bool verbose = false;      // show the decoders' and GIMP's own messages
   bool again = false;        // adjust inputs that are results of an earlier run too
+  bool recursive = false;    // walk the folders given, keeping their structure under -o
   bool help = false;
   bool version = false;
   std::vector<std::string> inputs;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "batch/files.h"
+#include "batch/folder_walk.h"
 #include "batch/naming.h"
 #include "batch/settings_tag.h"
 
@@ -18,7 +19,13 @@ constexpr size_t HEAD_SIZE = 16;
 
 // The first bytes of the input, which name its format; false with the
 // failure set when it cannot be read or is empty.
-bool read_input_head(Entry& entry, unsigned char* head, size_t capacity, size_t* head_size) {
+bool read_input_head(Entry& entry, const BatchOptions& options, unsigned char* head,
+                     size_t capacity, size_t* head_size) {
+  struct stat info;
+  if (!options.recursive && stat(entry.input.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    entry.failure = "it is a folder (-r/--recursive adjusts the images in it)";
+    return false;
+  }
   std::string why;
   if (!read_head(entry.input, head, capacity, head_size, &why)) {
     entry.failure = why;
@@ -29,6 +36,20 @@ bool read_input_head(Entry& entry, unsigned char* head, size_t capacity, size_t*
     return false;
   }
   return true;
+}
+
+// An image to us: a format libvips or GIMP knows by its first bytes.
+bool recognised_image(const std::string& path, const unsigned char* head, size_t head_size) {
+  return detect_format(head, head_size) != ImageFormat::UNKNOWN ||
+         gimp_may_read(head, head_size, path) || libvips_recognises(path);
+}
+
+bool is_image_file(const std::string& path) {
+  unsigned char head[HEAD_SIZE] = {};
+  size_t size = 0;
+  std::string why;
+  return read_head(path, head, sizeof head, &size, &why) && size > 0 &&
+         recognised_image(path, head, size);
 }
 
 bool newer(const FileStamp& a, const FileStamp& b) {
@@ -88,6 +109,10 @@ void check_result_place(Entry& entry, const BatchOptions& options,
   }
   if (!options.in_place && !options.overwrite && lstat(entry.output.c_str(), &info) == 0)
     return judge_existing_result(entry, options, false);
+  if (!entry.subfolder.empty() && !make_folders(folder_of(entry.output), &why)) {
+    entry.failure = "cannot make the folder " + printable(folder_of(entry.output)) + ": " + why;
+    return;
+  }
   if (!folder_writable(entry.output, &why)) entry.failure = why;
 }
 
@@ -124,13 +149,24 @@ void choose_route(Entry& entry, const unsigned char* head, size_t head_size,
   entry.job.coding = entry.probe.coding;
 }
 
-std::vector<Entry> entries_for_inputs(const BatchOptions& options) {
+// One entry per file named, and, with --recursive, per image in a folder
+// named; what the walks passed over is counted in *passed_over.
+std::vector<Entry> entries_for_inputs(const BatchOptions& options, PassedOver* passed_over) {
   std::vector<Entry> entries;
   for (const std::string& input : options.inputs) {
-    Entry entry;
-    entry.input = input;
-    entry.output = output_path(input, options);
-    entries.push_back(entry);
+    struct stat info;
+    std::vector<WalkedFile> files;
+    if (options.recursive && stat(input.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+      walk_folder(input, is_image_file, &files, passed_over);
+    else
+      files.push_back({input, ""});
+    for (const WalkedFile& file : files) {
+      Entry entry;
+      entry.input = file.path;
+      entry.subfolder = file.subfolder;
+      entry.output = output_path(file.path, options, file.subfolder);
+      entries.push_back(entry);
+    }
   }
   return entries;
 }
@@ -151,14 +187,14 @@ bool skip_earlier_result(Entry& entry, const BatchOptions& options) {
 // result goes, and which path takes it.
 void prepare_entries(Batch& batch, const GimpConsole& gimp) {
   const BatchOptions& options = *batch.options;
-  batch.entries = entries_for_inputs(options);
+  batch.entries = entries_for_inputs(options, &batch.passed_over);
   std::set<std::string> input_keys;
   for (const Entry& entry : batch.entries) input_keys.insert(file_identity(entry.input));
   std::set<std::string> output_keys;
   for (Entry& entry : batch.entries) {
     unsigned char head[HEAD_SIZE] = {};
     size_t head_size = 0;
-    if (!read_input_head(entry, head, sizeof head, &head_size)) continue;
+    if (!read_input_head(entry, options, head, sizeof head, &head_size)) continue;
     if (skip_earlier_result(entry, options)) continue;
     if (options.in_place) {
       // Through a link, the file it names is what gets replaced.

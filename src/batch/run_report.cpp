@@ -107,6 +107,22 @@ std::string part_unless_none(size_t count, const char* what) {
 
 }  // namespace
 
+void print_passed_over(const Batch& batch) {
+  const PassedOver& passed = batch.passed_over;
+  const auto part = [](size_t count, const char* one, const char* many) {
+    return count == 0 ? std::string()
+                      : ", " + std::to_string(count) + " " + (count == 1 ? one : many);
+  };
+  const std::string parts =
+      part(passed.not_images, "file that is not an image", "files that are not images") +
+      part(passed.linked_folders, "link to a folder (not followed)",
+           "links to folders (not followed)") +
+      part(passed.unreadable, "folder that could not be read", "folders that could not be read");
+  if (parts.empty()) return;
+  std::printf("In the folders, passed over: %s\n", parts.c_str() + 2);
+  flush_report();
+}
+
 void print_summary(Batch& batch, const char* prefix, FILE* to) {
   clear_progress(batch);
   const size_t total = batch.entries.size();

@@ -336,7 +336,7 @@ TEST_F(VipsPath, BadInputsFailWithTheirReasonAndLeaveNoResult) {
       // ImageMagick's loader, where libvips has it, takes XCF too; either way
       // the file is GIMP's (the end of its line is checked below).
       {"layers.xcf", "FAILED: "},
-      {"folder.png", "FAILED: not a regular file"},
+      {"folder.png", "FAILED: it is a folder (-r/--recursive adjusts the images in it)"},
       {"missing.png", "FAILED: cannot read it: No such file or directory"},
       {"deep16.png", "FAILED: it has 16 bits per channel"},
       {"cmyk.jpg", "FAILED: CMYK images are not supported"},
@@ -854,6 +854,65 @@ TEST_F(VipsPath, AnInterruptedBatchIsFinishedByTheSameCommand) {
   for (int i = 0; i < count; ++i)
     EXPECT_TRUE(vips_decode(out + "/p" + std::to_string(i) + ".png").bytes == expected) << i;
   expect_no_partials(out);
+}
+
+// A walk keeps the folder structure under -o, passes over what is not an
+// image and counts it, and never follows a link to a folder (here one that
+// would loop); without --recursive a folder fails with the option's name.
+TEST_F(VipsPath, FoldersAreWalkedWithRecursive) {
+  const std::string photos = dir + "/photos";
+  for (const char* folder : {"", "/2024", "/2024/june"})
+    ASSERT_EQ(mkdir((photos + folder).c_str(), 0755), 0);
+  const struct {
+    const char* name;
+    unsigned seed;
+  } images[] = {{"a.png", 80}, {"2024/b.jpg", 81}, {"2024/june/c.png", 82}};
+  for (const auto& image : images)
+    vips_write(picture(20, 14, 3, image.seed), photos + "/" + image.name);
+  write_bytes(photos + "/notes.txt", "a list\n");
+  write_bytes(photos + "/2024/scan.jpg", "not really a JPEG\n");
+  ASSERT_EQ(symlink("..", (photos + "/2024/june/up").c_str()), 0);
+  ASSERT_EQ(symlink("../a.png", (photos + "/2024/linked.png").c_str()), 0);
+
+  const CommandRun plain = run_command(command({"-o", out, photos}), NO_GIMP, dir);
+  EXPECT_EQ(plain.exit_status, 1) << plain.output;
+  EXPECT_TRUE(contains(
+      plain.output, photos + ": FAILED: it is a folder (-r/--recursive adjusts the images in it)"))
+      << plain.output;
+
+  for (const std::vector<std::string>& where :
+       {std::vector<std::string>{"-o", out}, std::vector<std::string>{}}) {
+    std::vector<std::string> args = where;
+    args.insert(args.end(), {"-r", photos});
+    const CommandRun walked = run_command(command(args), NO_GIMP, dir);
+    EXPECT_EQ(walked.exit_status, 0) << walked.output;
+    EXPECT_TRUE(contains(walked.output,
+                         "In the folders, passed over: 2 files that are not images, "
+                         "1 link to a folder (not followed)\n"))
+        << walked.output;
+    EXPECT_TRUE(contains(walked.output, "4 of 4 files done, 0 failed, in ")) << walked.output;
+    const CommandRun again = run_command(command(args), NO_GIMP, dir);
+    EXPECT_EQ(again.exit_status, 0) << again.output;
+    EXPECT_TRUE(contains(again.output, "0 of " + std::string(where.empty() ? "8" : "4") +
+                                           " files done, 0 failed, " + (where.empty() ? "8" : "4") +
+                                           " skipped"))
+        << again.output;
+  }
+  const std::string results[][2] = {{"a.png", "a.png"},
+                                    {"2024/b.jpg", "2024/b.jpg"},
+                                    {"2024/june/c.png", "2024/june/c.png"},
+                                    {"a.png", "2024/linked.png"}};
+  for (const auto& [input, result] : results) {
+    ASSERT_TRUE(exists(out + "/" + result)) << result;
+    if (result.find(".png") != std::string::npos) {
+      EXPECT_TRUE(vips_decode(out + "/" + result).bytes ==
+                  transformed(vips_decode(photos + "/" + input), SETTINGS).bytes)
+          << result;
+    }
+  }
+  EXPECT_TRUE(exists(photos + "/2024/june/c-temperature.png"));
+  EXPECT_FALSE(exists(out + "/notes.txt"));
+  EXPECT_FALSE(exists(out + "/2024/june/up"));
 }
 
 // A file no decoder knows fails as not an image without GIMP being
