@@ -163,6 +163,18 @@ TEST(BatchOptions, EveryOptionInEachWrittenForm) {
   }
 }
 
+// The help names the tool as GIMP shows it, menu and filter, and every
+// option a user may need to find.
+TEST(BatchOptions, HelpSpeaksOfWhatUsersSeeInGimp) {
+  const std::string help = batch_usage("quorvant-temperature-batch");
+  for (const char* part : {"Colors > Color temperature", "quorvant:temperature", "--recursive",
+                           "--again", "done or skipped"})
+    EXPECT_NE(help.find(part), std::string::npos) << part;
+  size_t start = 0;
+  for (size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
+    EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
+}
+
 // What is not an option, and the options that end the reading at once.
 TEST(BatchOptions, FileNamesAndOptionsThatAnswerAtOnce) {
   const Parsed files = parse({"-t", "0.2", "-", "", "--", "--help", "-t"});
