@@ -760,6 +760,16 @@ TEST_F(VipsPath, ASecondRunInPlaceLeavesEverythingAlone) {
   const Pixels original = vips_decode(first.inputs[0]);
   EXPECT_TRUE(vips_decode(dir + "/a-temperature-temperature.png").bytes ==
               transformed(transformed(original, SETTINGS), SETTINGS).bytes);
+
+  // --in-place twice: the second run knows the file for a result.
+  write_bytes(dir + "/mine.jpg", slurp(first.inputs[1]));
+  ASSERT_EQ(run_command(command({"--in-place", dir + "/mine.jpg"}), NO_GIMP, dir).exit_status, 0);
+  const std::string adjusted = slurp(dir + "/mine.jpg");
+  EXPECT_NE(adjusted, slurp(first.inputs[1]));
+  const CommandRun in_place = run_command(command({"--in-place", dir + "/mine.jpg"}), NO_GIMP, dir);
+  EXPECT_EQ(in_place.exit_status, 0) << in_place.output;
+  EXPECT_EQ(line_of(in_place.output, dir + "/mine.jpg"), dir + "/mine.jpg" + EARLIER_RESULT);
+  EXPECT_EQ(slurp(dir + "/mine.jpg"), adjusted);
 }
 
 // Into an output folder: a second run skips what it finds made with the
