@@ -96,14 +96,19 @@ SessionFiles files_for_session(Batch& batch, const std::vector<size_t>& indices)
   return session;
 }
 
-// How the session is going: when the current file's time began, and the
-// counts that decide whether GIMP's own messages are shown.
+// How the session is going: when it and the current file's time began.
 struct SessionProgress {
   Clock::time_point start = Clock::now();
   Clock::time_point last = start;
-  size_t done = 0;
-  size_t failed = 0;
 };
+
+// GIMP works through its files in order: the one after the last status is
+// the one in work.
+void mark_started(Batch& batch, const SessionFiles& session, size_t job) {
+  if (job >= session.entries.size()) return;
+  std::lock_guard<std::mutex> hold(batch.lock);
+  batch.entries[session.entries[job]].started = true;
+}
 
 void say_gimp_is_starting(Batch& batch, size_t files) {
   std::lock_guard<std::mutex> hold(batch.lock);
@@ -177,19 +182,18 @@ void take_gimp_status(Batch& batch, const GimpConsole& gimp, SessionProgress& pr
   char type[16] = {};
   if (std::sscanf(status.c_str(), "ok %d %d %15s", &width, &height, type) == 3) {
     keep_gimp_result(batch, entry, width, height, type, took);
-    ++progress.done;
   } else {
     explain_gimp_failure(batch, gimp, entry, status);
-    ++progress.failed;
   }
   std::lock_guard<std::mutex> hold(batch.lock);
   finish(batch, entry);
 }
 
-// GIMP's own words, when asked for or when they are all there is to go by.
-void show_gimp_messages(Batch& batch, const std::string& log, const SessionProgress& progress) {
+// GIMP's own words, only when asked for: the FAILED lines say what each
+// file's failure was.
+void show_gimp_messages(Batch& batch, const std::string& log) {
+  if (!batch.options->verbose) return;
   const std::string messages = gimp_messages(log);
-  if (!batch.options->verbose && (progress.failed == 0 || progress.done > 0)) return;
   std::lock_guard<std::mutex> hold(batch.lock);
   if (!messages.empty()) std::fprintf(stderr, "GIMP said:\n%s\n", messages.c_str());
 }
@@ -206,9 +210,14 @@ void run_gimp_entries(Batch& batch, const GimpConsole& gimp, const std::vector<s
   SessionProgress progress;
   const std::string log = run_gimp_session(
       gimp, batch.work_dir, session.jobs, options.settings, options.jpeg_quality,
-      &batch.gimp_process_group, [&] { say_gimp_is_ready(batch, progress); },
+      &batch.gimp_process_group,
+      [&] {
+        say_gimp_is_ready(batch, progress);
+        mark_started(batch, session, 0);
+      },
       [&](size_t job, const std::string& status) {
         take_gimp_status(batch, gimp, progress, batch.entries[session.entries[job]], status);
+        mark_started(batch, session, job + 1);
       });
-  show_gimp_messages(batch, log, progress);
+  show_gimp_messages(batch, log);
 }

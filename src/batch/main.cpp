@@ -69,9 +69,9 @@ bool output_folder_ready(const std::string& folder) {
 }
 
 // Files at once: --jobs, else one per core, and never more than the files.
-unsigned file_workers(const BatchOptions& options, unsigned cores) {
+unsigned file_workers(const BatchOptions& options, unsigned cores, size_t files) {
   const size_t wanted = options.jobs > 0 ? size_t(options.jobs) : cores;
-  return unsigned(std::min<size_t>(wanted, options.inputs.size()));
+  return unsigned(std::max<size_t>(1, std::min<size_t>(wanted, files)));
 }
 
 uint64_t memory_budget_bytes(const BatchOptions& options) {
@@ -83,7 +83,7 @@ uint64_t memory_budget_bytes(const BatchOptions& options) {
 void remove_earlier_partials(const Batch& batch) {
   std::set<std::string> folders;
   for (const Entry& entry : batch.entries)
-    if (entry.failure.empty()) folders.insert(folder_of(entry.output));
+    if (entry.failure.empty() && entry.skipped.empty()) folders.insert(folder_of(entry.output));
   for (const std::string& folder : folders) remove_stale_partials(folder);
 }
 
@@ -154,21 +154,24 @@ std::vector<std::thread> start_vips_workers(Batch& batch, VipsQueue& queue,
   if (!batch.work_dir.empty()) remove_work_dir(batch.work_dir);
   batch.work_dir.clear();
   print_summary(batch, "");
-  const bool all_done = count_done(batch) == batch.entries.size();
+  const bool succeeded = nothing_failed(batch);
   std::fflush(stdout);
-  _exit(all_done ? 0 : 1);
+  _exit(succeeded ? 0 : 1);
 }
 
 // Every file checked, then the libvips files in worker threads while this
 // thread runs the GIMP session. Never returns, so `batch`, which the signal
 // watcher holds until the process ends, lives as long as it is used.
-[[noreturn]] void run_batch(const BatchOptions& options, unsigned workers, sigset_t stop_signals) {
+[[noreturn]] void run_batch(const BatchOptions& options, unsigned cores, sigset_t stop_signals) {
   Batch batch;
   batch.options = &options;
   MemoryBudget memory(memory_budget_bytes(options));
   batch.memory = &memory;
   const GimpConsole gimp = find_gimp_console();
   prepare_entries(batch, gimp);
+  print_passed_over(batch);
+  const unsigned workers = file_workers(options, cores, batch.entries.size());
+  set_vips_threads_per_file(int(std::max(1u, cores / workers)));
   remove_earlier_partials(batch);
   std::thread(watch_signals, stop_signals, std::ref(batch)).detach();
 
@@ -207,10 +210,9 @@ int main(int argc, char** argv) {
   if (!options.output_dir.empty() && !output_folder_ready(options.output_dir)) return 1;
 
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const unsigned workers = file_workers(options, cores);
-  if (!start_vips(PROGRAM, int(std::max(1u, cores / std::max(1u, workers))), options.verbose)) {
+  if (!start_vips(PROGRAM, 1, options.verbose)) {
     std::fprintf(stderr, "%s: libvips could not start\n", PROGRAM);
     return 1;
   }
-  run_batch(options, workers, stop_signals);
+  run_batch(options, cores, stop_signals);
 }

@@ -19,6 +19,33 @@ ImageFormat detect_format(const unsigned char* head, size_t size) {
   return ImageFormat::UNKNOWN;
 }
 
+bool gimp_may_read(const unsigned char* head, size_t size, const std::string& path) {
+  const auto starts = [&](const char* magic, size_t length, size_t offset = 0) {
+    return size >= offset + length && std::memcmp(head + offset, magic, length) == 0;
+  };
+  static const struct {
+    const char* magic;
+    size_t length;
+    size_t offset;
+  } signatures[] = {
+      {"gimp xcf", 8, 0},  {"BM", 2, 0},
+      {"8BPS", 4, 0},      {"\0\0\1\0", 4, 0},
+      {"\0\0\2\0", 4, 0},  {"/* XPM */", 9, 0},
+      {"\x01\xda", 2, 0},  {"\x59\xa6\x6a\x95", 4, 0},
+      {"jP  ", 4, 4},      {"\xff\x4f\xff\x51", 4, 0},
+      {"ftyp", 4, 4},      {"%PDF", 4, 0},
+      {"SIMPLE  =", 9, 0}, {"DDS ", 4, 0},
+  };
+  for (const auto& signature : signatures)
+    if (starts(signature.magic, signature.length, signature.offset)) return true;
+  // PCX: the maker byte, a version from 0 to 5, run-length coding 0 or 1.
+  if (size >= 3 && head[0] == 0x0a && head[1] <= 5 && head[2] <= 1) return true;
+  const size_t dot = path.find_last_of('.');
+  std::string extension = dot == std::string::npos ? "" : path.substr(dot + 1);
+  for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return extension == "tga" || extension == "icb" || extension == "vda" || extension == "vst";
+}
+
 namespace {
 
 // Split "dir/name.ext" into "dir/", "name" and ".ext"; a leading dot starts
@@ -67,13 +94,15 @@ std::string format_extension(ImageFormat format, const std::string& input_path) 
   return clean;
 }
 
-std::string output_path(const std::string& input, const BatchOptions& options) {
+std::string output_path(const std::string& input, const BatchOptions& options,
+                        const std::string& subfolder) {
   if (options.in_place) return input;
   std::string dir, stem, ext;
   split(input, &dir, &stem, &ext);
   if (!options.output_dir.empty()) {
     dir = options.output_dir;
     if (dir.back() != '/') dir += '/';
+    dir += subfolder;
   }
   return dir + stem + options.suffix + ext;
 }

@@ -182,6 +182,8 @@ bool read_option(OptionReader& reader) {
     return take_whole_number(reader, 1, 1024, "--jobs must be a whole number from 1 to 1024",
                              &options.jobs);
   if (name == "-v" || name == "--verbose") return set_flag(reader, &options.verbose);
+  if (name == "--again") return set_flag(reader, &options.again);
+  if (name == "-r" || name == "--recursive") return set_flag(reader, &options.recursive);
   if (name == "-h" || name == "--help") return stop_reading(reader, &options.help);
   if (name == "--version") return stop_reading(reader, &options.version);
   *reader.error =
@@ -247,8 +249,9 @@ bool parse_batch_options(int argc, const char* const* argv, BatchOptions* option
 std::string batch_usage(const std::string& program) {
   return "Usage: " + program +
          " --temperature T [OPTION]... FILE...\n"
-         "Warm or cool image files with the same adjustment as GIMP's quorvant-temperature\n"
-         "procedure, several files at once, without starting GIMP. Writes NAME" +
+         "Warm or cool image files with the same adjustment as Colors > Color temperature\n"
+         "in GIMP (and its filter, quorvant:temperature), several files at once, without\n"
+         "starting GIMP. Writes NAME" +
          std::string(DEFAULT_SUFFIX) +
          ".EXT\n"
          "next to each FILE unless told otherwise. No existing file is replaced unless\n"
@@ -264,6 +267,9 @@ std::string batch_usage(const std::string& program) {
          "                         when there is no --output-dir; '' for none)\n"
          "      --in-place         replace each input with its result\n"
          "      --overwrite        replace existing files where results go\n"
+         "  -r, --recursive        adjust the images in the folders given, and below;\n"
+         "                         with -o the results keep the folder structure\n"
+         "      --again            adjust files that are results of an earlier run too\n"
          "  -q, --jpeg-quality Q   1 .. 100, quality of JPEG results (default 90)\n"
          "      --max-megapixels M refuse larger images before decoding them (default 500)\n"
          "  -j, --jobs N           files processed at once (default: one per core)\n"
@@ -274,12 +280,16 @@ std::string batch_usage(const std::string& program) {
          "  -h, --help             show this help and exit\n"
          "      --version          show the version and exit\n"
          "\n"
+         "Results record their settings in their XMP. A file that is a result of an\n"
+         "earlier run is skipped, and so is a file whose result is already there, made\n"
+         "with the same settings and newer than the file: running the same command again\n"
+         "does nothing new, and finishes a batch that was stopped.\n"
          "Results keep the input's format, alpha channel, EXIF, XMP and ICC profile. Gray\n"
          "and indexed images are converted to RGB first; 16-bit and CMYK images are\n"
          "refused. Damaged files are reported and leave no result. A format libvips\n"
          "cannot read (XCF, for instance) goes to GIMP when GIMP is installed.\n"
-         "Exit status: 0 when every file was processed, 1 when any failed, 2 for a usage\n"
-         "mistake, 128 + N when stopped by signal N (only whole results are left).\n"
+         "Exit status: 0 when every file was done or skipped, 1 when any failed, 2 for a\n"
+         "usage mistake, 128 + N when stopped by signal N (only whole results are left).\n"
          "\n"
          "Examples:\n"
          "  " +
@@ -289,5 +299,6 @@ std::string batch_usage(const std::string& program) {
          program +
          " -t -0.2 -e 5 -o cooled/ scans/*.png\n"
          "  " +
-         program + " -t 0.15 --in-place -- -strange-name-.tif\n";
+         program + " -t 0.15 --in-place -- -strange-name-.tif\n" + "  " + program +
+         " -t 0.3 -r -o warm/ photos/\n";
 }

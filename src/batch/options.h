@@ -23,6 +23,8 @@ struct BatchOptions {
   int jobs = 0;                                    // files at once; 0: one per core
   double max_memory_mb = 0;  // what files decoded whole may hold at once; 0: half the memory
   bool verbose = false;      // show the decoders' and GIMP's own messages
+  bool again = false;        // adjust inputs that are results of an earlier run too
+  bool recursive = false;    // walk the folders given, keeping their structure under -o
   bool help = false;
   bool version = false;
   std::vector<std::string> inputs;

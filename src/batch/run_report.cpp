@@ -40,6 +40,8 @@ void print_line(Batch& batch, size_t index) {
     std::snprintf(line, sizeof line, "%d x %d, %.1f MP, %.2f s", entry.width, entry.height,
                   double(entry.width) * double(entry.height) / 1e6, entry.seconds);
     text = std::string(line) + " -> " + printable(entry.output) + entry.note;
+  } else if (!entry.skipped.empty()) {
+    text = "skipped: " + entry.skipped;
   } else {
     text = "FAILED: " + entry.failure;
   }
@@ -68,12 +70,69 @@ size_t count_done(const Batch& batch) {
   return done;
 }
 
+bool nothing_failed(const Batch& batch) {
+  for (const Entry& entry : batch.entries)
+    if (!entry.done && entry.skipped.empty()) return false;
+  return true;
+}
+
+namespace {
+
+// How many files ended each way; after a signal some never finished.
+struct Tally {
+  size_t done = 0, failed = 0, skipped = 0, stopped = 0, not_started = 0;
+};
+
+Tally tally(const Batch& batch) {
+  Tally counts;
+  for (const Entry& entry : batch.entries) {
+    if (entry.done)
+      ++counts.done;
+    else if (!entry.skipped.empty())
+      ++counts.skipped;
+    else if (entry.finished)
+      ++counts.failed;
+    else if (entry.started)
+      ++counts.stopped;
+    else
+      ++counts.not_started;
+  }
+  return counts;
+}
+
+// ", 3 skipped" for a count that is not 0, "" for one that is.
+std::string part_unless_none(size_t count, const char* what) {
+  return count == 0 ? "" : ", " + std::to_string(count) + " " + what;
+}
+
+}  // namespace
+
+void print_passed_over(const Batch& batch) {
+  const PassedOver& passed = batch.passed_over;
+  const auto part = [](size_t count, const char* one, const char* many) {
+    return count == 0 ? std::string()
+                      : ", " + std::to_string(count) + " " + (count == 1 ? one : many);
+  };
+  const std::string parts =
+      part(passed.not_images, "file that is not an image", "files that are not images") +
+      part(passed.linked_folders, "link to a folder (not followed)",
+           "links to folders (not followed)") +
+      part(passed.unreadable, "folder that could not be read", "folders that could not be read");
+  if (parts.empty()) return;
+  std::printf("In the folders, passed over: %s\n", parts.c_str() + 2);
+  flush_report();
+}
+
 void print_summary(Batch& batch, const char* prefix, FILE* to) {
   clear_progress(batch);
   const size_t total = batch.entries.size();
-  const size_t done = count_done(batch);
-  std::fprintf(to, "%s%zu of %zu file%s done, %zu failed, in %.1f s\n", prefix, done, total,
-               total == 1 ? "" : "s", total - done, seconds_since(batch.start));
+  const Tally counts = tally(batch);
+  const std::string rest = part_unless_none(counts.skipped, "skipped") +
+                           part_unless_none(counts.stopped, "stopped while in work") +
+                           part_unless_none(counts.not_started, "not started");
+  std::fprintf(to, "%s%zu of %zu file%s done, %zu failed%s, in %.1f s\n", prefix, counts.done,
+               total, total == 1 ? "" : "s", counts.failed, rest.c_str(),
+               seconds_since(batch.start));
   if (to == stdout) flush_report();
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "batch/files.h"
+#include "batch/folder_walk.h"
 #include "batch/gimp_path.h"
 #include "batch/memory_budget.h"
 #include "batch/options.h"
@@ -28,12 +29,15 @@ enum class Route { None, Vips, Gimp };
 
 struct Entry {
   std::string input;
-  std::string output;   // where the result goes (for --in-place: the file a link names)
-  std::string failure;  // set once the file has failed
-  std::string note;     // said after the result's name
+  std::string output;     // where the result goes (for --in-place: the file a link names)
+  std::string failure;    // set once the file has failed
+  std::string note;       // said after the result's name
+  std::string skipped;    // set when the file is left alone, with the reason
+  std::string subfolder;  // where a file found in a folder walk lies below the folder given
   Probe probe;
   Route route = Route::None;
-  BatchJob job;  // for the GIMP path
+  BatchJob job;          // for the GIMP path
+  bool started = false;  // its work has begun
   bool finished = false;
   bool done = false;
   bool reported = false;
@@ -55,6 +59,7 @@ struct Batch {
   Clock::time_point start = Clock::now();
   std::string work_dir;
   const BatchOptions* options = nullptr;
+  PassedOver passed_over;          // what the folder walks left out
   MemoryBudget* memory = nullptr;  // what files decoded whole may hold at once
 
   // GIMP's process group while its session runs (0 otherwise), so that the
@@ -74,5 +79,9 @@ void clear_progress(Batch& batch);
 void print_line(Batch& batch, size_t index);
 void report_ready(Batch& batch);
 size_t count_done(const Batch& batch);
+// Every file done or skipped: the run succeeded.
+bool nothing_failed(const Batch& batch);
+// What the folder walks passed over, when they passed over anything.
+void print_passed_over(const Batch& batch);
 void print_summary(Batch& batch, const char* prefix, FILE* to = stdout);
 void finish(Batch& batch, Entry& entry);

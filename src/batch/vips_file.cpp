@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "batch/vips_file.h"
 
+#include <unistd.h>
 #include <vips/vips.h>
 #include <zlib.h>
 
@@ -12,7 +13,9 @@
 #include <cstring>
 #include <vector>
 
+#include "batch/gif_xmp.h"
 #include "batch/gimp_jpeg_decode.h"
+#include "batch/settings_tag.h"
 #include "batch/vips_adjust.h"
 
 namespace {
@@ -335,7 +338,89 @@ int save_like_input(VipsImage* out, VipsTarget* target, const Probe& probe,
   }
 }
 
+// The XMP packet the image carries, or "".
+std::string xmp_of(VipsImage* image) {
+  const void* data = nullptr;
+  size_t length = 0;
+  if (!vips_image_get_typeof(image, VIPS_META_XMP_NAME) ||
+      vips_image_get_blob(image, VIPS_META_XMP_NAME, &data, &length) != 0)
+    return "";
+  return std::string(static_cast<const char*>(data), length);
+}
+
+// The image with our settings added to its XMP, for the formats whose
+// savers write XMP; GIF has none, and an XMP packet we cannot add to is
+// kept as it was. A new reference either way.
+VipsImage* tagged_with_settings(VipsImage* image, const Probe& probe,
+                                const TemperatureVals& settings) {
+  VipsImage* tagged = nullptr;
+  if (vips_copy(image, &tagged, nullptr)) return nullptr;
+  std::string packet;
+  if (probe.format != ImageFormat::GIF && xmp_with_settings(xmp_of(image), settings, &packet))
+    vips_image_set_blob_copy(tagged, VIPS_META_XMP_NAME, packet.data(), packet.size());
+  return tagged;
+}
+
+// libvips writes no XMP into a GIF: the finished file in `fd` gets our
+// settings in the XMP extension, before its first frame.
+bool tag_gif_file(int fd, const TemperatureVals& settings, std::string* why) {
+  std::string gif, packet;
+  std::vector<char> buffer(size_t{1} << 16);
+  for (ssize_t n; (n = pread(fd, buffer.data(), buffer.size(), off_t(gif.size()))) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *why = std::string("cannot read the GIF back: ") + std::strerror(errno);
+      return false;
+    }
+    gif.append(buffer.data(), size_t(n));
+  }
+  xmp_with_settings("", settings, &packet);
+  const std::string tagged = gif_with_xmp(gif, packet);
+  for (size_t written = 0; written < tagged.size();) {
+    const ssize_t n = pwrite(fd, tagged.data() + written, tagged.size() - written, off_t(written));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      *why = std::string("cannot write the GIF's XMP: ") + std::strerror(errno);
+      return false;
+    }
+    written += size_t(n);
+  }
+  return true;
+}
+
+// The first bytes of a GIF, where our XMP extension sits.
+std::string gif_head(const std::string& path) {
+  std::string head(size_t{1} << 16, '\0');
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return "";
+  head.resize(std::fread(head.data(), 1, head.size(), file));
+  std::fclose(file);
+  return head;
+}
+
 }  // namespace
+
+bool libvips_recognises(const std::string& path) {
+  const bool found = vips_foreign_find_load(path.c_str()) != nullptr;
+  if (!found) vips_error_clear();
+  return found;
+}
+
+bool earlier_run_settings(const std::string& path, TemperatureVals* settings) {
+  const char* loader = vips_foreign_find_load(path.c_str());
+  const ImageFormat format = loader ? format_of_loader(loader) : ImageFormat::UNKNOWN;
+  if (format == ImageFormat::UNKNOWN) {
+    vips_error_clear();
+    return false;
+  }
+  if (format == ImageFormat::GIF) return settings_in_xmp(xmp_in_gif(gif_head(path)), settings);
+  ImageRef image(vips_image_new_from_file(path.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr));
+  if (!image.image) {
+    vips_error_clear();
+    return false;
+  }
+  return settings_in_xmp(xmp_of(image.image), settings);
+}
 
 bool start_vips(const char* program, int threads_per_file, bool verbose) {
   if (VIPS_INIT(program)) return false;
@@ -348,6 +433,8 @@ bool start_vips(const char* program, int threads_per_file, bool verbose) {
                     GINT_TO_POINTER(verbose));
   return true;
 }
+
+void set_vips_threads_per_file(int threads) { vips_concurrency_set(threads); }
 
 Probe probe_file(const std::string& path, double max_megapixels) {
   Probe probe;
@@ -402,13 +489,21 @@ bool process_with_vips(const std::string& path, const Probe& probe,
     *why = vips_reason();
     return false;
   }
+  ImageRef tagged(tagged_with_settings(adjusted.image, probe, options.settings));
+  if (!tagged.image) {
+    *why = vips_reason();
+    return false;
+  }
   VipsTarget* target = vips_target_new_to_descriptor(fd);
   if (!target) {
     *why = vips_reason();
     return false;
   }
-  const int failed = save_like_input(adjusted.image, target, probe, options);
+  const int failed = save_like_input(tagged.image, target, probe, options);
   g_object_unref(target);
-  if (failed) *why = failure_text(decode_error);
-  return failed == 0;
+  if (failed) {
+    *why = failure_text(decode_error);
+    return false;
+  }
+  return probe.format != ImageFormat::GIF || tag_gif_file(fd, options.settings, why);
 }

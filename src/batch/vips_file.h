@@ -8,10 +8,13 @@
 #include "batch/naming.h"
 #include "batch/source_coding.h"
 #include "color/engine/engine.h"
+#include "core/settings.h"
 
 // Once per process, before any other call; false when libvips cannot start.
 // libvips' own warnings reach stderr only when `verbose`.
 bool start_vips(const char* program, int threads_per_file, bool verbose);
+// The threads libvips gives each file, once the number of files is known.
+void set_vips_threads_per_file(int threads);
 
 struct Probe {
   enum class Verdict {
@@ -41,7 +44,15 @@ bool verify_decodes(const std::string& path, const Probe& probe, std::string* wh
 
 struct SaveOptions {
   int jpeg_quality = 90;
+  TemperatureVals settings = DEFAULT_VALS;  // what the result's XMP says it was made with
 };
+
+// True when one of libvips' loaders takes the file for its own.
+bool libvips_recognises(const std::string& path);
+
+// The settings an earlier run left in the file's XMP; false when it has
+// none, or libvips cannot read the file. Only the header is read.
+bool earlier_run_settings(const std::string& path, TemperatureVals* settings);
 
 // Loads, adjusts and writes the result to `fd` (an empty file); false with a
 // reason when the decoder, the adjustment or the saver failed. The size is

@@ -36,6 +36,7 @@ bool try_vips_entry(Batch& batch, Entry& entry, const PreparedSettings* prepared
   }
   SaveOptions save;
   save.jpeg_quality = batch.options->jpeg_quality;
+  save.settings = batch.options->settings;
   int width = entry.probe.width, height = entry.probe.height;
   bool ok = process_with_vips(entry.input, entry.probe, prepared, save, fd, &width, &height, why);
   {
@@ -65,6 +66,10 @@ bool try_vips_entry(Batch& batch, Entry& entry, const PreparedSettings* prepared
 // A failed file is tried once more with no other file decoding, and that
 // attempt's reason is the one reported (see Batch::vips_error_text_lock).
 void run_vips_entry(Batch& batch, Entry& entry, const PreparedSettings* prepared, bool shared) {
+  {
+    std::lock_guard<std::mutex> hold(batch.lock);
+    entry.started = true;
+  }
   const uint64_t taken = batch.memory->take(
       whole_decode_bytes(entry.probe.decoded_whole, entry.probe.width, entry.probe.height));
   const Clock::time_point start = Clock::now();

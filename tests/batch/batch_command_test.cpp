@@ -135,7 +135,8 @@ void copy_file(const std::string& from, const std::string& to) {
 struct Session {
   std::string profile, files, out_dir, gimp_dir, work_tmp;
   GimpBatchResult made, checked;
-  ProcessResult batch, to_folder, in_place, refused, via_gimp, damaged, grouped, bare, deep, coded;
+  ProcessResult batch, to_folder, in_place, refused, via_gimp, damaged, grouped, bare, bare_verbose,
+      deep, coded;
   std::vector<std::string> coded_faults;
   int stopped_status = -1;
   std::string stopped_output;
@@ -244,6 +245,10 @@ Session* run_everything() {
   s->bare =
       run_program({batch, "-t", "0.45", "--via-gimp", "-o", s->profile + "/bare", F + "/rgb.png"},
                   {"GIMP2_DIRECTORY=" + s->profile + "/bare-profile"}, s->profile);
+  // GIMP's own messages only when asked for.
+  s->bare_verbose = run_program(
+      {batch, "-t", "0.45", "--via-gimp", "-v", "-o", s->profile + "/bare", F + "/rgb.png"},
+      {"GIMP2_DIRECTORY=" + s->profile + "/bare-profile"}, s->profile);
 
   // Damage is found before GIMP sees the file; no result is left.
   const std::string damaged = s->profile + "/damaged";
@@ -449,10 +454,10 @@ TEST_F(BatchCommand, HostileNamesAreJustFiles) {
 TEST_F(BatchCommand, ReportsEachFileFailuresAndASummary) {
   const std::string& out = s->batch.output;
   EXPECT_EQ(s->batch.exit_status, 1) << out << s->batch.errors;
-  // libvips cannot read broken.png, so GIMP gets to try it.
-  EXPECT_NE(out.find("Starting GIMP for 1 file "), std::string::npos) << out;
-  EXPECT_NE(out.find("GIMP ready after"), std::string::npos);
-  EXPECT_NE(out.find("[11/11] " + s->files + "/broken.png: FAILED: GIMP could not open it"),
+  // Neither libvips nor GIMP knows broken.png's first bytes: GIMP is not
+  // started for it.
+  EXPECT_EQ(out.find("Starting GIMP"), std::string::npos) << out;
+  EXPECT_NE(out.find("[11/11] " + s->files + "/broken.png: FAILED: not an image"),
             std::string::npos)
       << out;
   EXPECT_NE(out.find("gray.png: 16 x 8, 0.0 MP, "), std::string::npos) << out;
@@ -545,6 +550,10 @@ TEST_F(BatchCommand, AGimpWithoutThePluginIsNamed) {
             std::string::npos)
       << s->bare.output;
   EXPECT_TRUE(folder_entries(s->profile + "/bare").empty());
+  EXPECT_EQ(s->bare.errors.find("GIMP said"), std::string::npos) << s->bare.errors;
+  EXPECT_EQ(s->bare_verbose.exit_status, 1) << s->bare_verbose.output;
+  EXPECT_NE(s->bare_verbose.errors.find("GIMP said:\n"), std::string::npos)
+      << s->bare_verbose.errors;
 }
 
 TEST_F(BatchCommand, BadValuesAreRefusedBeforeGimpStarts) {

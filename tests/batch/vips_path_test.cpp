@@ -270,13 +270,21 @@ TEST_F(VipsPath, KeepsExifXmpIccAndOrientation) {
     VipsImage* in = vips_image_new_from_file((dir + "/" + name).c_str(), nullptr);
     VipsImage* result = vips_image_new_from_file((out + "/" + name).c_str(), nullptr);
     ASSERT_NE(result, nullptr) << name;
-    for (const char* field : {VIPS_META_ICC_NAME, VIPS_META_XMP_NAME}) {
-      const void *a = nullptr, *b = nullptr;
-      size_t la = 0, lb = 0;
-      ASSERT_EQ(vips_image_get_blob(in, field, &a, &la), 0) << name << " " << field;
-      ASSERT_EQ(vips_image_get_blob(result, field, &b, &lb), 0) << name << " " << field;
-      EXPECT_TRUE(la == lb && std::memcmp(a, b, la) == 0) << name << " " << field;
-    }
+    const void *a = nullptr, *b = nullptr;
+    size_t la = 0, lb = 0;
+    ASSERT_EQ(vips_image_get_blob(in, VIPS_META_ICC_NAME, &a, &la), 0) << name;
+    ASSERT_EQ(vips_image_get_blob(result, VIPS_META_ICC_NAME, &b, &lb), 0) << name;
+    EXPECT_TRUE(la == lb && std::memcmp(a, b, la) == 0) << name << ": the ICC profile";
+    // The input's XMP is kept, and the settings are added beside it.
+    ASSERT_EQ(vips_image_get_blob(result, VIPS_META_XMP_NAME, &b, &lb), 0) << name;
+    const std::string result_xmp(static_cast<const char*>(b), lb);
+    EXPECT_TRUE(contains(result_xmp, "dc:format=\"quorvant-test\"")) << name << result_xmp;
+    EXPECT_TRUE(contains(result_xmp, "xmlns:quorvant=\"http://ns.quorvant.org/temperature/1.0/\""))
+        << name << result_xmp;
+    EXPECT_TRUE(contains(result_xmp,
+                         "quorvant:temperature=\"0.37\" quorvant:angle=\"52\" "
+                         "quorvant:exposure=\"7\""))
+        << name << result_xmp;
     int orientation = 0;
     EXPECT_EQ(vips_image_get_int(result, VIPS_META_ORIENTATION, &orientation), 0) << name;
     EXPECT_EQ(orientation, 6) << name << ": the tag stays, the pixels stay as stored";
@@ -306,6 +314,8 @@ TEST_F(VipsPath, BadInputsFailWithTheirReasonAndLeaveNoResult) {
   write_bytes(dir + "/bomb.png", png_bomb());
   write_bytes(dir + "/empty.png", "");
   write_bytes(dir + "/notes.txt", "not an image\n");
+  write_bytes(dir + "/notes.jpg", "not an image either\n");
+  write_bytes(dir + "/layers.xcf", std::string("gimp xcf v011\0\0\0\x10", 17));
   mkdir((dir + "/folder.png").c_str(), 0755);
   vips_transcode(dir + "/whole.png", dir + "/deep16.png", VIPS_INTERPRETATION_RGB16);
   vips_transcode(dir + "/whole.jpg", dir + "/cmyk.jpg", VIPS_INTERPRETATION_CMYK);
@@ -321,8 +331,12 @@ TEST_F(VipsPath, BadInputsFailWithTheirReasonAndLeaveNoResult) {
        "FAILED: it is 100000 x 100000, 10000 MP, above the limit of 500 MP "
        "(--max-megapixels raises it)"},
       {"empty.png", "FAILED: it is empty (0 bytes)"},
-      {"notes.txt", "FAILED: not a format libvips reads, and GIMP, which might, is not installed"},
-      {"folder.png", "FAILED: not a regular file"},
+      {"notes.txt", "FAILED: not an image: neither libvips nor GIMP knows its first bytes"},
+      {"notes.jpg", "FAILED: not an image: neither libvips nor GIMP knows its first bytes"},
+      // ImageMagick's loader, where libvips has it, takes XCF too; either way
+      // the file is GIMP's (the end of its line is checked below).
+      {"layers.xcf", "FAILED: "},
+      {"folder.png", "FAILED: it is a folder (-r/--recursive adjusts the images in it)"},
       {"missing.png", "FAILED: cannot read it: No such file or directory"},
       {"deep16.png", "FAILED: it has 16 bits per channel"},
       {"cmyk.jpg", "FAILED: CMYK images are not supported"},
@@ -340,7 +354,12 @@ TEST_F(VipsPath, BadInputsFailWithTheirReasonAndLeaveNoResult) {
                                                                              << run.output;
     EXPECT_FALSE(exists(out + "/" + c.name)) << c.name << ": a failed file left a result";
   }
-  EXPECT_TRUE(contains(run.output, "1 of 12 files done, 11 failed")) << run.output;
+  const size_t xcf_line = run.output.find("layers.xcf: FAILED: ");
+  ASSERT_NE(xcf_line, std::string::npos) << run.output;
+  EXPECT_TRUE(contains(run.output.substr(xcf_line, run.output.find('\n', xcf_line) - xcf_line),
+                       ", and GIMP, which might, is not installed"))
+      << run.output;
+  EXPECT_TRUE(contains(run.output, "1 of 14 files done, 13 failed")) << run.output;
   EXPECT_TRUE(exists(out + "/whole.png"));
   EXPECT_LT(seconds, 60.0) << "the bomb was decoded";
   expect_no_partials(out);
@@ -652,3 +671,288 @@ TEST_F(VipsPath, LinesComeInInputOrderWhateverFinishesFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// The report line for `name` (a path as given), or "".
+std::string line_of(const std::string& output, const std::string& name) {
+  const size_t at = output.find("] " + name + ": ");
+  if (at == std::string::npos) return "";
+  return output.substr(at + 2, output.find('\n', at) - at - 2);
+}
+
+const char EARLIER_RESULT[] =
+    ": skipped: a result of an earlier run (temperature 0.37, angle 52, exposure 7); --again "
+    "adjusts it again";
+
+// A folder of photos in the formats that carry the settings, adjusted once.
+struct FirstRun {
+  std::vector<std::string> inputs, results;
+  std::vector<std::string> result_bytes;
+};
+
+FirstRun adjust_once(const std::string& folder, const std::vector<std::string>& extra) {
+  FirstRun first;
+  int seed = 60;
+  for (const char* name : {"a.png", "b.jpg", "c.tif", "d.webp", "e.gif"}) {
+    first.inputs.push_back(folder + "/" + name);
+    vips_write(picture(24, 16, 3, unsigned(seed++)), first.inputs.back());
+  }
+  std::vector<std::string> args = extra;
+  args.insert(args.end(), first.inputs.begin(), first.inputs.end());
+  const CommandRun run = run_command(command(args), NO_GIMP, folder);
+  EXPECT_EQ(run.exit_status, 0) << run.output << run.errors;
+  const std::string out = extra.empty() ? "" : extra[1];
+  for (const std::string& input : first.inputs) {
+    const std::string base = input.substr(input.find_last_of('/') + 1);
+    const size_t dot = base.find('.');
+    first.results.push_back(out.empty() ? folder + "/" + base.substr(0, dot) + "-temperature" +
+                                              base.substr(dot)
+                                        : out + "/" + base);
+    first.result_bytes.push_back(slurp(first.results.back()));
+  }
+  return first;
+}
+
+}  // namespace
+
+// The same command again in the same folder, as `*.png *.jpg ...` gives it
+// the results too: every result is known by its XMP, every original by its
+// result, nothing is made again and nothing fails.
+TEST_F(VipsPath, ASecondRunInPlaceLeavesEverythingAlone) {
+  const FirstRun first = adjust_once(dir, {});
+  std::vector<std::string> all = folder_names(dir);
+  std::sort(all.begin(), all.end());
+  std::vector<std::string> args;
+  for (const std::string& name : all)
+    if (name.find('.') != std::string::npos && name.find(".txt") == std::string::npos)
+      args.push_back(dir + "/" + name);
+  ASSERT_EQ(args.size(), 10u);
+  const CommandRun again = run_command(command(args), NO_GIMP, dir);
+  EXPECT_EQ(again.exit_status, 0) << again.output;
+  for (size_t i = 0; i < first.inputs.size(); ++i) {
+    EXPECT_EQ(line_of(again.output, first.results[i]), first.results[i] + EARLIER_RESULT)
+        << again.output;
+    EXPECT_EQ(line_of(again.output, first.inputs[i]),
+              first.inputs[i] + ": skipped: its result " + first.results[i] +
+                  " is there already, made with the same settings")
+        << again.output;
+    EXPECT_EQ(slurp(first.results[i]), first.result_bytes[i]) << first.results[i];
+  }
+  EXPECT_TRUE(contains(again.output, "0 of 10 files done, 0 failed, 10 skipped, in "))
+      << again.output;
+  EXPECT_EQ(folder_names(dir).size(), 10u + 2u) << "a result of a result was made";
+
+  // Other settings: the results are still left alone, and the originals
+  // fail, since their results' names are taken by files made otherwise.
+  std::vector<std::string> other = {BATCH, "-t", "-0.2"};
+  other.insert(other.end(), args.begin(), args.end());
+  const CommandRun changed = run_command(other, NO_GIMP, dir);
+  EXPECT_EQ(changed.exit_status, 1) << changed.output;
+  EXPECT_TRUE(contains(line_of(changed.output, first.inputs[0]), "would overwrite an input"))
+      << changed.output;
+  EXPECT_TRUE(contains(changed.output, "0 of 10 files done, 5 failed, 5 skipped"))
+      << changed.output;
+
+  // --again adjusts a result once more: the transform of the transform.
+  const CommandRun twice = run_command(command({"--again", first.results[0]}), NO_GIMP, dir);
+  EXPECT_EQ(twice.exit_status, 0) << twice.output;
+  const Pixels original = vips_decode(first.inputs[0]);
+  EXPECT_TRUE(vips_decode(dir + "/a-temperature-temperature.png").bytes ==
+              transformed(transformed(original, SETTINGS), SETTINGS).bytes);
+
+  // --in-place twice: the second run knows the file for a result.
+  write_bytes(dir + "/mine.jpg", slurp(first.inputs[1]));
+  ASSERT_EQ(run_command(command({"--in-place", dir + "/mine.jpg"}), NO_GIMP, dir).exit_status, 0);
+  const std::string adjusted = slurp(dir + "/mine.jpg");
+  EXPECT_NE(adjusted, slurp(first.inputs[1]));
+  const CommandRun in_place = run_command(command({"--in-place", dir + "/mine.jpg"}), NO_GIMP, dir);
+  EXPECT_EQ(in_place.exit_status, 0) << in_place.output;
+  EXPECT_EQ(line_of(in_place.output, dir + "/mine.jpg"), dir + "/mine.jpg" + EARLIER_RESULT);
+  EXPECT_EQ(slurp(dir + "/mine.jpg"), adjusted);
+}
+
+// Into an output folder: a second run skips what it finds made with the
+// same settings, and fails on what it finds made otherwise, older than its
+// input, or not made by it at all.
+TEST_F(VipsPath, ASecondRunIntoTheOutputFolderSkipsWhatItMade) {
+  const FirstRun first = adjust_once(dir, {"-o", out});
+  const CommandRun again = run_command(command({"-o", out, dir + "/a.png", dir + "/b.jpg",
+                                                dir + "/c.tif", dir + "/d.webp", dir + "/e.gif"}),
+                                       NO_GIMP, dir);
+  EXPECT_EQ(again.exit_status, 0) << again.output;
+  EXPECT_TRUE(contains(again.output, "0 of 5 files done, 0 failed, 5 skipped")) << again.output;
+  for (size_t i = 0; i < first.results.size(); ++i)
+    EXPECT_EQ(slurp(first.results[i]), first.result_bytes[i]) << first.results[i];
+
+  // a.png edited since its result was made; b.jpg's result replaced by the
+  // user's own file.
+  const timespec later[2] = {{0, UTIME_OMIT}, {time(nullptr) + 100, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir + "/a.png").c_str(), later, 0), 0);
+  write_bytes(out + "/b.jpg", slurp(dir + "/b.jpg"));
+  const struct {
+    std::vector<std::string> args;
+    std::string input, line;
+  } cases[] = {
+      {{BATCH, "-t", "0.5", "-o", out},
+       "c.tif",
+       "c.tif: FAILED: " + out +
+           "/c.tif already exists, made with other settings (temperature 0.37, angle 52, exposure "
+           "7) (--overwrite replaces it)"},
+      {command({"-o", out}), "a.png",
+       "a.png: FAILED: " + out +
+           "/a.png already exists, older than its input (--overwrite "
+           "replaces it)"},
+      {command({"-o", out}), "b.jpg",
+       "b.jpg: FAILED: " + out + "/b.jpg already exists (--overwrite replaces it)"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back(dir + "/" + c.input);
+    const CommandRun run = run_command(args, NO_GIMP, dir);
+    EXPECT_EQ(run.exit_status, 1) << run.output;
+    EXPECT_EQ(line_of(run.output, dir + "/" + c.input), dir + "/" + c.line) << run.output;
+  }
+}
+
+// Stopped part-way, then run again: the summary told what was left, and the
+// second run does only that, the rest reported as skipped.
+TEST_F(VipsPath, AnInterruptedBatchIsFinishedByTheSameCommand) {
+  const int count = 24;
+  std::vector<std::string> args = {"-o", out, "-j", "1"};
+  vips_write(picture(1600, 1200, 3, 70), dir + "/p0.png");
+  for (int i = 0; i < count; ++i) {
+    const std::string name = dir + "/p" + std::to_string(i) + ".png";
+    if (i > 0) {
+      ASSERT_EQ(link((dir + "/p0.png").c_str(), name.c_str()), 0);
+    }
+    args.push_back(name);
+  }
+  CommandRun run = start_command(command(args), NO_GIMP, dir);
+  for (int i = 0; i < 400 && !contains(slurp(dir + "/stdout.txt"), "->"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  kill(run.pid, SIGINT);
+  wait_command(&run);
+  ASSERT_EQ(run.exit_status, 128 + SIGINT) << run.output;
+  const size_t at = run.output.find("Stopped by SIGINT: ");
+  ASSERT_NE(at, std::string::npos) << run.output;
+  size_t done = 0, total = 0, failed = 0, in_work = 0, not_started = 0;
+  const std::string summary = run.output.substr(at + 19);
+  ASSERT_EQ(
+      std::sscanf(summary.c_str(), "%zu of %zu files done, %zu failed", &done, &total, &failed), 3)
+      << summary;
+  const size_t work = summary.find(" stopped while in work");
+  if (work != std::string::npos)
+    in_work = std::stoul(summary.substr(summary.rfind(", ", work) + 2));
+  const size_t never = summary.find(" not started");
+  ASSERT_NE(never, std::string::npos) << summary;
+  not_started = std::stoul(summary.substr(summary.rfind(", ", never) + 2));
+  EXPECT_EQ(failed, 0u) << summary;
+  EXPECT_LE(in_work, 1u) << summary;
+  EXPECT_EQ(done + in_work + not_started, size_t(count)) << summary;
+  EXPECT_EQ(folder_names(out).size(), done) << summary;
+
+  const CommandRun rest = run_command(command(args), NO_GIMP, dir);
+  EXPECT_EQ(rest.exit_status, 0) << rest.output;
+  EXPECT_TRUE(contains(rest.output, std::to_string(count - int(done)) +
+                                        " of 24 files done, 0 "
+                                        "failed, " +
+                                        std::to_string(done) + " skipped"))
+      << rest.output;
+  const std::vector<unsigned char> expected =
+      transformed(vips_decode(dir + "/p0.png"), SETTINGS).bytes;
+  for (int i = 0; i < count; ++i)
+    EXPECT_TRUE(vips_decode(out + "/p" + std::to_string(i) + ".png").bytes == expected) << i;
+  expect_no_partials(out);
+}
+
+// A walk keeps the folder structure under -o, passes over what is not an
+// image and counts it, and never follows a link to a folder (here one that
+// would loop); without --recursive a folder fails with the option's name.
+TEST_F(VipsPath, FoldersAreWalkedWithRecursive) {
+  const std::string photos = dir + "/photos";
+  for (const char* folder : {"", "/2024", "/2024/june"})
+    ASSERT_EQ(mkdir((photos + folder).c_str(), 0755), 0);
+  const struct {
+    const char* name;
+    unsigned seed;
+  } images[] = {{"a.png", 80}, {"2024/b.jpg", 81}, {"2024/june/c.png", 82}};
+  for (const auto& image : images)
+    vips_write(picture(20, 14, 3, image.seed), photos + "/" + image.name);
+  write_bytes(photos + "/notes.txt", "a list\n");
+  write_bytes(photos + "/2024/scan.jpg", "not really a JPEG\n");
+  ASSERT_EQ(symlink("..", (photos + "/2024/june/up").c_str()), 0);
+  ASSERT_EQ(symlink("../a.png", (photos + "/2024/linked.png").c_str()), 0);
+
+  const CommandRun plain = run_command(command({"-o", out, photos}), NO_GIMP, dir);
+  EXPECT_EQ(plain.exit_status, 1) << plain.output;
+  EXPECT_TRUE(contains(
+      plain.output, photos + ": FAILED: it is a folder (-r/--recursive adjusts the images in it)"))
+      << plain.output;
+
+  for (const std::vector<std::string>& where :
+       {std::vector<std::string>{"-o", out}, std::vector<std::string>{}}) {
+    std::vector<std::string> args = where;
+    args.insert(args.end(), {"-r", photos});
+    const CommandRun walked = run_command(command(args), NO_GIMP, dir);
+    EXPECT_EQ(walked.exit_status, 0) << walked.output;
+    EXPECT_TRUE(contains(walked.output,
+                         "In the folders, passed over: 2 files that are not images, "
+                         "1 link to a folder (not followed)\n"))
+        << walked.output;
+    EXPECT_TRUE(contains(walked.output, "4 of 4 files done, 0 failed, in ")) << walked.output;
+    const CommandRun again = run_command(command(args), NO_GIMP, dir);
+    EXPECT_EQ(again.exit_status, 0) << again.output;
+    EXPECT_TRUE(contains(again.output, "0 of " + std::string(where.empty() ? "8" : "4") +
+                                           " files done, 0 failed, " + (where.empty() ? "8" : "4") +
+                                           " skipped"))
+        << again.output;
+  }
+  const std::string results[][2] = {{"a.png", "a.png"},
+                                    {"2024/b.jpg", "2024/b.jpg"},
+                                    {"2024/june/c.png", "2024/june/c.png"},
+                                    {"a.png", "2024/linked.png"}};
+  for (const auto& [input, result] : results) {
+    ASSERT_TRUE(exists(out + "/" + result)) << result;
+    if (result.find(".png") != std::string::npos) {
+      EXPECT_TRUE(vips_decode(out + "/" + result).bytes ==
+                  transformed(vips_decode(photos + "/" + input), SETTINGS).bytes)
+          << result;
+    }
+  }
+  EXPECT_TRUE(exists(photos + "/2024/june/c-temperature.png"));
+  EXPECT_FALSE(exists(out + "/notes.txt"));
+  EXPECT_FALSE(exists(out + "/2024/june/up"));
+}
+
+// A file no decoder knows fails as not an image without GIMP being
+// started: the GIMP here leaves a mark when it is started on work, and
+// does so for a file that needs it.
+TEST_F(VipsPath, NotAnImageFailsWithoutStartingGimp) {
+  const std::string gimp = dir + "/gimp-console", mark = dir + "/gimp-started";
+  write_bytes(gimp,
+              "#!/bin/sh\n"
+              "# SPDX-License-Identifier: GPL-3.0-or-later\n"
+              "[ \"$1\" = --version ] && { echo 'GNU Image Manipulation Program version "
+              "2.10.34'; exit 0; }\n"
+              "touch '" +
+                  mark + "'\nexit 3\n");
+  ASSERT_EQ(chmod(gimp.c_str(), 0755), 0);
+  write_bytes(dir + "/notes.jpg", "a shopping list, not a photo\n");
+  vips_write(picture(10, 8, 3, 90), dir + "/photo.png");
+  const std::vector<std::string> env = {"QUORVANT_GIMP_CONSOLE=" + gimp};
+  const CommandRun run =
+      run_command(command({"-o", out, dir + "/notes.jpg", dir + "/photo.png"}), env, dir);
+  EXPECT_EQ(run.exit_status, 1) << run.output;
+  EXPECT_TRUE(contains(run.output,
+                       "notes.jpg: FAILED: not an image: neither libvips nor GIMP knows "
+                       "its first bytes\n"))
+      << run.output;
+  EXPECT_FALSE(contains(run.output, "Starting GIMP")) << run.output;
+  EXPECT_FALSE(exists(mark)) << "GIMP was started";
+
+  write_bytes(dir + "/layers.xcf", std::string("gimp xcf v011\0\0\0\x10", 17));
+  const CommandRun xcf = run_command(command({"-o", out, dir + "/layers.xcf"}), env, dir);
+  EXPECT_TRUE(contains(xcf.output, "Starting GIMP for 1 file")) << xcf.output;
+  EXPECT_TRUE(exists(mark)) << "the GIMP of this test is not the one the command starts";
+}

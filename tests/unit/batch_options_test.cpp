@@ -92,6 +92,11 @@ TEST(BatchOptions, NewOptionsAndTheirDefaults) {
                               "/usr/share/gimp/2.0/images/gimp-splash.png"});
   ASSERT_TRUE(quick.ok) << quick.error;
   EXPECT_EQ(output_path(quick.options.inputs[0], quick.options), "out/gimp-splash-warm.png");
+  // A file found in a folder walk keeps its place below the folder given.
+  EXPECT_EQ(output_path("photos/2024/june/a.jpg", quick.options, "2024/june/"),
+            "out/2024/june/a-warm.jpg");
+  EXPECT_EQ(output_path("photos/2024/a.jpg", plain.options, "2024/"),
+            "photos/2024/a-temperature.jpg");
 }
 
 // Each option as a user may write it: short, long with the value after it,
@@ -143,6 +148,9 @@ TEST(BatchOptions, EveryOptionInEachWrittenForm) {
       {{"--verbose"}, verbose},
       {{"--overwrite"}, [](const BatchOptions& o) { return o.overwrite; }},
       {{"--via-gimp"}, [](const BatchOptions& o) { return o.via_gimp; }},
+      {{"--again"}, [](const BatchOptions& o) { return o.again && !o.recursive; }},
+      {{"-r"}, [](const BatchOptions& o) { return o.recursive && !o.again; }},
+      {{"--recursive"}, [](const BatchOptions& o) { return o.recursive; }},
   };
   for (const auto& c : cases) {
     std::vector<const char*> args = {"-t", "0.5"};
@@ -153,6 +161,18 @@ TEST(BatchOptions, EveryOptionInEachWrittenForm) {
     EXPECT_TRUE(c.holds(p.options)) << c.args[0];
     EXPECT_EQ(p.options.inputs, std::vector<std::string>{"a.png"}) << c.args[0];
   }
+}
+
+// The help names the tool as GIMP shows it, menu and filter, and every
+// option a user may need to find.
+TEST(BatchOptions, HelpSpeaksOfWhatUsersSeeInGimp) {
+  const std::string help = batch_usage("quorvant-temperature-batch");
+  for (const char* part : {"Colors > Color temperature", "quorvant:temperature", "--recursive",
+                           "--again", "done or skipped"})
+    EXPECT_NE(help.find(part), std::string::npos) << part;
+  size_t start = 0;
+  for (size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
+    EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
 }
 
 // What is not an option, and the options that end the reading at once.
