@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/file_xmp.h"
 #include "batch/files.h"
 #include "batch/naming.h"
 #include "batch/signal_watch.h"
@@ -126,10 +127,13 @@ void say_gimp_is_ready(Batch& batch, SessionProgress& progress) {
   progress.last = Clock::now();
 }
 
-// GIMP's result copied beside the output and claimed. GIMP converts gray
-// and indexed images itself, so its status names the type it started from.
+// GIMP's result, given our settings while still in the work folder (a
+// result that cannot take them is kept untagged), copied beside the output
+// and claimed. GIMP converts gray and indexed images itself, so its status
+// names the type it started from.
 void keep_gimp_result(Batch& batch, Entry& entry, int width, int height, const std::string& type,
                       double seconds) {
+  tag_written_file(entry.job.work_output, entry.job.format, batch.options->settings);
   std::string why;
   const int fd = open_partial(batch, entry, &why);
   const bool ok = fd >= 0 && copy_to_fd(entry.job.work_output, fd, &why) && finish_file(fd, &why);

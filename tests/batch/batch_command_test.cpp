@@ -136,7 +136,8 @@ struct Session {
   std::string profile, files, out_dir, gimp_dir, work_tmp;
   GimpBatchResult made, checked;
   ProcessResult batch, to_folder, in_place, refused, via_gimp, damaged, grouped, bare, bare_verbose,
-      deep, coded;
+      deep, coded, first_run, second_run;
+  std::string rerun_dir;
   std::vector<std::string> coded_faults;
   int stopped_status = -1;
   std::string stopped_output;
@@ -265,6 +266,22 @@ Session* run_everything() {
   // file goes to GIMP on its own.
   s->grouped = run_program({batch, "-t", "0.45", "-a", "40", "-e", "3", s->profile + "/group.xcf"},
                            env, s->profile);
+
+  // A second run over a folder GIMP wrote results into knows them by what
+  // they carry, and their originals by their results.
+  s->rerun_dir = s->profile + "/rerun";
+  mkdir(s->rerun_dir.c_str(), 0755);
+  for (const std::string name : {"rgb.png", "photo.jpg"})
+    copy_file(F + "/" + name, s->rerun_dir + "/" + name);
+  s->first_run = run_program({batch, "-t", "0.45", "-a", "40", "-e", "3", "--via-gimp",
+                              s->rerun_dir + "/rgb.png", s->rerun_dir + "/photo.jpg"},
+                             env, s->profile);
+  {
+    std::vector<std::string> again = {batch, "-t", "0.45", "-a", "40", "-e", "3", "--via-gimp"};
+    for (const std::string& name : folder_entries(s->rerun_dir))
+      again.push_back(s->rerun_dir + "/" + name);
+    s->second_run = run_program(again, env, s->profile);
+  }
 
   // SIGTERM while GIMP works: GIMP ends, the work folder goes.
   s->work_tmp = s->profile + "/tmp";
@@ -554,6 +571,20 @@ TEST_F(BatchCommand, AGimpWithoutThePluginIsNamed) {
   EXPECT_EQ(s->bare_verbose.exit_status, 1) << s->bare_verbose.output;
   EXPECT_NE(s->bare_verbose.errors.find("GIMP said:\n"), std::string::npos)
       << s->bare_verbose.errors;
+}
+
+TEST_F(BatchCommand, ASecondRunSkipsWhatGimpWrote) {
+  ASSERT_EQ(s->first_run.exit_status, 0) << s->first_run.output << s->first_run.errors;
+  const ProcessResult& again = s->second_run;
+  EXPECT_EQ(again.exit_status, 0) << again.output << again.errors;
+  for (const std::string name : {"rgb-temperature.png", "photo-temperature.jpg"})
+    EXPECT_NE(again.output.find(name + ": skipped: a result of an earlier run (temperature 0.45, "
+                                       "angle 40, exposure 3)"),
+              std::string::npos)
+        << again.output;
+  EXPECT_NE(again.output.find("0 of 4 files done, 0 failed, 4 skipped"), std::string::npos)
+      << again.output;
+  EXPECT_EQ(folder_entries(s->rerun_dir).size(), 4u) << "a result of a result was made";
 }
 
 TEST_F(BatchCommand, BadValuesAreRefusedBeforeGimpStarts) {

@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Our settings spliced into finished JPEG and PNG files: libvips, which
+// checks the files on its own, still decodes the same pixels, and finds our
+// settings in the XMP it reads, beside what the packet held before.
+#include <gtest/gtest.h>
+#include <vips/vips.h>
+
+#include <string>
+
+#include "batch/file_xmp.h"
+#include "batch/settings_tag.h"
+
+namespace {
+
+const TemperatureVals SETTINGS = {0.45, 40, 3};
+const char THEIRS[] = "dc:format=\"image/x-test\"";
+
+bool vips_started() {
+  static const bool started = VIPS_INIT("batch-unit-tests") == 0;
+  return started;
+}
+
+// A small picture saved by libvips as `suffix` (".png", ".jpg"), with
+// `xmp` as its XMP when not empty.
+std::string saved(const char* suffix, const std::string& xmp) {
+  unsigned char pixels[6 * 4 * 3];
+  for (size_t i = 0; i < sizeof pixels; ++i) pixels[i] = static_cast<unsigned char>(i * 37 + 11);
+  VipsImage* image =
+      vips_image_new_from_memory_copy(pixels, sizeof pixels, 6, 4, 3, VIPS_FORMAT_UCHAR);
+  if (!xmp.empty()) vips_image_set_blob_copy(image, VIPS_META_XMP_NAME, xmp.data(), xmp.size());
+  void* buffer = nullptr;
+  size_t size = 0;
+  const int failed = vips_image_write_to_buffer(image, suffix, &buffer, &size, nullptr);
+  g_object_unref(image);
+  if (failed) return "";
+  std::string bytes(static_cast<const char*>(buffer), size);
+  g_free(buffer);
+  return bytes;
+}
+
+struct Read {
+  bool decoded = false;
+  std::string pixels, xmp;
+};
+
+// What libvips reads from `bytes`: the pixels, decoded in full, and the XMP.
+Read read_back(const std::string& bytes) {
+  Read read;
+  VipsImage* image =
+      vips_image_new_from_buffer(bytes.data(), bytes.size(), "", "fail", TRUE, nullptr);
+  if (!image) {
+    vips_error_clear();
+    return read;
+  }
+  size_t size = 0;
+  void* memory = vips_image_write_to_memory(image, &size);
+  read.decoded = memory != nullptr;
+  if (memory) read.pixels.assign(static_cast<const char*>(memory), size);
+  g_free(memory);
+  const void* data = nullptr;
+  size_t length = 0;
+  if (vips_image_get_typeof(image, VIPS_META_XMP_NAME) &&
+      vips_image_get_blob(image, VIPS_META_XMP_NAME, &data, &length) == 0)
+    read.xmp.assign(static_cast<const char*>(data), length);
+  g_object_unref(image);
+  vips_error_clear();
+  return read;
+}
+
+std::string their_packet() {
+  return "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+         "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+         "rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" " +
+         std::string(THEIRS) + "/></rdf:RDF></x:xmpmeta>";
+}
+
+using Splice = std::string (*)(const std::string&, const std::string&);
+using Find = std::string (*)(const std::string&);
+
+void check_splice(const char* suffix, Splice splice, Find find) {
+  ASSERT_TRUE(vips_started());
+  for (const std::string& existing : {std::string(), their_packet()}) {
+    const std::string file = saved(suffix, existing);
+    ASSERT_FALSE(file.empty()) << suffix;
+    const Read before = read_back(file);
+    ASSERT_TRUE(before.decoded) << suffix;
+    std::string packet;
+    ASSERT_TRUE(xmp_with_settings(find(file), SETTINGS, &packet)) << suffix;
+    const std::string tagged = splice(file, packet);
+    ASSERT_FALSE(tagged.empty()) << suffix;
+    const Read after = read_back(tagged);
+    EXPECT_TRUE(after.decoded) << suffix;
+    EXPECT_EQ(after.pixels, before.pixels) << suffix;
+    TemperatureVals read = DEFAULT_VALS;
+    EXPECT_TRUE(settings_in_xmp(after.xmp, &read)) << suffix << ": " << after.xmp;
+    EXPECT_TRUE(same_settings(read, SETTINGS)) << suffix;
+    EXPECT_EQ(find(tagged), packet) << suffix;
+    if (!existing.empty()) {
+      EXPECT_NE(after.xmp.find(THEIRS), std::string::npos) << suffix << ": " << after.xmp;
+    }
+    // Tagged again: the one packet replaced, not a second one added.
+    const std::string twice = splice(tagged, packet);
+    EXPECT_EQ(twice.size(), tagged.size()) << suffix;
+    EXPECT_EQ(read_back(twice).pixels, before.pixels) << suffix;
+  }
+}
+
+TEST(BatchFileXmp, JpegGainsAnXmpSegmentAndKeepsItsPixels) {
+  check_splice(".jpg", jpeg_with_xmp, xmp_in_jpeg);
+}
+
+TEST(BatchFileXmp, PngGainsAnXmpChunkAndKeepsItsPixels) {
+  check_splice(".png", png_with_xmp, xmp_in_png);
+}
+
+TEST(BatchFileXmp, WhatIsNotTheFormatIsRefused) {
+  EXPECT_EQ(jpeg_with_xmp("\x89PNG\r\n\x1a\n", "<x/>"), "");
+  EXPECT_EQ(png_with_xmp(std::string("\xff\xd8\xff\xe0", 4), "<x/>"), "");
+  EXPECT_EQ(png_with_xmp("short", "<x/>"), "");
+  EXPECT_EQ(jpeg_with_xmp(std::string("\xff\xd8\xff\xdb\x00\x02", 6), std::string(70000, 'x')), "")
+      << "a packet too long for one segment";
+  EXPECT_EQ(xmp_in_jpeg("not a jpeg"), "");
+  EXPECT_EQ(xmp_in_png("not a png"), "");
+}
+
+}  // namespace
