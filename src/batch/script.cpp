@@ -4,6 +4,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "batch/xcf_parasite.h"
+
 bool safe_for_script(const std::string& path) {
   if (path.empty()) return false;
   for (char c : path) {
@@ -72,7 +74,10 @@ const char PROCEDURES_2[] = R"SCHEME(
            (file-tiff-save RUN-NONINTERACTIVE image drawable path path
                            (qt-tiff-compression coding)))
           ((string=? format "bmp") (file-bmp-save RUN-NONINTERACTIVE image drawable path path))
-          ((string=? format "xcf") (gimp-xcf-save 0 image drawable path path))
+          ((string=? format "xcf")
+           ; The settings, for a later run to know its own result by.
+           (gimp-image-attach-parasite image (list qt-parasite-name 1 qt-parasite-text))
+           (gimp-xcf-save 0 image drawable path path))
           (else (gimp-file-save RUN-NONINTERACTIVE image drawable path path)))))
 
 ; A GIMP without the plug-in fails each file with a reason of its own.
@@ -223,6 +228,8 @@ std::string batch_script(const std::string& work_dir, const std::vector<BatchJob
     << "(define qt-angle " << settings.angle << ")\n"
     << "(define qt-exposure " << settings.exposure << ")\n"
     << "(define qt-jpeg-quality " << jpeg_quality / 100.0 << ")\n"
+    << "(define qt-parasite-name \"" << XCF_SETTINGS_PARASITE << "\")\n"
+    << "(define qt-parasite-text \"" << parasite_text(settings) << "\")\n"
     << (gimp_major >= 3 ? PROCEDURES_3 : PROCEDURES_2) << "(qt-write "
     << quoted(work_dir + "/ready") << " \"ready\")\n";
   for (size_t i = 0; i < jobs.size(); ++i) {

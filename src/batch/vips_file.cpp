@@ -17,6 +17,7 @@
 #include "batch/gimp_jpeg_decode.h"
 #include "batch/settings_tag.h"
 #include "batch/vips_adjust.h"
+#include "batch/xcf_parasite.h"
 
 namespace {
 
@@ -407,6 +408,7 @@ bool libvips_recognises(const std::string& path) {
 }
 
 bool earlier_run_settings(const std::string& path, TemperatureVals* settings) {
+  if (xcf_settings(path, settings)) return true;
   const char* loader = vips_foreign_find_load(path.c_str());
   const ImageFormat format = loader ? format_of_loader(loader) : ImageFormat::UNKNOWN;
   if (format == ImageFormat::UNKNOWN) {

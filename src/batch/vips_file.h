@@ -50,8 +50,9 @@ struct SaveOptions {
 // True when one of libvips' loaders takes the file for its own.
 bool libvips_recognises(const std::string& path);
 
-// The settings an earlier run left in the file's XMP; false when it has
-// none, or libvips cannot read the file. Only the header is read.
+// The settings an earlier run left in the file's XMP, or in an XCF's image
+// parasite; false when it has none, or it is neither an XCF nor a file
+// libvips reads. Only the header is read.
 bool earlier_run_settings(const std::string& path, TemperatureVals* settings);
 
 // Loads, adjusts and writes the result to `fd` (an empty file); false with a

@@ -273,9 +273,11 @@ Session* run_everything() {
   mkdir(s->rerun_dir.c_str(), 0755);
   for (const std::string name : {"rgb.png", "photo.jpg"})
     copy_file(F + "/" + name, s->rerun_dir + "/" + name);
-  s->first_run = run_program({batch, "-t", "0.45", "-a", "40", "-e", "3", "--via-gimp",
-                              s->rerun_dir + "/rgb.png", s->rerun_dir + "/photo.jpg"},
-                             env, s->profile);
+  copy_file(s->profile + "/group.xcf", s->rerun_dir + "/group.xcf");
+  s->first_run = run_program(
+      {batch, "-t", "0.45", "-a", "40", "-e", "3", "--via-gimp", s->rerun_dir + "/rgb.png",
+       s->rerun_dir + "/photo.jpg", s->rerun_dir + "/group.xcf"},
+      env, s->profile);
   {
     std::vector<std::string> again = {batch, "-t", "0.45", "-a", "40", "-e", "3", "--via-gimp"};
     for (const std::string& name : folder_entries(s->rerun_dir))
@@ -577,14 +579,15 @@ TEST_F(BatchCommand, ASecondRunSkipsWhatGimpWrote) {
   ASSERT_EQ(s->first_run.exit_status, 0) << s->first_run.output << s->first_run.errors;
   const ProcessResult& again = s->second_run;
   EXPECT_EQ(again.exit_status, 0) << again.output << again.errors;
-  for (const std::string name : {"rgb-temperature.png", "photo-temperature.jpg"})
+  for (const std::string name :
+       {"rgb-temperature.png", "photo-temperature.jpg", "group-temperature.xcf"})
     EXPECT_NE(again.output.find(name + ": skipped: a result of an earlier run (temperature 0.45, "
                                        "angle 40, exposure 3)"),
               std::string::npos)
         << again.output;
-  EXPECT_NE(again.output.find("0 of 4 files done, 0 failed, 4 skipped"), std::string::npos)
+  EXPECT_NE(again.output.find("0 of 6 files done, 0 failed, 6 skipped"), std::string::npos)
       << again.output;
-  EXPECT_EQ(folder_entries(s->rerun_dir).size(), 4u) << "a result of a result was made";
+  EXPECT_EQ(folder_entries(s->rerun_dir).size(), 6u) << "a result of a result was made";
 }
 
 TEST_F(BatchCommand, BadValuesAreRefusedBeforeGimpStarts) {
