@@ -11,6 +11,7 @@
 
 #include "batch/gif_xmp.h"
 #include "batch/settings_tag.h"
+#include "batch/tiff_xmp.h"
 
 namespace {
 
@@ -182,12 +183,14 @@ bool replace_file(const std::string& path, const std::string& data) {
 std::string xmp_in_file(const std::string& data, ImageFormat format) {
   if (format == ImageFormat::JPEG) return xmp_in_jpeg(data);
   if (format == ImageFormat::PNG) return xmp_in_png(data);
+  if (format == ImageFormat::TIFF) return xmp_in_tiff(data);
   return xmp_in_gif(data);
 }
 
 std::string file_with_xmp(const std::string& data, ImageFormat format, const std::string& packet) {
   if (format == ImageFormat::JPEG) return jpeg_with_xmp(data, packet);
   if (format == ImageFormat::PNG) return png_with_xmp(data, packet);
+  if (format == ImageFormat::TIFF) return tiff_with_xmp(data, packet);
   // A GIF is given an extension of its own; one GIMP wrote is not replaced.
   return xmp_in_gif(data).empty() ? gif_with_xmp(data, packet) : "";
 }
@@ -244,7 +247,8 @@ std::string png_with_xmp(const std::string& png, const std::string& packet) {
 
 bool tag_written_file(const std::string& path, ImageFormat format,
                       const TemperatureVals& settings) {
-  if (format != ImageFormat::JPEG && format != ImageFormat::PNG && format != ImageFormat::GIF)
+  if (format != ImageFormat::JPEG && format != ImageFormat::PNG && format != ImageFormat::GIF &&
+      format != ImageFormat::TIFF)
     return false;
   const std::string data = read_file(path);
   std::string packet;

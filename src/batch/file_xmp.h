@@ -26,6 +26,6 @@ std::string xmp_in_png(const std::string& png);
 std::string png_with_xmp(const std::string& png, const std::string& packet);
 
 // The file at `path`, a result GIMP wrote in `format`, with our settings
-// added to its XMP (JPEG, PNG, GIF). False, and the file as it was, when
+// added to its XMP (JPEG, PNG, GIF, TIFF). False, and the file as it was, when
 // the format has no place we fill or the tag cannot be added.
 bool tag_written_file(const std::string& path, ImageFormat format, const TemperatureVals& settings);

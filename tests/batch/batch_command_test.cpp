@@ -274,9 +274,14 @@ Session* run_everything() {
   for (const std::string name : {"rgb.png", "photo.jpg"})
     copy_file(F + "/" + name, s->rerun_dir + "/" + name);
   copy_file(s->profile + "/group.xcf", s->rerun_dir + "/group.xcf");
+  for (const std::string& path : coded_args)
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".tif") == 0) {
+      copy_file(path, s->rerun_dir + "/scan.tif");
+      break;
+    }
   s->first_run = run_program(
       {batch, "-t", "0.45", "-a", "40", "-e", "3", "--via-gimp", s->rerun_dir + "/rgb.png",
-       s->rerun_dir + "/photo.jpg", s->rerun_dir + "/group.xcf"},
+       s->rerun_dir + "/photo.jpg", s->rerun_dir + "/group.xcf", s->rerun_dir + "/scan.tif"},
       env, s->profile);
   {
     std::vector<std::string> again = {batch, "-t", "0.45", "-a", "40", "-e", "3", "--via-gimp"};
@@ -579,15 +584,15 @@ TEST_F(BatchCommand, ASecondRunSkipsWhatGimpWrote) {
   ASSERT_EQ(s->first_run.exit_status, 0) << s->first_run.output << s->first_run.errors;
   const ProcessResult& again = s->second_run;
   EXPECT_EQ(again.exit_status, 0) << again.output << again.errors;
-  for (const std::string name :
-       {"rgb-temperature.png", "photo-temperature.jpg", "group-temperature.xcf"})
+  for (const std::string name : {"rgb-temperature.png", "photo-temperature.jpg",
+                                 "group-temperature.xcf", "scan-temperature.tif"})
     EXPECT_NE(again.output.find(name + ": skipped: a result of an earlier run (temperature 0.45, "
                                        "angle 40, exposure 3)"),
               std::string::npos)
         << again.output;
-  EXPECT_NE(again.output.find("0 of 6 files done, 0 failed, 6 skipped"), std::string::npos)
+  EXPECT_NE(again.output.find("0 of 8 files done, 0 failed, 8 skipped"), std::string::npos)
       << again.output;
-  EXPECT_EQ(folder_entries(s->rerun_dir).size(), 6u) << "a result of a result was made";
+  EXPECT_EQ(folder_entries(s->rerun_dir).size(), 8u) << "a result of a result was made";
 }
 
 TEST_F(BatchCommand, BadValuesAreRefusedBeforeGimpStarts) {

@@ -9,6 +9,7 @@
 
 #include "batch/file_xmp.h"
 #include "batch/settings_tag.h"
+#include "batch/tiff_xmp.h"
 
 namespace {
 
@@ -77,7 +78,9 @@ std::string their_packet() {
 using Splice = std::string (*)(const std::string&, const std::string&);
 using Find = std::string (*)(const std::string&);
 
-void check_splice(const char* suffix, Splice splice, Find find) {
+// `in_place`: the packet is replaced where it was (JPEG, PNG); a TIFF's
+// directory moves to the end instead, the old one left unused.
+void check_splice(const char* suffix, Splice splice, Find find, bool in_place) {
   ASSERT_TRUE(vips_started());
   for (const std::string& existing : {std::string(), their_packet()}) {
     const std::string file = saved(suffix, existing);
@@ -100,17 +103,26 @@ void check_splice(const char* suffix, Splice splice, Find find) {
     }
     // Tagged again: the one packet replaced, not a second one added.
     const std::string twice = splice(tagged, packet);
-    EXPECT_EQ(twice.size(), tagged.size()) << suffix;
-    EXPECT_EQ(read_back(twice).pixels, before.pixels) << suffix;
+    if (in_place) {
+      EXPECT_EQ(twice.size(), tagged.size()) << suffix;
+    }
+    const Read again = read_back(twice);
+    EXPECT_EQ(again.pixels, before.pixels) << suffix;
+    EXPECT_EQ(again.xmp, after.xmp) << suffix;
+    EXPECT_EQ(find(twice), packet) << suffix;
   }
 }
 
 TEST(BatchFileXmp, JpegGainsAnXmpSegmentAndKeepsItsPixels) {
-  check_splice(".jpg", jpeg_with_xmp, xmp_in_jpeg);
+  check_splice(".jpg", jpeg_with_xmp, xmp_in_jpeg, true);
 }
 
 TEST(BatchFileXmp, PngGainsAnXmpChunkAndKeepsItsPixels) {
-  check_splice(".png", png_with_xmp, xmp_in_png);
+  check_splice(".png", png_with_xmp, xmp_in_png, true);
+}
+
+TEST(BatchFileXmp, TiffGainsAnXmpTagAndKeepsItsPixels) {
+  check_splice(".tif", tiff_with_xmp, xmp_in_tiff, false);
 }
 
 TEST(BatchFileXmp, WhatIsNotTheFormatIsRefused) {
@@ -121,6 +133,9 @@ TEST(BatchFileXmp, WhatIsNotTheFormatIsRefused) {
       << "a packet too long for one segment";
   EXPECT_EQ(xmp_in_jpeg("not a jpeg"), "");
   EXPECT_EQ(xmp_in_png("not a png"), "");
+  EXPECT_EQ(tiff_with_xmp(std::string("II+\0\x08\0\0\0", 8), "<x:xmpmeta/>"), "") << "BigTIFF";
+  EXPECT_EQ(tiff_with_xmp(std::string("MM\0*\0\0\xff\xff", 8), "<x:xmpmeta/>"), "")
+      << "a directory past the end";
 }
 
 }  // namespace
