@@ -63,18 +63,24 @@ bool is_jpeg(const std::string& jpeg) {
   return jpeg.size() >= 4 && byte_at(jpeg, 0) == 0xff && byte_at(jpeg, 1) == 0xd8;
 }
 
-// The APP0 and APP1 segments right after SOI, where XMP belongs; `end` is
-// where they stop.
-std::vector<Segment> leading_app_segments(const std::string& jpeg, size_t* end) {
+// The segments before the first scan, where metadata is.
+std::vector<Segment> header_segments(const std::string& jpeg) {
   std::vector<Segment> segments;
   Segment segment;
-  size_t at = 2;
-  while (segment_at(jpeg, at, &segment) && (segment.marker == 0xe0 || segment.marker == 0xe1)) {
+  for (size_t at = 2; segment_at(jpeg, at, &segment) && segment.marker != 0xda; at += segment.size)
     segments.push_back(segment);
-    at += segment.size;
-  }
-  *end = at;
   return segments;
+}
+
+// Where new XMP goes: after the APP0 and APP1 (Exif) segments that follow
+// SOI.
+size_t xmp_place(const std::vector<Segment>& segments) {
+  size_t at = 2;
+  for (const Segment& segment : segments) {
+    if (segment.marker != 0xe0 && segment.marker != 0xe1) break;
+    at = segment.start + segment.size;
+  }
+  return at;
 }
 
 // A PNG chunk: where it starts (at its length) and its type and data.
@@ -199,8 +205,7 @@ std::string file_with_xmp(const std::string& data, ImageFormat format, const std
 
 std::string xmp_in_jpeg(const std::string& jpeg) {
   if (!is_jpeg(jpeg)) return "";
-  size_t end = 0;
-  for (const Segment& segment : leading_app_segments(jpeg, &end)) {
+  for (const Segment& segment : header_segments(jpeg)) {
     if (!is_xmp_segment(jpeg, segment)) continue;
     const size_t packet = segment.start + 4 + JPEG_XMP_HEADER_SIZE;
     return jpeg.substr(packet, segment.start + segment.size - packet);
@@ -213,11 +218,12 @@ std::string jpeg_with_xmp(const std::string& jpeg, const std::string& packet) {
   const std::string segment =
       "\xff\xe1" + big_endian_bytes(uint32_t(2 + JPEG_XMP_HEADER_SIZE + packet.size()), 2) +
       std::string(JPEG_XMP_HEADER, JPEG_XMP_HEADER_SIZE) + packet;
-  size_t end = 0;
-  for (const Segment& old : leading_app_segments(jpeg, &end))
+  const std::vector<Segment> segments = header_segments(jpeg);
+  for (const Segment& old : segments)
     if (is_xmp_segment(jpeg, old))
       return jpeg.substr(0, old.start) + segment + jpeg.substr(old.start + old.size);
-  return jpeg.substr(0, end) + segment + jpeg.substr(end);
+  const size_t place = xmp_place(segments);
+  return jpeg.substr(0, place) + segment + jpeg.substr(place);
 }
 
 std::string xmp_in_png(const std::string& png) {

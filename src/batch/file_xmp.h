@@ -8,7 +8,8 @@
 #include "batch/naming.h"
 #include "core/settings.h"
 
-// The XMP packet a JPEG carries in its APP1 XMP segment, or "".
+// The XMP packet a JPEG carries in an APP1 XMP segment before its first
+// scan, or "".
 std::string xmp_in_jpeg(const std::string& jpeg);
 
 // `jpeg` with `packet` in an APP1 XMP segment: in place of the one it had,

@@ -117,6 +117,38 @@ TEST(BatchFileXmp, JpegGainsAnXmpSegmentAndKeepsItsPixels) {
   check_splice(".jpg", jpeg_with_xmp, xmp_in_jpeg, true);
 }
 
+size_t occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++count;
+  return count;
+}
+
+// XMP after a comment, not among the segments right after SOI: merged
+// where it is, not joined by a second XMP segment.
+TEST(BatchFileXmp, JpegXmpFurtherOnIsMergedWhereItIs) {
+  ASSERT_TRUE(vips_started());
+  const std::string plain = saved(".jpg", "");
+  ASSERT_GT(plain.size(), 6u);
+  const size_t after_app0 = 4 + (size_t(static_cast<unsigned char>(plain[4])) << 8 |
+                                 static_cast<unsigned char>(plain[5]));
+  const std::string header("http://ns.adobe.com/xap/1.0/\0", 29);
+  const std::string theirs = their_packet();
+  const size_t length = 2 + header.size() + theirs.size();
+  const std::string file = plain.substr(0, after_app0) + std::string("\xff\xfe\x00\x04hi", 6) +
+                           "\xff\xe1" + char(length >> 8) + char(length & 0xff) + header + theirs +
+                           plain.substr(after_app0);
+  EXPECT_EQ(xmp_in_jpeg(file), theirs);
+  std::string packet;
+  ASSERT_TRUE(xmp_with_settings(xmp_in_jpeg(file), SETTINGS, &packet));
+  const std::string tagged = jpeg_with_xmp(file, packet);
+  EXPECT_EQ(occurrences(tagged, header), 1u);
+  const Read read = read_back(tagged);
+  EXPECT_EQ(read.pixels, read_back(plain).pixels);
+  TemperatureVals settings = DEFAULT_VALS;
+  EXPECT_TRUE(settings_in_xmp(read.xmp, &settings)) << read.xmp;
+  EXPECT_NE(read.xmp.find(THEIRS), std::string::npos) << read.xmp;
+}
+
 TEST(BatchFileXmp, PngGainsAnXmpChunkAndKeepsItsPixels) {
   check_splice(".png", png_with_xmp, xmp_in_png, true);
 }
