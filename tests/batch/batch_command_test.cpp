@@ -271,7 +271,7 @@ Session* run_everything() {
   // they carry, and their originals by their results.
   s->rerun_dir = s->profile + "/rerun";
   mkdir(s->rerun_dir.c_str(), 0755);
-  for (const std::string name : {"rgb.png", "photo.jpg"})
+  for (const std::string name : {"rgb.png", "photo.jpg", "indexed.gif"})
     copy_file(F + "/" + name, s->rerun_dir + "/" + name);
   copy_file(s->profile + "/group.xcf", s->rerun_dir + "/group.xcf");
   for (const std::string& path : coded_args)
@@ -281,7 +281,8 @@ Session* run_everything() {
     }
   s->first_run = run_program(
       {batch, "-t", "0.45", "-a", "40", "-e", "3", "--via-gimp", s->rerun_dir + "/rgb.png",
-       s->rerun_dir + "/photo.jpg", s->rerun_dir + "/group.xcf", s->rerun_dir + "/scan.tif"},
+       s->rerun_dir + "/photo.jpg", s->rerun_dir + "/group.xcf", s->rerun_dir + "/scan.tif",
+       s->rerun_dir + "/indexed.gif"},
       env, s->profile);
   {
     std::vector<std::string> again = {batch, "-t", "0.45", "-a", "40", "-e", "3", "--via-gimp"};
@@ -590,9 +591,9 @@ TEST_F(BatchCommand, ASecondRunSkipsWhatGimpWrote) {
                                        "angle 40, exposure 3)"),
               std::string::npos)
         << again.output;
-  EXPECT_NE(again.output.find("0 of 8 files done, 0 failed, 8 skipped"), std::string::npos)
+  EXPECT_NE(again.output.find("0 of 10 files done, 0 failed, 10 skipped"), std::string::npos)
       << again.output;
-  EXPECT_EQ(folder_entries(s->rerun_dir).size(), 8u) << "a result of a result was made";
+  EXPECT_EQ(folder_entries(s->rerun_dir).size(), 10u) << "a result of a result was made";
 }
 
 TEST_F(BatchCommand, BadValuesAreRefusedBeforeGimpStarts) {
