@@ -160,7 +160,10 @@ const char PROCEDURES_3[] = R"SCHEME(
                            #:include-exif #t #:include-xmp #t))
         ((string=? format "bmp")
          (file-bmp-export #:run-mode RUN-NONINTERACTIVE #:image image #:file path #:use-rle #f))
-        ((string=? format "xcf") (gimp-xcf-save RUN-NONINTERACTIVE image path))
+        ((string=? format "xcf")
+         ; The settings, for a later run to know its own result by.
+         (gimp-image-attach-parasite image (list qt-parasite-name 1 qt-parasite-text))
+         (gimp-xcf-save RUN-NONINTERACTIVE image path))
         (else (gimp-file-save RUN-NONINTERACTIVE image path -1))))
 
 ; A GIMP without the plug-in fails each file with a reason of its own.

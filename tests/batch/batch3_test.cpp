@@ -73,7 +73,7 @@ std::vector<std::vector<unsigned char>> rgb_layers(const std::vector<std::string
 struct Session {
   std::string dir, profile;
   std::vector<std::string> env;
-  CommandRun vips, gimp, damaged, stopped, grouped, bare, deep, coded;
+  CommandRun vips, gimp, damaged, stopped, grouped, rerun, bare, deep, coded;
   std::vector<std::string> coded_faults;
   Gimp3Result made, decoded;
   std::vector<std::string> left_after_stop;
@@ -126,6 +126,11 @@ Session* run_everything() {
   decode += "(decode \"group-in\" \"" + d + "/group.xcf\")\n";
   decode += "(decode \"group-out\" \"" + d + "/group-temperature.xcf\")\n";
   s->decoded = run_gimp3_script_fu(decode, s->profile);
+  // Run again over the original and its result, as a glob would give them.
+  args = common;
+  args.insert(args.end(), {d + "/group.xcf", d + "/group-temperature.xcf"});
+  mkdir((d + "/run-rerun").c_str(), 0755);
+  s->rerun = run_command(args, s->env, d + "/run-rerun");
 
   const std::string png = slurp(d + "/rgba.png");
   mkdir((d + "/damaged").c_str(), 0755);
@@ -247,6 +252,17 @@ TEST_F(Batch3, EveryLayerOfAnXcfIsAdjustedGroupsToo) {
     const Pixels layer{8, 6, 3, in[i]};
     EXPECT_TRUE(out[i] == transformed(layer, SETTINGS).bytes) << "layer " << i;
   }
+}
+
+// The XCF GIMP 3 wrote carries the settings, so the second run changes nothing.
+TEST_F(Batch3, ASecondRunSkipsTheXcfGimp3Wrote) {
+  EXPECT_EQ(s->rerun.exit_status, 0) << s->rerun.output << s->rerun.errors;
+  EXPECT_NE(s->rerun.output.find("group-temperature.xcf: skipped: a result of an earlier run"),
+            std::string::npos)
+      << s->rerun.output;
+  EXPECT_NE(s->rerun.output.find("group.xcf: skipped: its result"), std::string::npos)
+      << s->rerun.output;
+  EXPECT_EQ(s->rerun.output.find("through GIMP"), std::string::npos) << s->rerun.output;
 }
 
 TEST_F(Batch3, DamageIsFoundBeforeGimp3SeesTheFile) {
