@@ -107,8 +107,8 @@ bool is_png(const std::string& png) {
   return png.compare(0, PNG_SIGNATURE_SIZE, std::string(PNG_SIGNATURE, PNG_SIGNATURE_SIZE)) == 0;
 }
 
-// A text chunk with the XMP keyword: iTXt, as the XMP specification asks,
-// or tEXt and zTXt, which some writers use (libpng's users among them).
+// A text chunk with the XMP keyword: iTXt, where XMP belongs in a PNG, or
+// tEXt and zTXt, which some writers use (libpng's users among them).
 bool is_xmp_chunk(const std::string& png, const Chunk& chunk) {
   const std::string keyword(PNG_XMP_KEYWORD, sizeof PNG_XMP_KEYWORD);
   return (chunk.type == "iTXt" || chunk.type == "tEXt" || chunk.type == "zTXt") &&

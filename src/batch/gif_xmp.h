@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// XMP in a GIF: the application extension "XMP DataXMP" that Adobe's XMP
-// specification defines, which libvips neither reads nor writes.
+// XMP in a GIF: the application extension "XMP DataXMP", where Adobe's
+// tools put it, which libvips neither reads nor writes.
 #pragma once
 
 #include <string>
