@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
+#include "batch/files.h"
 #include "batch/gif_xmp.h"
 #include "batch/settings_tag.h"
 #include "batch/tiff_xmp.h"
@@ -167,11 +167,6 @@ std::string png_xmp_chunk(const std::string& packet) {
   return big_endian_bytes(uint32_t(body.size() - 4), 4) + body + big_endian_bytes(uint32_t(crc), 4);
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // `data` in place of the file at `path`, through a file beside it that is
 // renamed over it only once it is whole.
 bool replace_file(const std::string& path, const std::string& data) {
@@ -256,7 +251,7 @@ bool tag_written_file(const std::string& path, ImageFormat format,
   if (format != ImageFormat::JPEG && format != ImageFormat::PNG && format != ImageFormat::GIF &&
       format != ImageFormat::TIFF)
     return false;
-  const std::string data = read_file(path);
+  const std::string data = read_start(path);
   std::string packet;
   if (data.empty() || !xmp_with_settings(xmp_in_file(data, format), settings, &packet))
     return false;

@@ -7,11 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 #include "batch/script.h"
@@ -82,6 +84,18 @@ bool read_head(const std::string& path, unsigned char* head, size_t capacity, si
   close(fd);
   *size = n > 0 ? size_t(n) : 0;
   return true;
+}
+
+std::string read_start(const std::string& path, size_t limit) {
+  std::ifstream in(path, std::ios::binary);
+  std::string data;
+  // In steps, on the heap: the file may be far shorter than the limit.
+  std::vector<char> chunk(size_t{1} << 16);
+  while (in && data.size() < limit) {
+    in.read(chunk.data(), std::streamsize(std::min(chunk.size(), limit - data.size())));
+    data.append(chunk.data(), size_t(in.gcount()));
+  }
+  return data;
 }
 
 bool link_to(const std::string& target, const std::string& link, std::string* why) {

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <string>
 
@@ -33,6 +34,10 @@ bool same_version(const FileStamp& earlier, const FileStamp& later);
 // Reads up to `capacity` bytes from the start of a regular file.
 bool read_head(const std::string& path, unsigned char* head, size_t capacity, size_t* size,
                std::string* why);
+
+// Up to `limit` bytes from the start of a file, all of it by default; empty
+// when it cannot be read.
+std::string read_start(const std::string& path, size_t limit = SIZE_MAX);
 
 // Makes `link` a symbolic link to the absolute path of `target`.
 bool link_to(const std::string& target, const std::string& link, std::string* why);

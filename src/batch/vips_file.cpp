@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "batch/files.h"
 #include "batch/gif_xmp.h"
 #include "batch/gimp_jpeg_decode.h"
 #include "batch/settings_tag.h"
@@ -110,15 +111,10 @@ bool png_chunks_whole(const std::string& path, std::string* why) {
 // libvips reads every GIF as RGBA; GIMP gives RGB unless a frame has a
 // transparent colour (a graphic control extension with its flag set).
 bool gif_has_transparency(const std::string& path) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return true;
-  std::vector<unsigned char> bytes;
-  // On the heap: this runs on the command's worker threads.
-  std::vector<unsigned char> buffer(size_t{1} << 16);
-  for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0;)
-    bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
-  std::fclose(file);
-  for (size_t i = 0; i + 4 < bytes.size(); ++i)
+  const std::string text = read_start(path);
+  if (text.empty()) return true;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  for (size_t i = 0; i + 4 < text.size(); ++i)
     if (bytes[i] == 0x21 && bytes[i + 1] == 0xf9 && bytes[i + 2] == 4 && (bytes[i + 3] & 1))
       return true;
   return false;
@@ -389,16 +385,6 @@ bool tag_gif_file(int fd, const TemperatureVals& settings, std::string* why) {
   return true;
 }
 
-// The first bytes of a GIF, where our XMP extension sits.
-std::string gif_head(const std::string& path) {
-  std::string head(size_t{1} << 16, '\0');
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return "";
-  head.resize(std::fread(head.data(), 1, head.size(), file));
-  std::fclose(file);
-  return head;
-}
-
 }  // namespace
 
 bool libvips_recognises(const std::string& path) {
@@ -415,7 +401,8 @@ bool earlier_run_settings(const std::string& path, TemperatureVals* settings) {
     vips_error_clear();
     return false;
   }
-  if (format == ImageFormat::GIF) return settings_in_xmp(xmp_in_gif(gif_head(path)), settings);
+  if (format == ImageFormat::GIF)
+    return settings_in_xmp(xmp_in_gif(read_start(path, size_t{1} << 16)), settings);
   ImageRef image(vips_image_new_from_file(path.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr));
   if (!image.image) {
     vips_error_clear();

@@ -7,6 +7,7 @@
 #include <locale>
 #include <sstream>
 
+#include "batch/files.h"
 #include "batch/settings_tag.h"
 
 namespace {
@@ -73,17 +74,9 @@ bool parasite_in(const std::string& payload, const std::string& name, std::strin
 // The first part of the file at `path` when it starts as an XCF does;
 // other files are left after their first bytes.
 std::string xcf_head(const std::string& path) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return "";
-  std::string head;
-  char buffer[1 << 16];
-  for (size_t n;
-       head.size() < XCF_HEAD_LIMIT && (n = std::fread(buffer, 1, sizeof buffer, file));) {
-    head.append(buffer, n);
-    if (head.size() >= XCF_MAGIC_SIZE && head.compare(0, XCF_MAGIC_SIZE, XCF_MAGIC) != 0) break;
-  }
-  std::fclose(file);
-  return head;
+  const std::string magic = read_start(path, XCF_MAGIC_SIZE);
+  if (magic != XCF_MAGIC) return magic;
+  return read_start(path, XCF_HEAD_LIMIT);
 }
 
 }  // namespace
