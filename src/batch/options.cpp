@@ -76,12 +76,13 @@ bool take_no_value(OptionReader& reader) {
 
 // A number from `low` to `high`, stored only when it is one; otherwise the
 // error says what it must be, `must_be`, and quotes what was given.
-bool take_number(OptionReader& reader, double low, double high, const std::string& must_be,
-                 double* number) {
+template <typename Number>
+bool take_in_range(OptionReader& reader, Number low, Number high, const std::string& must_be,
+                   Number* number, bool (*parse)(const std::string&, Number*)) {
   std::string text;
-  double parsed = 0;
+  Number parsed = 0;
   if (!take_value(reader, &text)) return false;
-  if (!parse_double(text, &parsed) || parsed < low || parsed > high) {
+  if (!parse(text, &parsed) || parsed < low || parsed > high) {
     *reader.error = must_be + ", not '" + text + "'";
     return false;
   }
@@ -89,17 +90,14 @@ bool take_number(OptionReader& reader, double low, double high, const std::strin
   return true;
 }
 
+bool take_number(OptionReader& reader, double low, double high, const std::string& must_be,
+                 double* number) {
+  return take_in_range(reader, low, high, must_be, number, parse_double);
+}
+
 bool take_whole_number(OptionReader& reader, int low, int high, const std::string& must_be,
                        int* number) {
-  std::string text;
-  int parsed = 0;
-  if (!take_value(reader, &text)) return false;
-  if (!parse_int(text, &parsed) || parsed < low || parsed > high) {
-    *reader.error = must_be + ", not '" + text + "'";
-    return false;
-  }
-  *number = parsed;
-  return true;
+  return take_in_range(reader, low, high, must_be, number, parse_int);
 }
 
 bool read_temperature(OptionReader& reader) {
