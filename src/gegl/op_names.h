@@ -8,7 +8,9 @@
 // description says how it differs from both.
 #pragma once
 
-#define GEGL_OP_NAME_STRING "quorvant:temperature"
+#include "shell/operation.h"
+
+#define GEGL_OP_NAME_STRING OPERATION_NAME
 // The title names the filter dialog, the entry in the layer's list of
 // filters and the undo step; the menu entry is the same with an ellipsis,
 // as it opens a dialog (GIMP adds none to an operation's label).

@@ -14,7 +14,7 @@
 // GEGL's property macros read as a list, one property and its keys at a time.
 // clang-format off
 property_double(temperature, TEMPERATURE_CONTROL.plain_label, TEMPERATURE_CONTROL.default_value)
-  description(TEMPERATURE_CONTROL.blurb)
+  description(operation_temperature_blurb(TEMPERATURE_CONTROL.blurb).c_str())
   value_range(TEMPERATURE_CONTROL.lower, TEMPERATURE_CONTROL.upper)
   ui_steps(TEMPERATURE_CONTROL.step, TEMPERATURE_CONTROL.page)
   ui_digits(TEMPERATURE_CONTROL.digits)

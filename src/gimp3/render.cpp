@@ -9,7 +9,9 @@
 #include "color/band_pipeline.h"
 #include "color/engine/engine.h"
 #include "core/controls.h"
+#include "gimp3/merge_in_gimp.h"
 #include "shell/bands.h"
+#include "shell/operation.h"
 #include "shell/trace.h"
 
 namespace {
@@ -74,13 +76,12 @@ void process_rectangle(GeglBuffer* source, const Babl* format, const Temperature
   std::fflush(stdout);
 }
 
-void render_drawable(GimpDrawable* drawable, const TemperatureVals& settings) {
-  GeglRectangle rect = {0, 0, 0, 0};
-  // Without a selection GIMP reports the whole drawable; a selection that
-  // misses the drawable leaves an empty rectangle, which changes nothing.
-  const bool any =
-      gimp_drawable_mask_intersect(drawable, &rect.x, &rect.y, &rect.width, &rect.height);
-  if (!any) rect.width = rect.height = 0;
+namespace {
+
+// Adjusts the rectangle in this process and merges the result, a shadow
+// buffer, through the selection as one undo step.
+void transfer_drawable(GimpDrawable* drawable, const TemperatureVals& settings,
+                       const GeglRectangle& rect) {
   const Babl* format = model_format(drawable);
   GeglBuffer* source = gimp_drawable_get_buffer(drawable);
   GeglBuffer* shadow = gimp_drawable_get_shadow_buffer(drawable);
@@ -96,4 +97,31 @@ void render_drawable(GimpDrawable* drawable, const TemperatureVals& settings) {
     gimp_drawable_merge_shadow(drawable, TRUE);
     gimp_drawable_update(drawable, rect.x, rect.y, rect.width, rect.height);
   }
+}
+
+}  // namespace
+
+void render_drawable(GimpDrawable* drawable, const TemperatureVals& settings) {
+  GeglRectangle rect = {0, 0, 0, 0};
+  // Without a selection GIMP reports the whole drawable; a selection that
+  // misses the drawable leaves an empty rectangle, which changes nothing.
+  const bool any =
+      gimp_drawable_mask_intersect(drawable, &rect.x, &rect.y, &rect.width, &rect.height);
+  if (!any) rect.width = rect.height = 0;
+  if (rect.width > 0 && rect.height > 0) {
+    gimp_progress_init(PROGRESS_TEXT);
+    const MergeOutcome outcome =
+        merge_in_gimp(drawable, settings, undo_label_of(MENU_LABEL).c_str());
+    g_debug("%s", merge_outcome_text(outcome));
+    if (outcome == MergeOutcome::Merged) {
+      print_trace_begin(gimp_drawable_has_alpha(drawable) ? 4 : 3, rect.x, rect.y, rect.width,
+                        rect.height);
+      print_trace_end();
+      std::fflush(stdout);
+      gimp_drawable_update(drawable, rect.x, rect.y, rect.width, rect.height);
+      gimp_progress_update(1.0);
+      return;
+    }
+  }
+  transfer_drawable(drawable, settings, rect);
 }

@@ -25,6 +25,7 @@ using BandSink = std::function<void(const GeglRectangle& band, const guchar* pix
 void process_rectangle(GeglBuffer* source, const Babl* format, const TemperatureVals& settings,
                        const GeglRectangle& rect, const BandSink& sink, bool show_progress);
 
-// Adjusts the selection bounds of the drawable into its shadow buffer and
-// merges that as one undo step.
+// Adjusts the selection bounds of the drawable as one undo step: inside
+// GIMP through its copy of the operation where that gives the same bytes,
+// else here, through a shadow buffer that GIMP merges.
 void render_drawable(GimpDrawable* drawable, const TemperatureVals& settings);

@@ -99,6 +99,8 @@ void settle_last_values(GimpImage* image, GimpProcedureConfig* config) {
 GimpValueArray* run_temperature(GimpProcedure* procedure, GimpRunMode run_mode, GimpImage* image,
                                 GimpDrawable** drawables, GimpProcedureConfig* config,
                                 gpointer /*run_data*/) {
+  // GLib would print debug lines on standard output, among the trace.
+  g_log_writer_default_set_use_stderr(TRUE);
   const Refusal by_count = drawable_count_refusal(count(drawables));
   if (by_count.message) return refuse(procedure, by_count);
   GimpDrawable* drawable = drawables[0];

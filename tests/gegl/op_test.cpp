@@ -449,7 +449,8 @@ TEST_F(GeglOp, ProcessBeforeAnyPrepareGivesThePropertiesBytes) {
 }
 
 // Names, labels, descriptions, ranges, defaults, steps and digits are those
-// of src/core, which the plug-ins show.
+// of src/core, which the plug-ins show; the temperature's description ends
+// with the line that tells GIMP 3's plug-in the operation's release.
 TEST_F(GeglOp, PropertiesComeFromTheSharedControls) {
   for (const SettingControl* c : {&TEMPERATURE_CONTROL, &ANGLE_CONTROL, &EXPOSURE_CONTROL}) {
     SCOPED_TRACE(c->name);
@@ -457,7 +458,11 @@ TEST_F(GeglOp, PropertiesComeFromTheSharedControls) {
     ASSERT_NE(pspec, nullptr);
     EXPECT_STREQ(g_param_spec_get_nick(pspec), c->plain_label);
     EXPECT_EQ(std::string(c->plain_label).find('_'), std::string::npos);
-    EXPECT_STREQ(g_param_spec_get_blurb(pspec), c->blurb);
+    const std::string blurb = g_param_spec_get_blurb(pspec);
+    EXPECT_EQ(blurb, c == &TEMPERATURE_CONTROL
+                         ? std::string(c->blurb) + "\nquorvant:temperature " QUORVANT_VERSION
+                         : std::string(c->blurb));
+    EXPECT_EQ(is_this_release(blurb.c_str()), c == &TEMPERATURE_CONTROL);
     if (G_IS_PARAM_SPEC_DOUBLE(pspec)) {
       auto* d = G_PARAM_SPEC_DOUBLE(pspec);
       auto* u = GEGL_PARAM_SPEC_DOUBLE(pspec);

@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Scripted runs inside a real, headless GIMP 3: the registration as the PDB
 // reports it, non-interactive and last-values runs, refusals, selection
-// bounds, the trace, a 16-bit image and a run from Python. All Script-Fu
-// cases share one GIMP session and the Python cases another; the two run
-// side by side, started once for the suite.
+// bounds, the trace, a 16-bit image and a run from Python. The renders go
+// through GIMP's own copy of the operation where it is this release's, and
+// the pixel cases run once more on the transfer path in the same session,
+// to give the same bytes and leave the image in the same state. All
+// Script-Fu cases share one GIMP session and the Python cases another; two
+// short sessions show the transfer path taking over where GIMP has another
+// release of the operation or none. The four run side by side, started once
+// for the suite.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +16,7 @@
 #include <future>
 #include <regex>
 #include <sstream>
+#include <tuple>
 
 #include "core/controls.h"
 #include "fixtures.h"
@@ -27,6 +33,12 @@ const Fixture TALL_FIXTURE = make_fixture(37, 150, 3, 4);
 const Fixture PYTHON_FIXTURE = make_fixture(16, 11, 4, 5);
 // Read as 16-bit values v * 257, which are exact 8-bit values.
 const Fixture DEEP_FIXTURE = make_fixture(21, 14, 3, 6);
+// Large enough for a feathered edge between the adjusted core and the
+// untouched corners.
+const Fixture FEATHER_RGB = make_fixture(48, 36, 3, 7);
+const Fixture FEATHER_RGBA = make_fixture(40, 30, 4, 8);
+// Moved by (10, 6) on a canvas of its own size: partly outside the image.
+const Fixture OFFSET_FIXTURE = make_fixture(30, 20, 3, 9);
 
 const TemperatureVals RGB_SETTINGS = {0.73, 52, -12};
 const TemperatureVals RGBA_SETTINGS = {-0.61, 17, 9};
@@ -35,6 +47,8 @@ const TemperatureVals TALL_SETTINGS = {-0.44, 33, 6};
 const TemperatureVals SEEDED = {-0.35, 70, 8};
 const TemperatureVals PYTHON_SETTINGS = {0.37, 52, 7};
 const TemperatureVals DEEP_SETTINGS = {0.62, 41, -9};
+// More decimals than the operation keeps: rendered as given, on the transfer path.
+const TemperatureVals INEXACT_SETTINGS = {0.3700004, 30, 5};
 // What a last-values call passes besides the run mode: never what it gets.
 const char LAST_VALUES_ARGUMENTS[] = "#:temperature 0.9 #:angle 80 #:exposure 40";
 
@@ -95,15 +109,79 @@ std::string make_layer(const Fixture& f) {
 }
 
 // A case is one image made from a fixture, some calls on it and the pixels
-// emitted afterwards; each is caught on its own so one failure loses nothing
-// else.
+// emitted afterwards, with what else a render could have changed: the
+// selection, filters, channels, guides and parasites. Each is caught on its
+// own so one failure loses nothing else.
 std::string run_case(const std::string& name, const Fixture& f, const std::string& calls) {
   return "(catch (emit \"case-error\" \"" + name + "\")\n (let* ((made " + make_layer(f) +
          ") (image (car made)) (layer (cadr made)))\n  " + calls + "\n  (emit-pixels \"" + name +
          "\" layer)\n  (emit \"dirty-" + name +
          "\" (gimp-image-is-dirty image))\n  (emit \"parasites-" + name +
-         "\" (gimp-image-get-parasite-list image))\n  (gimp-image-delete image)))\n";
+         "\" (gimp-image-get-parasite-list image))\n  (emit \"state-" + name +
+         "\" (gimp-selection-bounds image) (gimp-drawable-get-filters layer) "
+         "(gimp-image-get-channels image) (gimp-image-find-next-guide image 0) "
+         "(gimp-item-get-parasite-list layer) (gimp-drawable-get-offsets layer))\n  (emit-pixels "
+         "\"selection-" +
+         name + "\" (gimp-image-get-selection image))\n  (gimp-image-delete image)))\n";
 }
+
+struct PixelCase {
+  std::string name;
+  const Fixture* fixture;
+  std::string calls;
+};
+
+std::string feathered_ellipse(int x, int y, int w, int h) {
+  return "(gimp-context-set-feather #t) (gimp-context-set-feather-radius 6 6)\n  "
+         "(gimp-image-select-ellipse image CHANNEL-OP-REPLACE " +
+         std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " +
+         std::to_string(h) + ")\n  (gimp-context-set-feather #f)\n  ";
+}
+
+// The cases that run on both paths.
+const std::vector<PixelCase>& pixel_cases() {
+  static const std::vector<PixelCase> cases = {
+      {"rgb", &RGB_FIXTURE, noninteractive(RGB_SETTINGS)},
+      {"rgba", &RGBA_FIXTURE, noninteractive(RGBA_SETTINGS)},
+      {"upper-bound", &SMALL_RGB, noninteractive({1.0, 30, 0})},
+      {"lower-bound", &SMALL_RGB, noninteractive({-1.0, 30, 0})},
+      {"selection", &RGB_FIXTURE,
+       "(gimp-image-select-rectangle image CHANNEL-OP-REPLACE 5 7 10 10)\n  " +
+           noninteractive(SELECTION_SETTINGS)},
+      {"tall", &TALL_FIXTURE,
+       "(gimp-image-select-rectangle image CHANNEL-OP-REPLACE 3 50 30 90)\n  " +
+           noninteractive(TALL_SETTINGS)},
+      {"feathered", &FEATHER_RGB, feathered_ellipse(4, 3, 40, 30) + noninteractive(RGB_SETTINGS)},
+      {"feathered-rgba", &FEATHER_RGBA,
+       feathered_ellipse(3, 2, 34, 26) + noninteractive(RGBA_SETTINGS)},
+      // Two rectangles, not touching: one selection, not a rectangle.
+      {"two-rectangles", &RGB_FIXTURE,
+       "(gimp-image-select-rectangle image CHANNEL-OP-REPLACE 2 2 8 5)\n  "
+       "(gimp-image-select-rectangle image CHANNEL-OP-ADD 13 9 7 6)\n  " +
+           noninteractive(SELECTION_SETTINGS)},
+      // The layer at (10, 6), the selection over the canvas's top left:
+      // the layer's own (0, 0, 10, 6).
+      {"partly-outside", &OFFSET_FIXTURE,
+       "(gimp-layer-set-offsets layer 10 6)\n  "
+       "(gimp-image-select-rectangle image CHANNEL-OP-REPLACE 0 0 20 12)\n  " +
+           noninteractive(SELECTION_SETTINGS)},
+      {"missing-the-layer", &OFFSET_FIXTURE,
+       "(gimp-layer-set-offsets layer 10 6)\n  "
+       "(gimp-image-select-rectangle image CHANNEL-OP-REPLACE 0 0 8 5)\n  "
+       "(gimp-image-clean-all image)\n  " +
+           noninteractive(SELECTION_SETTINGS)},
+      {"last-values-seeded", &RGB_FIXTURE, last_values()},
+      {"inexact-temperature", &RGB_FIXTURE, noninteractive(INEXACT_SETTINGS)},
+  };
+  return cases;
+}
+
+// Renders of the pixel cases, all but the one whose selection misses the layer.
+constexpr size_t PIXEL_CASE_RENDERS = 12;
+// Of those, what the merge pass leaves to the transfer path.
+constexpr size_t PIXEL_CASES_NOT_MERGED = 1;  // the inexact temperature
+
+const char TRANSFER_SUFFIX[] = "@transfer";
 
 enum class RefusedBy {
   Interpreter,  // the arguments' declared ranges, before the plug-in runs
@@ -217,16 +295,6 @@ std::string build_script_fu(const std::string& profile) {
   const std::string last = scheme_string(last_values_path(profile));
   // Last values before anything is stored: the defaults, not the arguments.
   s += run_case("last-values-without-stored", RGB_FIXTURE, last_values());
-  s += run_case("rgb", RGB_FIXTURE, noninteractive(RGB_SETTINGS));
-  s += run_case("rgba", RGBA_FIXTURE, noninteractive(RGBA_SETTINGS));
-  s += run_case("upper-bound", SMALL_RGB, noninteractive({1.0, 30, 0}));
-  s += run_case("lower-bound", SMALL_RGB, noninteractive({-1.0, 30, 0}));
-  s += run_case("selection", RGB_FIXTURE,
-                "(gimp-image-select-rectangle image CHANNEL-OP-REPLACE 5 7 10 10)\n  " +
-                    noninteractive(SELECTION_SETTINGS));
-  s += run_case("tall", TALL_FIXTURE,
-                "(gimp-image-select-rectangle image CHANNEL-OP-REPLACE 3 50 30 90)\n  " +
-                    noninteractive(TALL_SETTINGS));
   for (const Refusal& r : refusals()) s += refusal_case(r);
   s += run_case("interactive", SMALL_RGB,
                 "(let ((outcome (try (lambda () " + call("RUN-INTERACTIVE", "(vector layer)", "") +
@@ -256,7 +324,18 @@ std::string build_script_fu(const std::string& profile) {
                 "(gimp-image-attach-parasite image (list \"GimpProcedureConfigRun-" PLUG_IN_PROC
                 "-last\" 0 \"\"))\n  " +
                     last_values());
+  // With SEEDED stored: the pixel cases inside GIMP, then on the transfer path.
+  for (const PixelCase& c : pixel_cases()) s += run_case(c.name, *c.fixture, c.calls);
+  s += "(use-path \"transfer\")\n";
+  for (const PixelCase& c : pixel_cases())
+    s += run_case(c.name + TRANSFER_SUFFIX, *c.fixture, c.calls);
+  s += "(use-path \"merge\")\n";
   return s;
+}
+
+// A short session for a GIMP whose operation the plug-in must not merge.
+std::string build_unmergeable() {
+  return run_case("rgb", RGB_FIXTURE, noninteractive(RGB_SETTINGS));
 }
 
 std::string python_call_args(const TemperatureVals& s) {
@@ -289,7 +368,16 @@ for argument in procedure.get_arguments():
     << python_call_args(PYTHON_SETTINGS) << "))\n"
     << "emit('python', *read_pixels(layer, \"R'G'B'A u8\"))\n"
     << "emit('python-dirty', image.is_dirty())\n"
-    << "image.delete()\n";
+    << "image.delete()\n"
+    << "use_path('transfer')\n"
+    << "image, layer = make_layer(" << PYTHON_FIXTURE.width << ", " << PYTHON_FIXTURE.height
+    << ", 4, " << python_bytes(PYTHON_FIXTURE.bytes) << ")\n"
+    << "run_procedure('quorvant-temperature', run_mode=Gimp.RunMode.NONINTERACTIVE, "
+       "image=image, drawables=[layer], "
+    << python_call_args(PYTHON_SETTINGS) << ")\n"
+    << "emit('python@transfer', *read_pixels(layer, \"R'G'B'A u8\"))\n"
+    << "image.delete()\n"
+    << "use_path('merge')\n";
   // NaN and infinity: GLib checks them against the argument's range when
   // the config is set, so they never reach a run.
   s << R"PYTHON(for name, value in [('nan', float('nan')), ('inf', float('inf'))]:
@@ -314,29 +402,51 @@ for argument in procedure.get_arguments():
   return s.str();
 }
 
+// How many of the plug-in's debug lines say `what`.
+size_t said(const std::string& errors, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = 0; (at = errors.find(what, at)) != std::string::npos; at += what.size()) ++n;
+  return n;
+}
+
+// The plug-in's debug lines, one a render (GLib puts a time before each).
+const char MERGED[] = ": merged inside GIMP";
+const char FORCED[] = "transferred: QUORVANT_TEMPERATURE_TRANSFER is set";
+
 class Gimp3ScriptedRuns : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    script_fu_profile = make_gimp3_profile();
-    python_profile = make_gimp3_profile();
+    const Gimp3Setup with_operation{QUORVANT_OPERATION_MODULE};
+    script_fu_profile = make_gimp3_profile(with_operation);
+    python_profile = make_gimp3_profile(with_operation);
+    other_release_profile = make_gimp3_profile({QUORVANT_OTHER_RELEASE_MODULE});
+    no_operation_profile = make_gimp3_profile();
     const std::string script = build_script_fu(script_fu_profile);
     auto python = std::async(std::launch::async,
                              [] { return run_gimp3_python(build_python(), python_profile); });
+    auto other = std::async(std::launch::async, [] {
+      return run_gimp3_script_fu(build_unmergeable(), other_release_profile);
+    });
+    auto none = std::async(std::launch::async, [] {
+      return run_gimp3_script_fu(build_unmergeable(), no_operation_profile);
+    });
     script_fu = new Gimp3Result(run_gimp3_script_fu(script, script_fu_profile));
     py = new Gimp3Result(python.get());
+    other_release = new Gimp3Result(other.get());
+    no_operation = new Gimp3Result(none.get());
   }
   static void TearDownTestSuite() {
     // QUORVANT_KEEP_PROFILES keeps them, with the scripts and GIMP's output.
     if (!std::getenv("QUORVANT_KEEP_PROFILES")) {
-      std::filesystem::remove_all(script_fu_profile);
-      std::filesystem::remove_all(python_profile);
+      for (const std::string* profile :
+           {&script_fu_profile, &python_profile, &other_release_profile, &no_operation_profile})
+        std::filesystem::remove_all(*profile);
     }
-    delete script_fu;
-    delete py;
+    for (Gimp3Result* session : {script_fu, py, other_release, no_operation}) delete session;
   }
 
   void SetUp() override {
-    for (const Gimp3Result* session : {script_fu, py}) {
+    for (const Gimp3Result* session : {script_fu, py, other_release, no_operation}) {
       ASSERT_TRUE(session->finished) << "GIMP exit " << session->exit_status << "\n"
                                      << one(*session, "script-error") << "\n"
                                      << session->errors;
@@ -356,14 +466,22 @@ class Gimp3ScriptedRuns : public ::testing::Test {
 
   static Gimp3Result* script_fu;
   static Gimp3Result* py;
+  static Gimp3Result* other_release;
+  static Gimp3Result* no_operation;
   static std::string script_fu_profile;
   static std::string python_profile;
+  static std::string other_release_profile;
+  static std::string no_operation_profile;
 };
 
 Gimp3Result* Gimp3ScriptedRuns::script_fu = nullptr;
 Gimp3Result* Gimp3ScriptedRuns::py = nullptr;
+Gimp3Result* Gimp3ScriptedRuns::other_release = nullptr;
+Gimp3Result* Gimp3ScriptedRuns::no_operation = nullptr;
 std::string Gimp3ScriptedRuns::script_fu_profile;
 std::string Gimp3ScriptedRuns::python_profile;
+std::string Gimp3ScriptedRuns::other_release_profile;
+std::string Gimp3ScriptedRuns::no_operation_profile;
 
 // Byte-for-byte equality that says where it breaks instead of dumping both.
 template <typename T>
@@ -444,6 +562,99 @@ TEST_F(Gimp3ScriptedRuns, PythonRunAdjustsEveryPixel) {
   EXPECT_NE(py->output.find(trace_block(4, 0, 0, 16, 11)), std::string::npos) << py->output;
 }
 
+TEST_F(Gimp3ScriptedRuns, PixelCasesGiveTheSameBytesAndImageStateOnBothPaths) {
+  for (const PixelCase& c : pixel_cases()) {
+    SCOPED_TRACE(c.name);
+    const std::string transferred = c.name + TRANSFER_SUFFIX;
+    EXPECT_NE(sf(c.name), "<missing>");
+    EXPECT_TRUE(same_bytes(pixels(c.name), pixels(transferred)));
+    for (const char* what : {"dirty-", "parasites-", "state-", "selection-"})
+      EXPECT_EQ(sf(what + c.name), sf(what + transferred)) << what;
+    // No filter left on the layer, no channel, guide or parasite added.
+    EXPECT_NE(sf("state-" + c.name).find(" #() #() 0 () ("), std::string::npos)
+        << sf("state-" + c.name);
+  }
+  EXPECT_TRUE(
+      same_bytes(parse_bytes(one(*py, "python")), parse_bytes(one(*py, "python@transfer"))));
+}
+
+TEST_F(Gimp3ScriptedRuns, RendersMergeInsideGimpWhereTheyCanAndTransferOtherwise) {
+  // Merged: the twelve runs before the pixel cases and the pixel cases'
+  // first pass, but for the case that renders nothing and the temperature
+  // the operation would round.
+  const size_t before_pixel_cases = 4 + unusable_stored_texts().size() + 1 + 2;
+  EXPECT_EQ(said(sf_errors(), MERGED),
+            before_pixel_cases + PIXEL_CASE_RENDERS - PIXEL_CASES_NOT_MERGED)
+      << sf_errors();
+  EXPECT_EQ(said(sf_errors(), "transferred: the operation would round this temperature"), 1u);
+  EXPECT_EQ(said(sf_errors(), FORCED), PIXEL_CASE_RENDERS);
+  EXPECT_EQ(said(py->errors, MERGED), 1u) << py->errors;
+  EXPECT_EQ(said(py->errors, FORCED), 1u) << py->errors;
+  EXPECT_EQ(said(py->errors, "transferred: only 8-bit perceptual images are merged inside GIMP"),
+            1u)
+      << py->errors;
+}
+
+TEST_F(Gimp3ScriptedRuns, AnotherReleaseOrNoOperationInGimpTakesTheTransferPath) {
+  const std::vector<std::pair<const Gimp3Result*, std::string>> sessions = {
+      {other_release, "transferred: GIMP's quorvant:temperature is not release " QUORVANT_VERSION},
+      {no_operation, "transferred: GIMP has no quorvant:temperature operation"}};
+  for (const auto& [session, why] : sessions) {
+    SCOPED_TRACE(why);
+    EXPECT_TRUE(
+        same_bytes(parse_bytes(one(*session, "rgb")), expected_bytes(RGB_FIXTURE, RGB_SETTINGS)));
+    EXPECT_EQ(said(session->errors, why), 1u) << session->errors;
+    EXPECT_EQ(said(session->errors, MERGED), 0u) << session->errors;
+    // The failed look-up is the plug-in's to handle: GIMP shows no error.
+    EXPECT_EQ(session->errors.find("Calling error"), std::string::npos) << session->errors;
+    EXPECT_EQ(session->errors.find("is not installed"), std::string::npos) << session->errors;
+    EXPECT_NE(one(*session, "state-rgb").find(" #() #() 0 () ("), std::string::npos)
+        << one(*session, "state-rgb");
+    EXPECT_EQ(one(*session, "dirty-rgb"), "#t");
+  }
+}
+
+TEST_F(Gimp3ScriptedRuns, FeatheredAndUnusualSelectionsAdjustWhatTheyCover) {
+  // Feathered ellipses: adjusted at the centre, untouched in the corners of
+  // their bounds; what lies between is GIMP's blend, the same on both paths.
+  for (const auto& [name, fixture, settings, cx, cy] :
+       {std::tuple{"feathered", &FEATHER_RGB, RGB_SETTINGS, 24, 18},
+        std::tuple{"feathered-rgba", &FEATHER_RGBA, RGBA_SETTINGS, 20, 15}}) {
+    SCOPED_TRACE(name);
+    const std::vector<unsigned char> got = pixels(name);
+    const std::vector<unsigned char> adjusted = expected_bytes(*fixture, settings);
+    ASSERT_EQ(got.size(), fixture->bytes.size());
+    const int bpp = fixture->bpp;
+    for (const auto& [x, y, want] :
+         {std::tuple{cx, cy, &adjusted}, std::tuple{0, 0, &fixture->bytes},
+          std::tuple{fixture->width - 1, fixture->height - 1, &fixture->bytes}})
+      for (int k = 0; k < bpp; ++k) {
+        const size_t at = (size_t(y) * fixture->width + x) * bpp + k;
+        EXPECT_EQ(+got[at], +(*want)[at]) << "pixel " << x << "," << y;
+      }
+  }
+  // Two rectangles: each adjusted, nothing else.
+  std::vector<unsigned char> two = expected_bytes(RGB_FIXTURE, SELECTION_SETTINGS, 2, 2, 8, 5);
+  const std::vector<unsigned char> second =
+      expected_bytes(RGB_FIXTURE, SELECTION_SETTINGS, 13, 9, 7, 6);
+  for (size_t i = 0; i < two.size(); ++i)
+    if (second[i] != RGB_FIXTURE.bytes[i]) two[i] = second[i];
+  EXPECT_TRUE(same_bytes(pixels("two-rectangles"), two));
+  EXPECT_NE(script_fu->output.find(trace_block(3, 2, 2, 18, 13)), std::string::npos);
+  // A layer partly off the canvas: the selection's part of it, in the
+  // layer's own coordinates.
+  EXPECT_TRUE(same_bytes(pixels("partly-outside"),
+                         expected_bytes(OFFSET_FIXTURE, SELECTION_SETTINGS, 0, 0, 10, 6)));
+  EXPECT_NE(script_fu->output.find(trace_block(3, 0, 0, 10, 6)), std::string::npos);
+  // A selection that misses the layer changes nothing and adds no undo step.
+  EXPECT_TRUE(same_bytes(pixels("missing-the-layer"), OFFSET_FIXTURE.bytes));
+  EXPECT_EQ(sf("dirty-missing-the-layer"), "#f");
+  EXPECT_TRUE(same_bytes(pixels("last-values-seeded"), expected_bytes(RGB_FIXTURE, SEEDED)));
+  // The script's temperature exactly, not the operation's six decimals.
+  EXPECT_TRUE(
+      same_bytes(pixels("inexact-temperature"), expected_bytes(RGB_FIXTURE, INEXACT_SETTINGS)));
+}
+
 TEST_F(Gimp3ScriptedRuns, SelectionBoundsAloneAreProcessed) {
   EXPECT_TRUE(same_bytes(pixels("selection"),
                          expected_bytes(RGB_FIXTURE, SELECTION_SETTINGS, 5, 7, 10, 10)));
@@ -464,15 +675,16 @@ TEST_F(Gimp3ScriptedRuns, WithoutSelectionTheWholeDrawableIsTraced) {
 }
 
 TEST_F(Gimp3ScriptedRuns, EveryRenderTracesOneBlockAndRefusalsNone) {
-  // Script-Fu: eighteen runs that render (four last-values runs, five more
-  // on stored values that cannot be read whole and one under an empty
-  // parasite, rgb, rgba, the two bounds, the selection, the tall selection,
-  // two more non-interactive ones); none for the refusals or the
-  // interactive call.
-  EXPECT_EQ(trace_blocks(script_fu->output).size(), 4u + unusable_stored_texts().size() + 1u + 8u)
+  // Script-Fu: twelve runs before the pixel cases (four last-values runs,
+  // five more on stored values that cannot be read whole and one under an
+  // empty parasite, two non-interactive ones), then each pixel case twice,
+  // the one whose selection misses the layer included; none for the
+  // refusals or the interactive call.
+  EXPECT_EQ(trace_blocks(script_fu->output).size(),
+            4u + unusable_stored_texts().size() + 1u + 2u + 2 * pixel_cases().size())
       << script_fu->output;
-  // Python: the RGBA run and the 16-bit one.
-  EXPECT_EQ(trace_blocks(py->output).size(), 2u) << py->output;
+  // Python: the RGBA run on both paths and the 16-bit one.
+  EXPECT_EQ(trace_blocks(py->output).size(), 3u) << py->output;
 }
 
 TEST_F(Gimp3ScriptedRuns, RefusalsLeaveTheImageUntouched) {

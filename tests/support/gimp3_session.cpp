@@ -57,6 +57,9 @@ const char SCHEME3_HELPERS[] = R"SCHEME(
     (display text port)
     (close-output-port port)))
 
+(define (use-path name)
+  (write-text (string-append qt-dir "/path") name))
+
 (define (file-text path)
   (catch #f
     (let ((port (open-input-file path)))
@@ -82,6 +85,11 @@ from gi.repository import Gimp, Gegl, GObject, GLib
 def emit(key, *items):
     qt_out.write(key + ''.join(' ' + str(item) for item in items) + '\n')
     qt_out.flush()
+
+
+def use_path(name):
+    with open(qt_dir + '/path', 'w') as f:
+        f.write(name)
 
 
 def make_layer(width, height, bpp, data, precision=Gimp.Precision.U8_NON_LINEAR, fmt=None):
@@ -121,17 +129,37 @@ def run_procedure(name, **properties):
 
 namespace fs = std::filesystem;
 
-std::string make_gimp3_profile() {
+std::string make_gimp3_profile(const Gimp3Setup& setup) {
   const std::string profile = make_temp_dir("quorvant-gimp3");
   const fs::path plugin_dir = fs::path(profile) / "plug-ins" / "quorvant-temperature";
   fs::create_directories(plugin_dir);
   // Where GIMP keeps last values; tests write stored settings there.
   fs::create_directories(fs::path(profile) / "plug-in-settings");
-  const fs::path executable = plugin_dir / "quorvant-temperature";
-  fs::copy_file(QUORVANT_GIMP3_PLUGIN_PATH, executable);
-  fs::permissions(executable, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                  fs::perms::others_read | fs::perms::others_exec);
+  const auto executable_perms = fs::perms::owner_all | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec;
+  // The plug-in itself lies outside plug-ins/, where GIMP would take it for
+  // a second plug-in; GIMP starts it through a script that reads which path
+  // the next render is to take, so that one session runs cases both ways.
+  const fs::path binary = fs::path(profile) / "bin" / "quorvant-temperature";
+  fs::create_directories(binary.parent_path());
+  fs::copy_file(QUORVANT_GIMP3_PLUGIN_PATH, binary);
+  fs::permissions(binary, executable_perms);
+  const fs::path wrapper = plugin_dir / "quorvant-temperature";
+  // GIMP's name for the plug-in (argv[0]) stays the script's: the plug-in
+  // finds its help pages by it.
+  std::ofstream(wrapper) << "#!/bin/bash\nif [ \"$(cat '" << profile
+                         << "/path' 2>/dev/null)\" = transfer ]; then\n"
+                            "  export QUORVANT_TEMPERATURE_TRANSFER=1\nfi\nexec -a \"$0\" '"
+                         << binary.string() << "' \"$@\"\n";
+  fs::permissions(wrapper, executable_perms);
   fs::copy(QUORVANT_HELP_SOURCE_DIR, plugin_dir / "help", fs::copy_options::recursive);
+  // GIMP's GEGL looks for operations in the user's data folder, which each
+  // session has of its own: an operation installed for the user is not seen.
+  const fs::path operations = fs::path(profile) / "data" / "gegl-0.4" / "plug-ins";
+  fs::create_directories(operations);
+  if (!setup.operation_module.empty())
+    fs::copy_file(setup.operation_module, operations / "quorvant-temperature.so");
   return profile;
 }
 
@@ -148,7 +176,8 @@ Gimp3Result run_gimp3(const std::string& interpreter, const std::string& batch,
   const ProcessResult run = run_program(
       {"/usr/bin/timeout", "600", GIMP3_CONSOLE, "-i", "-n", "-f", "-c", "--quit",
        "--batch-interpreter=" + interpreter, "-b", batch},
-      {"GIMP3_DIRECTORY=" + profile_dir, "DISPLAY=", "WAYLAND_DISPLAY=", "GDK_BACKEND=x11"},
+      {"GIMP3_DIRECTORY=" + profile_dir, "XDG_DATA_HOME=" + profile_dir + "/data",
+       "G_MESSAGES_DEBUG=quorvant-temperature", "DISPLAY=", "WAYLAND_DISPLAY=", "GDK_BACKEND=x11"},
       profile_dir);
   Gimp3Result result;
   result.exit_status = run.exit_status;

@@ -18,9 +18,18 @@ struct Gimp3Result {
   bool finished = false;  // the script ran to its end
 };
 
+// What a session's GIMP loads besides the plug-in.
+struct Gimp3Setup {
+  // A build of the operation for GIMP's GEGL; none when empty.
+  std::string operation_module;
+};
+
 // A new profile folder with the plug-in in plug-ins/quorvant-temperature/
-// (help pages in help/ beside it) and an empty plug-in-settings/.
-std::string make_gimp3_profile();
+// (help pages in help/ beside it), an empty plug-in-settings/ and a GEGL
+// folder of its own in data/. The plug-in renders inside GIMP where it can,
+// and on the transfer path while the profile's file "path" says "transfer"
+// (written by use-path and use_path below).
+std::string make_gimp3_profile(const Gimp3Setup& setup = {});
 
 // Where GIMP 3 keeps the procedure's last values inside a profile.
 std::string last_values_path(const std::string& profile_dir);
@@ -34,6 +43,7 @@ std::string last_values_path(const std::string& profile_dir);
 //                              bytes (a vector), clean; returns (image layer)
 //   (emit-pixels key drawable) every channel byte of the drawable
 //   (write-text path string)   a file with that text
+//   (use-path name)            "transfer" or "merge": the path later renders take
 //   (file-text path)           a file's text, or #f when there is none
 // qt-dir names the profile folder.
 extern const char SCHEME3_HELPERS[];
@@ -43,6 +53,7 @@ extern const char SCHEME3_HELPERS[];
 //   make_layer(w, h, bpp, data, precision, fmt) an image with one layer filled
 //                                         from bytes in babl format fmt, clean
 //   read_pixels(drawable, fmt)            the drawable's bytes in format fmt
+//   use_path(name)                        as use-path
 //   run_procedure(name, **properties)     'success', or 'execution-error: message'
 //                                         and the like: a run through
 //                                         lookup_procedure/create_config/run
@@ -50,7 +61,8 @@ extern const char SCHEME3_HELPERS[];
 //                                         'drawables' takes a list)
 extern const char PYTHON3_HELPERS[];
 
-// Runs `body` in headless GIMP 3 (gimp-console-3) and quits. The profile is a new
+// Runs `body` in headless GIMP 3 (gimp-console-3) and quits. The plug-in's
+// debug lines (which path each render took) land in the errors. The profile is a new
 // one from make_gimp3_profile(), or `profile_dir` when given.
 Gimp3Result run_gimp3_script_fu(const std::string& body, const std::string& profile_dir = "");
 Gimp3Result run_gimp3_python(const std::string& body, const std::string& profile_dir = "");

@@ -5,10 +5,12 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/bands.h"
 #include "shell/display.h"
+#include "shell/operation.h"
 #include "shell/refusals.h"
 #include "shell/trace.h"
 
@@ -161,6 +163,33 @@ TEST(ShellDisplay, ExportsOnlyXDisplayNames) {
   EXPECT_STREQ(std::getenv("DISPLAY"), "otherhost:3.0");
   EXPECT_TRUE(display_available(nullptr, display_opens));
   EXPECT_STREQ(std::getenv("DISPLAY"), "otherhost:3.0");
+}
+
+TEST(ShellOperation, UndoLabelAsGimpMakesIt) {
+  for (const auto& [menu, label] : std::vector<std::pair<const char*, const char*>>{
+           {"_Color temperature...", "Color temperature"},
+           {"Color temperature\342\200\246", "Color temperature"},
+           {"A__b_c", "A_bc"},
+           {"Dots... inside", "Dots... inside"},
+           {"Two... ends...", "Two... ends..."},  // GIMP looks at the first "..." only
+           {"", ""}})
+    EXPECT_EQ(undo_label_of(menu), label) << menu;
+}
+
+TEST(ShellOperation, ReleaseLineAndExactTemperatures) {
+  const std::string ours = operation_temperature_blurb("Color temperature [-1 ..1]");
+  EXPECT_EQ(ours, "Color temperature [-1 ..1]\nquorvant:temperature " QUORVANT_VERSION);
+  EXPECT_TRUE(is_this_release(ours.c_str()));
+  for (const char* other :
+       {"Color temperature [-1 ..1]", "quorvant:temperature " QUORVANT_VERSION,
+        "x\nquorvant:temperature 0.0.0", "x\nquorvant:temperature " QUORVANT_VERSION "1", ""})
+    EXPECT_FALSE(is_this_release(other)) << other;
+  EXPECT_FALSE(is_this_release(nullptr));
+  // Up to six decimals pass unchanged, -0 too (it renders as +0); more do not.
+  for (double t : {0.0, -0.0, 0.37, -0.58, 1.0, -1.0, 0.123456, -0.999999})
+    EXPECT_TRUE(operation_takes_exactly(t)) << t;
+  for (double t : {0.3700004, 0.1234567, 1e-7, -0.6000000238418579})
+    EXPECT_FALSE(operation_takes_exactly(t)) << t;
 }
 
 }  // namespace
