@@ -266,6 +266,8 @@ TEST_F(Dialog3, ConfirmedValuesAreRenderedAndKeptForTheNextRun) {
   EXPECT_EQ(one("answer-confirmed"), "ok");
   EXPECT_EQ(raw("confirmed").bytes, expected_bytes(before, TYPED));
   EXPECT_EQ(one("dirty-confirmed"), "#t");
+  // Rendered inside GIMP, through the session's copy of the operation.
+  EXPECT_NE(seen->gimp.errors.find(": merged inside GIMP"), std::string::npos) << seen->gimp.errors;
   ASSERT_TRUE(seen->last_existed_after_confirmed);
   TemperatureVals stored{};
   ASSERT_TRUE(parse_last_values(seen->last_after_confirmed, &stored)) << seen->last_after_confirmed;

@@ -77,6 +77,15 @@ std::string make_gui3_profile() {
 Gimp3Gui start_gimp3_gui(const std::string& body, const std::string& display,
                          const std::string& profile_dir) {
   Gimp3Gui gimp{-1, profile_dir};
+  // The operation, for GIMP's GEGL to load from the session's data folder
+  // (the stub browser's, when one is installed): OK in the dialog renders
+  // through it.
+  const char* data_home = std::getenv("XDG_DATA_HOME");
+  const std::string data = data_home && *data_home ? data_home : profile_dir + "/data";
+  const fs::path operations = fs::path(data) / "gegl-0.4" / "plug-ins";
+  fs::create_directories(operations);
+  fs::copy_file(QUORVANT_OPERATION_MODULE, operations / "quorvant-temperature.so",
+                fs::copy_options::overwrite_existing);
   const std::string script = profile_dir + "/script.scm";
   // Our own temporary folders: no quoting beyond "..." and '...' needed.
   std::ofstream(script) << "(script-fu-use-v3)\n(define qt-out (open-output-file \"" << profile_dir
@@ -85,7 +94,8 @@ Gimp3Gui start_gimp3_gui(const std::string& body, const std::string& display,
                         << "\n(catch (emit \"script-error\" qt-last-error)\n"
                         << body << "\n(emit \"finished\"))\n(close-output-port qt-out)\n";
   const std::string command = "cd '" + profile_dir + "' && DISPLAY='" + display +
-                              "' GIMP3_DIRECTORY='" + profile_dir + "' exec timeout 600 " +
+                              "' GIMP3_DIRECTORY='" + profile_dir + "' XDG_DATA_HOME='" + data +
+                              "' G_MESSAGES_DEBUG=quorvant-temperature " + "exec timeout 600 " +
                               GIMP3_GUI +
                               " -n -f -d -s --batch-interpreter=plug-in-script-fu-eval "
                               "-b '(load \"" +
