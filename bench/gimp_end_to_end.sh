@@ -11,8 +11,11 @@
 # transfer and the cache size were chosen. Then the plug-in's peak memory.
 #   bench/gimp_end_to_end.sh WORK_DIR BUILD_DIR [gimp3]   (PLUGIN=path: another plug-in build)
 # Runs once with every processor and once under taskset -c 0,1. With gimp3
-# (inside a Debian root: bench/run.sh gimp3 starts it there) the same
-# through GIMP 3's Python console, against GIMP 3's probe and Color Balance.
+# (inside a Debian root: bench/run.sh gimp3 starts it there) through GIMP
+# 3's Python console on 17.9 MP and 1 MP: the plug-in merging inside GIMP,
+# the same forced onto the transfer path, the probe returning at once (the
+# fixed cost of any plug-in call), GIMP merging a pass-through operation of
+# the same formats, and Color Balance.
 set -eu
 work=$1
 build=$2
@@ -38,7 +41,24 @@ find_built() {  # $1: file name, $2: path pattern of the GIMP 3 build's copy
 plugin=${PLUGIN:-$(find_built quorvant-temperature '*/src/gimp3/quorvant-temperature')}
 probe=$(find_built quorvant-copy-probe '*/probe3/quorvant-copy-probe')
 [ -n "$plugin" ] && [ -n "$probe" ] || { echo "build $build has no plug-in or probe" >&2; exit 1; }
-cp "$plugin" "$profile/plug-ins/quorvant-temperature/"
+if [ "$host" = gimp3 ]; then
+  # GIMP 3 starts the plug-in through a script that puts it on the transfer
+  # path while $profile/path says so; GIMP's GEGL loads the operation and
+  # the pass-through from the work folder's own data folder.
+  mkdir -p "$profile/bin" "$work/data/gegl-0.4/plug-ins"
+  cp "$plugin" "$profile/bin/quorvant-temperature"
+  cat >"$profile/plug-ins/quorvant-temperature/quorvant-temperature" <<WRAPPER
+#!/bin/bash
+if [ "\$(cat '$profile/path' 2>/dev/null)" = transfer ]; then export QUORVANT_TEMPERATURE_TRANSFER=1; fi
+exec -a "\$0" '$profile/bin/quorvant-temperature' "\$@"
+WRAPPER
+  chmod +x "$profile/plug-ins/quorvant-temperature/quorvant-temperature"
+  for module in quorvant-temperature quorvant-passthrough; do
+    cp "$(find "$build" -name "$module.so" | head -1)" "$work/data/gegl-0.4/plug-ins/"
+  done
+else
+  cp "$plugin" "$profile/plug-ins/quorvant-temperature/"
+fi
 cp "$probe" "$profile/plug-ins/quorvant-copy-probe/"
 
 session() {  # $1: results file; the rest: a command prefix (taskset ...)
@@ -134,9 +154,23 @@ def plugin(t, a):
 def probe(rows):
     return lambda image, layer: run('quorvant-copy-probe', run_mode=Gimp.RunMode.NONINTERACTIVE,
                                     image=image, drawables=[layer], band_rows=rows)
+def transfer(t, a):  # the plug-in forced onto the transfer path
+    call = plugin(t, a)
+    def run_transferred(image, layer):
+        with open("$profile/path", "w") as f:
+            f.write("transfer")
+        try:
+            call(image, layer)
+        finally:
+            with open("$profile/path", "w") as f:
+                f.write("merge")
+    return run_transferred
+def passthrough(image, layer):  # GIMP merging an operation that only copies
+    layer.merge_filter(Gimp.DrawableFilter.new(layer, "quorvant:passthrough", ""))
 contenders = [("probe", probe(0)), ("t=0.37,a=30", plugin(0.37, 30)),
-              ("probe-rows-256", probe(256)), ("t=0,a=30", plugin(0.0, 30)),
-              ("t=0.04,a=30", plugin(0.04, 30)), ("t=-0.58,a=64", plugin(-0.58, 64)),
+              ("transfer-t=0.37,a=30", transfer(0.37, 30)), ("returns-at-once", probe(-1)),
+              ("t=0.04,a=30", plugin(0.04, 30)), ("transfer-t=0.04,a=30", transfer(0.04, 30)),
+              ("passthrough-merge", passthrough),
               ("color-balance",
                lambda image, layer: layer.color_balance(Gimp.TransferMode.MIDTONES, True, 30, 0, -30))]
 contenders = [c for c in contenders if not only or c[0] in only]
@@ -156,13 +190,14 @@ photo.undo_disable()
 big = photo.duplicate()
 big.undo_disable()
 big.scale(6000, 4000)
+small = photo.duplicate()
+small.undo_disable()
+small.scale(1333, 750)
 bench("17.9MP-RGB", photo)
-bench("24MP-RGB", big)
-big.get_layers()[0].add_alpha()
-bench("24MP-RGBA", big)
+bench("1MP-RGB", small)
 out.close()
 PYTHON
-  GIMP3_DIRECTORY="$profile" "$@" gimp-console-3 -i -n -f -c --quit \
+  GIMP3_DIRECTORY="$profile" XDG_DATA_HOME="$work/data" "$@" gimp-console-3 -i -n -f -c --quit \
     --batch-interpreter=python-fu-eval -b "exec(open('$results.py').read())" \
     >"$results.log" 2>&1
 }

@@ -21,7 +21,8 @@ if [ "$what" = gimp3 ]; then
   build="$root/build-bench/root-$suite"
   sh "$root/scripts/gimp3-root.sh" "$suite" run sh -c "
     cmake -S '$root' -B '$build' -DCMAKE_BUILD_TYPE=Release -DQUORVANT_BUILD_TESTS=OFF >/dev/null &&
-    cmake --build '$build' -j \$(nproc) --target quorvant-temperature-gimp3 quorvant-copy-probe3 >/dev/null"
+    cmake --build '$build' -j \$(nproc) --target quorvant-temperature-gimp3 quorvant-copy-probe3 \
+      quorvant-temperature-gegl quorvant-gegl-passthrough >/dev/null"
   mkdir -p "$work/gimp3"
   cp /usr/share/backgrounds/mate/abstract/Elephants_5640x3172.jpg "$work/gimp3/photo.jpg"
   sh "$root/scripts/gimp3-root.sh" "$suite" run env PHOTO="$work/gimp3/photo.jpg" \

@@ -63,6 +63,8 @@ GimpValueArray* run(GimpProcedure* procedure, GimpRunMode, GimpImage*, GimpDrawa
     return gimp_procedure_new_return_values(procedure, GIMP_PDB_CALLING_ERROR, nullptr);
   gint rows = 0;
   g_object_get(config, "band-rows", &rows, nullptr);
+  // The fixed cost of any plug-in call: start, hand over, return.
+  if (rows < 0) return gimp_procedure_new_return_values(procedure, GIMP_PDB_SUCCESS, nullptr);
   // What starting GEGL costs a plug-in process: libgimp starts it on the
   // first buffer a plug-in asks for, so this call pays it in full.
   const gint64 started = g_get_monotonic_time();
@@ -86,7 +88,7 @@ GimpProcedure* create_procedure(GimpPlugIn* plug_in, const gchar* name) {
   gimp_procedure_set_documentation(procedure, "Copy-only transfer probe", "Benchmark floor",
                                    nullptr);
   gimp_procedure_set_attribution(procedure, "Quorvant", "Quorvant", "2026");
-  gimp_procedure_add_int_argument(procedure, "band-rows", "Band rows", "0: the plug-in's bands", 0,
+  gimp_procedure_add_int_argument(procedure, "band-rows", "Band rows", "0: the plug-in's bands; -1: return at once", -1,
                                   100000, 0, G_PARAM_READWRITE);
   return procedure;
 }
