@@ -25,7 +25,7 @@ if [ "$what" = gimp3 ]; then
       quorvant-temperature-gegl quorvant-gegl-passthrough >/dev/null"
   mkdir -p "$work/gimp3"
   cp /usr/share/backgrounds/mate/abstract/Elephants_5640x3172.jpg "$work/gimp3/photo.jpg"
-  sh "$root/scripts/gimp3-root.sh" "$suite" run env PHOTO="$work/gimp3/photo.jpg" \
+  sh "$root/scripts/gimp3-root.sh" "$suite" run env PHOTO="$work/gimp3/photo.jpg" TWO="${TWO:-0,1}" ROUNDS="${ROUNDS:-5}" \
     sh "$root/bench/gimp_end_to_end.sh" "$work/gimp3" "$build" gimp3
   exit 0
 fi

@@ -123,6 +123,11 @@ GimpValueArray* run_temperature(GimpProcedure* procedure, GimpRunMode run_mode, 
   if (!settings_in_range(settings)) return refuse(procedure, out_of_range_refusal());
 
   render_drawable(drawable, settings);
-  gimp_displays_flush();
+  // GIMP names a display only when it has a user interface. Without one
+  // there is no display to update, and a flush would only have GIMP render
+  // the whole image's projection (on a 17.9 MP photo, longer than the
+  // render inside GIMP).
+  const gchar* display = gimp_display_name();
+  if (display && *display) gimp_displays_flush();
   return gimp_procedure_new_return_values(procedure, GIMP_PDB_SUCCESS, nullptr);
 }
