@@ -72,8 +72,10 @@ GimpValueArray* run(GimpProcedure* procedure, GimpRunMode, GimpImage*, GimpDrawa
   g_printerr("probe: gegl_init %.1f ms\n",
              static_cast<double>(g_get_monotonic_time() - started) / 1000.0);
   copy_bands(drawables[0], rows);
-  // The plug-in flushes the displays after every render, so the floor does.
-  gimp_displays_flush();
+  // The plug-in flushes the displays after every render where GIMP has
+  // them, so the floor does.
+  const gchar* display = gimp_display_name();
+  if (display && *display) gimp_displays_flush();
   return gimp_procedure_new_return_values(procedure, GIMP_PDB_SUCCESS, nullptr);
 }
 
