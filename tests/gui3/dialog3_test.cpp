@@ -3,8 +3,9 @@
 // defaults on first opening, typed values rendered and kept as the last
 // values, the next dialog opening with them, Escape changing and storing
 // nothing, the preview's trace, its first size and place and its growing
-// with the dialog, and the Help button opening our own page. One GIMP
-// session, three dialogs, on a 1280x800 screen.
+// with the dialog, the Help button opening our own page, and one Ctrl+Z
+// undoing a whole render (merged inside GIMP) in the image's window. One
+// GIMP session, three dialogs, on a 1280x800 screen.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <regex>
 #include <thread>
@@ -78,6 +80,20 @@ const char SCRIPT[] = R"SCHEME(
 (interactive-case "confirmed")
 (interactive-case "escaped")
 (interactive-case "help")
+
+; A script's render on a displayed image, one press of Ctrl+Z in its window
+; (the test's), and what the undo left.
+(define (exists? path) (catch #f (close-input-port (open-input-file path)) #t))
+(let* ((made (photo)) (image (car made)) (layer (cadr made)) (display (gimp-display-new image)))
+  (quorvant-temperature #:run-mode RUN-NONINTERACTIVE #:image image #:drawables (vector layer)
+                        #:temperature 0.35 #:angle 60 #:exposure -10)
+  (save-raw image "rendered")
+  (signal "rendered.done")
+  (let wait () (if (not (exists? (string-append qt-dir "/undo.pressed"))) (wait)))
+  (save-raw image "undone")
+  (emit "dirty-undone" (gimp-image-is-dirty image))
+  (gimp-display-delete display)
+  (signal "undone.done"))
 )SCHEME";
 
 std::string script_body() {
@@ -111,6 +127,7 @@ struct Observations {
   std::string defaults_shot, screenshot;  // the first dialog before and after typing
   bool grew = false;                      // the first dialog's preview drew larger once resized
   TraceBlock grown{};                     // the first rectangle it drew larger
+  std::string windows;                    // the windows on the screen when Ctrl+Z was pressed
   Gimp3GuiResult gimp;
 };
 
@@ -200,7 +217,22 @@ bool drive(const XServer& x, const Gimp3Gui& gimp, Observations* seen, const std
   press_keys(x, "alt+h");
   seen->help_opened = wait_for_opened(browser, 60);
   close_dialog(x, window, "Escape");
-  return wait_for_file(profile + "/help.done", 60);
+  if (!wait_for_file(profile + "/help.done", 60)) return false;
+
+  // The script waits for this file whatever happens, or it would never end.
+  if (wait_for_file(profile + "/rendered.done", 60)) {
+    const std::string image_window = wait_for_window(
+        x, std::to_string(PHOTO_WIDTH) + "x" + std::to_string(PHOTO_HEIGHT) + " ", 30);
+    seen->windows = run_on_display(x, "xdotool search --onlyvisible --name . getwindowname %@");
+    if (!image_window.empty()) {
+      run_on_display(x, "xdotool windowactivate --sync " + image_window);
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      press_keys(x, "ctrl+z");
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+  }
+  std::ofstream(profile + "/undo.pressed").close();
+  return wait_for_file(profile + "/undone.done", 60);
 }
 
 // The values a last-values file holds, as GIMP's config serialisation
@@ -278,6 +310,14 @@ TEST_F(Dialog3, ConfirmedValuesAreRenderedAndKeptForTheNextRun) {
   expect_shown(seen->escaped, {"0.35", "60", "-10"});
 }
 
+// A render, inside GIMP or not, is one undo step that undoes all of it.
+TEST_F(Dialog3, OneUndoUndoesTheWholeRender) {
+  const Fixture before = raw("before");
+  EXPECT_EQ(raw("rendered").bytes, expected_bytes(before, TYPED));
+  EXPECT_TRUE(raw("undone").bytes == before.bytes) << "windows: " << seen->windows;
+  EXPECT_EQ(one("dirty-undone"), "#f");
+}
+
 TEST_F(Dialog3, EscapeChangesNothingAndStoresNothing) {
   ASSERT_TRUE(seen->escaped.appeared);
   EXPECT_EQ(raw("escaped").bytes, raw("before").bytes);
@@ -303,8 +343,8 @@ TEST_F(Dialog3, PreviewRedrawsTraceTheVisibleRectangle) {
     EXPECT_LE(b.x + b.w, PHOTO_WIDTH);
     EXPECT_LE(b.y + b.h, PHOTO_HEIGHT);
   }
-  // One render: the confirmed run.
-  EXPECT_EQ(whole, 1u) << seen->gimp.output;
+  // Two renders: the confirmed run and the script's before the undo.
+  EXPECT_EQ(whole, 2u) << seen->gimp.output;
   // Every dialog drew its preview (redraws after typing are coalesced, so
   // their number varies: the screenshots show that they happen).
   EXPECT_GE(previews, 3u) << seen->gimp.output;
