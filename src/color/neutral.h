@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// From a colour cast to the setting that removes it. The model moves a
+// pixel's colour differences (u = B - Y, v = R - Y) by 50 t levels along
+// (-cos a, +sin a) and leaves the luma alone, so a cast (u0, v0) is gone
+// when 50 t cos a = u0 and 50 t sin a = -v0: blue and cyan casts take t > 0,
+// red and yellow ones t < 0. Green and magenta casts lie off every
+// direction the angles 1..89 offer; the nearest reachable setting removes
+// what it can, and the rest is reported.
+#pragma once
+
+#include <cstdint>
+
+// A mean colour difference from grey, in levels: u = B - Y, v = R - Y.
+struct Cast {
+  double u = 0;
+  double v = 0;
+};
+
+struct NeutralSetting {
+  double temperature = 0;  // on the dialog's grid: a whole number of hundredths
+  int angle = 0;           // whole degrees, 1..89
+  Cast remaining;          // the cast the setting leaves, before rounding to bytes
+};
+
+// The temperature (in hundredths, -1..1) and angle (1..89) that bring the
+// cast nearest to grey. Of settings that leave the same cast, the one with
+// the smaller |temperature|, then the angle nearest `current_angle`: a cast
+// of zero gives temperature 0 at the current angle.
+NeutralSetting setting_for_cast(const Cast& cast, int current_angle);
+
+// The mean cast of the unclipped pixels (no channel at 0 or 255) in the
+// square of `radius` around (x, y), cut to the buffer: rows of `width`
+// packed pixels of `bpp` bytes (3: RGB, 4: RGBA; alpha is not looked at).
+struct CastSample {
+  Cast cast;
+  long pixels = 0;  // how many were averaged: none when all were clipped
+};
+CastSample sample_cast(const uint8_t* pixels, int width, int height, int bpp, int x, int y,
+                       int radius);

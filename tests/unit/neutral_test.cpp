@@ -1,0 +1,178 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The neutral setting against a brute-force search over every setting on
+// the dialog's grid, and the point sample on charts of grey and coloured
+// patches cast by the model itself.
+#include "color/neutral.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "color/transform.h"
+
+namespace {
+
+// Every temperature k / 100 and angle 1..89, by the formula of the model's
+// shift, with the search's own trigonometry; ties go to the smaller |k|,
+// then to the angle nearest `current`.
+struct Searched {
+  int hundredths = 0;
+  int angle = 0;
+  double left = 0;  // the size of the cast that remains
+};
+Searched brute_force(double u0, double v0, int current) {
+  Searched best{0, 0, -1};
+  for (int angle = 1; angle <= 89; ++angle) {
+    const long double theta = angle * 3.14159265358979323846L / 180;
+    for (int k = -100; k <= 100; ++k) {
+      const long double t = k / 100.0L;
+      const double left = static_cast<double>(
+          std::hypot(u0 - 50 * t * std::cos(theta), v0 + 50 * t * std::sin(theta)));
+      const double tie = 1e-9 * (1 + std::hypot(u0, v0));
+      const bool better = best.left < 0 || left < best.left - tie ||
+                          (left <= best.left + tie &&
+                           (std::abs(k) < std::abs(best.hundredths) ||
+                            (std::abs(k) == std::abs(best.hundredths) &&
+                             std::abs(angle - current) < std::abs(best.angle - current))));
+      if (better) best = {k, angle, left};
+    }
+  }
+  return best;
+}
+
+TEST(Neutral, SettingMatchesABruteForceSearch) {
+  struct Case {
+    const char* name;
+    double u, v;
+    int current;
+  };
+  const Case cases[] = {
+      {"blue", 12, -7, 30},
+      {"cyan", 3, -20, 30},
+      {"yellow", -15, 9, 30},
+      {"red", -4, 18, 60},
+      {"green", -6, -6, 30},
+      {"green-near-89", -6, -6, 80},
+      {"magenta", 5, 9, 45},
+      {"tiny", 0.2, -0.1, 30},
+      {"zero", 0, 0, 64},
+      {"beyond-50", 60, -45, 30},
+      {"beyond-50-warm", -70, 10, 10},
+      {"on-an-axis", 25, 0, 30},
+      {"level-half", 0.5, -0.5, 17},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Searched expected = brute_force(c.u, c.v, c.current);
+    const NeutralSetting got = setting_for_cast({c.u, c.v}, c.current);
+    EXPECT_EQ(got.temperature, expected.hundredths / 100.0);
+    EXPECT_EQ(got.angle, expected.angle);
+    EXPECT_NEAR(std::hypot(got.remaining.u, got.remaining.v), expected.left, 1e-9);
+  }
+  // A cast of zero: temperature 0 at the current angle.
+  const NeutralSetting none = setting_for_cast({0, 0}, 64);
+  EXPECT_EQ(none.temperature, 0.0);
+  EXPECT_EQ(none.angle, 64);
+  // Blue casts take a positive temperature, yellow ones a negative one.
+  EXPECT_GT(setting_for_cast({12, -7}, 30).temperature, 0);
+  EXPECT_LT(setting_for_cast({-15, 9}, 30).temperature, 0);
+}
+
+using Rgb = std::array<uint8_t, 3>;
+
+// A chart of 8 x 8 patches, 9 x 9 pixels each: greys of several levels and
+// coloured patches, then cast by the model at (t, a).
+struct Chart {
+  static constexpr int PATCH = 9;
+  static constexpr int SIDE = 8 * PATCH;
+  std::vector<uint8_t> rgb;
+  std::vector<bool> grey;  // per patch
+};
+Chart cast_chart(double t, int a) {
+  Chart chart;
+  chart.rgb.resize(size_t(Chart::SIDE) * Chart::SIDE * 3);
+  chart.grey.resize(64);
+  const ChromaShift shift = make_chroma_shift(a);
+  for (int patch = 0; patch < 64; ++patch) {
+    const bool grey = patch % 3 == 0;
+    chart.grey[patch] = grey;
+    const uint8_t level = static_cast<uint8_t>(60 + (patch * 37) % 140);
+    const Rgb colour = grey ? Rgb{level, level, level}
+                            : Rgb{static_cast<uint8_t>(40 + (patch * 53) % 180),
+                                  static_cast<uint8_t>(40 + (patch * 91) % 180),
+                                  static_cast<uint8_t>(40 + (patch * 29) % 180)};
+    for (int y = 0; y < Chart::PATCH; ++y)
+      for (int x = 0; x < Chart::PATCH; ++x) {
+        const int px = (patch % 8) * Chart::PATCH + x, py = (patch / 8) * Chart::PATCH + y;
+        transform_pixel(colour.data(), &chart.rgb[(size_t(py) * Chart::SIDE + px) * 3], shift, t,
+                        0);
+      }
+  }
+  return chart;
+}
+
+// The mean size of the cast left on the grey patches after (t, a). A patch
+// is one colour throughout, so its first pixel stands for it.
+double grey_cast_after(const Chart& chart, double t, int a) {
+  const ChromaShift shift = make_chroma_shift(a);
+  double total = 0;
+  int patches = 0;
+  for (int patch = 0; patch < 64; ++patch) {
+    if (!chart.grey[patch]) continue;
+    const int px = (patch % 8) * Chart::PATCH, py = (patch / 8) * Chart::PATCH;
+    uint8_t out[3];
+    transform_pixel(&chart.rgb[(size_t(py) * Chart::SIDE + px) * 3], out, shift, t, 0);
+    YuvPixel yuv;
+    rgb_to_yuv(out, &yuv);
+    total += std::hypot(yuv.u, yuv.v);
+    ++patches;
+  }
+  return total / patches;
+}
+
+TEST(Neutral, PickingAGreyPatchLeavesWhatTheBestSettingLeaves) {
+  // Casts of 5 to 40 levels: 50 t for t from 0.1 to 0.8, both signs.
+  const struct {
+    double t;
+    int a;
+  } casts[] = {{0.1, 30}, {-0.2, 45}, {0.35, 70}, {-0.5, 12}, {0.8, 60}, {-0.65, 85}};
+  for (const auto& cast : casts) {
+    SCOPED_TRACE(testing::Message() << "cast at t=" << cast.t << " a=" << cast.a);
+    const Chart chart = cast_chart(cast.t, cast.a);
+    // The centre of the first grey patch, with the default radius.
+    const CastSample sample = sample_cast(chart.rgb.data(), Chart::SIDE, Chart::SIDE, 3,
+                                          Chart::PATCH / 2, Chart::PATCH / 2, 3);
+    ASSERT_EQ(sample.pixels, 49);
+    const NeutralSetting picked = setting_for_cast(sample.cast, 30);
+    double best = 1e9;
+    for (int a = 1; a <= 89; a += 1)
+      for (int k = -100; k <= 100; k += 1)
+        best = std::min(best, grey_cast_after(chart, k / 100.0, a));
+    EXPECT_LE(grey_cast_after(chart, picked.temperature, picked.angle), best + 0.5);
+  }
+}
+
+TEST(Neutral, SampleIsCutToTheBufferAndLeavesClippedPixelsOut) {
+  // 4 x 3 RGBA: one grey pixel with a cast, the others clipped in one channel.
+  std::vector<uint8_t> rgba(4 * 3 * 4, 0);
+  for (int i = 0; i < 12; ++i) {
+    uint8_t* p = &rgba[i * 4];
+    p[0] = 100, p[1] = 100, p[2] = i == 5 ? 110 : 255, p[3] = 0;
+  }
+  // (1, 1) is pixel 5; a radius of 2 reaches past every edge.
+  const CastSample sample = sample_cast(rgba.data(), 4, 3, 4, 1, 1, 2);
+  ASSERT_EQ(sample.pixels, 1);
+  YuvPixel yuv;
+  const uint8_t grey[3] = {100, 100, 110};
+  rgb_to_yuv(grey, &yuv);
+  EXPECT_DOUBLE_EQ(sample.cast.u, yuv.u);
+  EXPECT_DOUBLE_EQ(sample.cast.v, yuv.v);
+  // Nothing but clipped pixels: nothing averaged.
+  EXPECT_EQ(sample_cast(rgba.data(), 4, 3, 4, 3, 0, 0).pixels, 0);
+  // Radius 0 is the one pixel.
+  EXPECT_EQ(sample_cast(rgba.data(), 4, 3, 4, 1, 1, 0).pixels, 1);
+}
+
+}  // namespace
