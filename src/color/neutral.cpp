@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "color/transform.h"
 #include "core/settings.h"
@@ -77,4 +78,83 @@ CastSample sample_cast(const uint8_t* pixels, int width, int height, int bpp, in
   const double n = static_cast<double>(sample.pixels);
   if (sample.pixels > 0) sample.cast = {u / n, v / n};
   return sample;
+}
+
+namespace {
+
+// Pixels of middling luma only: in the darkest and brightest a cast is
+// mostly noise, or clipped. Clipped pixels are not left out one by one: a
+// cast pushes pixels into and out of clipping, which on real photos moved
+// the estimate by up to 20 levels; this range keeps most of them out.
+constexpr float DARKEST = 40;
+constexpr float BRIGHTEST = 200;
+// At most about this many pixels are looked at: on a grid, evenly over the
+// image. More changed the estimate of real photos by under 0.1 level.
+constexpr long SAMPLES = 1L << 16;
+// The radius around the estimate, as a share of the pixel's luma, in each
+// refinement; never under a few levels.
+constexpr float RADII[] = {0.5f, 0.3f, 0.18f, 0.11f};
+constexpr float SMALLEST_RADIUS = 3;
+// Fewer near-grey pixels than this share of those looked at: the plain mean.
+constexpr double FEWEST = 0.02;
+
+struct Sampled {
+  float y, u, v;
+};
+
+float median(std::vector<float>* values) {
+  auto middle = values->begin() + static_cast<std::ptrdiff_t>(values->size() / 2);
+  std::nth_element(values->begin(), middle, values->end());
+  return *middle;
+}
+
+}  // namespace
+
+CastEstimate estimate_cast(const uint8_t* pixels, int width, int height, int bpp) {
+  CastEstimate estimate;
+  if (!pixels || width <= 0 || height <= 0) return estimate;
+  const long area = static_cast<long>(width) * height;
+  long step = 1;
+  while (area / (step * step) > SAMPLES) ++step;
+  std::vector<Sampled> sampled;
+  sampled.reserve(static_cast<size_t>(area / (step * step) + width + height));
+  for (long row = step / 2; row < height; row += step)
+    for (long column = step / 2; column < width; column += step) {
+      // The model's luma in single precision: an estimate, not a render.
+      const uint8_t* p = pixels + (static_cast<size_t>(row) * width + column) * bpp;
+      const float y = static_cast<float>(KR) * p[0] + static_cast<float>(KG) * p[1] +
+                      static_cast<float>(KB) * p[2];
+      if (y >= DARKEST && y <= BRIGHTEST) sampled.push_back({y, p[2] - y, p[0] - y});
+    }
+  if (sampled.empty()) return estimate;
+  // The fallback: the plain mean.
+  double u = 0, v = 0;
+  for (const Sampled& s : sampled) u += s.u, v += s.v;
+  const double all = static_cast<double>(sampled.size());
+  estimate.cast = {u / all, v / all};
+  estimate.pixels = static_cast<long>(sampled.size());
+  // The refinements start from the median colour, which a few strongly
+  // coloured objects do not pull away as they pull the mean.
+  std::vector<float> us, vs;
+  us.reserve(sampled.size());
+  vs.reserve(sampled.size());
+  for (const Sampled& s : sampled) us.push_back(s.u), vs.push_back(s.v);
+  Cast current{median(&us), median(&vs)};
+  for (const float share : RADII) {
+    u = v = 0;
+    long taken = 0;
+    for (const Sampled& s : sampled) {
+      const float radius = std::max(SMALLEST_RADIUS, share * s.y);
+      const float du = s.u - static_cast<float>(current.u),
+                  dv = s.v - static_cast<float>(current.v);
+      if (du * du + dv * dv > radius * radius) continue;
+      u += s.u, v += s.v;
+      ++taken;
+    }
+    if (static_cast<double>(taken) < FEWEST * all) break;
+    const double n = static_cast<double>(taken);
+    current = {u / n, v / n};
+    estimate = {current, taken, true};
+  }
+  return estimate;
 }

@@ -37,3 +37,18 @@ struct CastSample {
 };
 CastSample sample_cast(const uint8_t* pixels, int width, int height, int bpp, int x, int y,
                        int radius);
+
+// The cast of an image, estimated from the pixels that look nearly grey:
+// among the pixels of middling luma, starting from their median colour,
+// the mean of those whose colour lies near the estimate for their luma, a
+// few times over with a narrowing radius. Where too few pixels qualify the
+// plain mean of those pixels stands. A model cast moves an image's colours,
+// and so the estimate, by the same amount, as long as few pixels clip;
+// scenes of mostly one colour have no grey to find. Large images are
+// subsampled on a grid.
+struct CastEstimate {
+  Cast cast;
+  long pixels = 0;         // how many pixels the final mean took
+  bool near_grey = false;  // false: the plain mean (too few near-grey pixels)
+};
+CastEstimate estimate_cast(const uint8_t* pixels, int width, int height, int bpp);

@@ -8,9 +8,16 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
+#include "color/engine/engine.h"
 #include "color/transform.h"
+#include "scratch.h"
 
 namespace {
 
@@ -173,6 +180,66 @@ TEST(Neutral, SampleIsCutToTheBufferAndLeavesClippedPixelsOut) {
   EXPECT_EQ(sample_cast(rgba.data(), 4, 3, 4, 3, 0, 0).pixels, 0);
   // Radius 0 is the one pixel.
   EXPECT_EQ(sample_cast(rgba.data(), 4, 3, 4, 1, 1, 0).pixels, 1);
+}
+
+// A JPEG from a Debian package, decoded by djpeg into packed RGB.
+struct Photo {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+};
+Photo decode(const std::string& jpeg, const std::string& scratch) {
+  Photo photo;
+  const std::string ppm = scratch + "/photo.ppm";
+  if (std::system(("djpeg -pnm '" + jpeg + "' > '" + ppm + "'").c_str()) != 0) return photo;
+  std::ifstream in(ppm, std::ios::binary);
+  std::string magic;
+  int depth = 0;
+  in >> magic >> photo.width >> photo.height >> depth;
+  in.get();
+  if (magic != "P6" || depth != 255) return Photo{};
+  photo.rgb.resize(size_t(photo.width) * photo.height * 3);
+  in.read(reinterpret_cast<char*>(photo.rgb.data()), std::streamsize(photo.rgb.size()));
+  return photo;
+}
+
+// Real photos have casts of their own: what the estimate recovers of a cast
+// the model adds is the estimate of the cast copy less that of the photo.
+TEST(Neutral, EstimateRecoversACastAddedToRealPhotos) {
+  const std::string scratch = make_temp_dir("quorvant-neutral");
+  const char* folder = "/usr/share/backgrounds/mate/";
+  const struct {
+    double t;
+    int a;
+  } casts[] = {{0.3, 30}, {-0.4, 60}, {0.15, 80}, {0.6, 45}, {-0.2, 10}};
+  // Photos with something grey in them; close-ups of flowers and coloured
+  // blinds (Blinds, FreshFlower, TwoWings, YellowFlower in the same folder)
+  // are the scenes the estimate cannot read, as the README says.
+  for (const char* name : {"nature/Aqua", "nature/Dune", "nature/Garden", "nature/GreenMeadow",
+                           "nature/LadyBird", "nature/RainDrops", "nature/Storm", "nature/Wood",
+                           "abstract/Elephants", "desktop/GreenTraditional"}) {
+    SCOPED_TRACE(name);
+    const Photo photo = decode(std::string(folder) + name + ".jpg", scratch);
+    ASSERT_GT(photo.rgb.size(), 0u) << "mate-backgrounds is installed by the test packages";
+    const CastEstimate own = estimate_cast(photo.rgb.data(), photo.width, photo.height, 3);
+    std::vector<uint8_t> cast_copy(photo.rgb.size());
+    for (const auto& c : casts) {
+      const PreparedPtr prepared = prepare_settings({c.t, c.a, 0});
+      process_prepared(*prepared, photo.rgb.data(), cast_copy.data(), photo.rgb.size() / 3, 3);
+      const CastEstimate after = estimate_cast(cast_copy.data(), photo.width, photo.height, 3);
+      const ChromaShift shift = make_chroma_shift(c.a);
+      const Cast applied{-50 * c.t * shift.c, 50 * c.t * shift.s};
+      const Cast recovered{after.cast.u - own.cast.u, after.cast.v - own.cast.v};
+      std::printf(
+          "%-12s own (%6.2f, %6.2f) %s; cast t=%5.2f a=%2d applied (%6.2f, %6.2f) "
+          "recovered (%6.2f, %6.2f) off by %.2f\n",
+          name, own.cast.u, own.cast.v, own.near_grey ? "near-grey" : "plain mean", c.t, c.a,
+          applied.u, applied.v, recovered.u, recovered.v,
+          std::hypot(recovered.u - applied.u, recovered.v - applied.v));
+      EXPECT_LE(std::hypot(recovered.u - applied.u, recovered.v - applied.v), 2.0)
+          << "t=" << c.t << " a=" << c.a;
+    }
+  }
+  std::system(("rm -rf '" + scratch + "'").c_str());
 }
 
 }  // namespace
