@@ -90,8 +90,9 @@ GimpProcedure* create_procedure(GimpPlugIn* plug_in, const gchar* name) {
   gimp_procedure_set_documentation(procedure, "Copy-only transfer probe", "Benchmark floor",
                                    nullptr);
   gimp_procedure_set_attribution(procedure, "Quorvant", "Quorvant", "2026");
-  gimp_procedure_add_int_argument(procedure, "band-rows", "Band rows", "0: the plug-in's bands; -1: return at once", -1,
-                                  100000, 0, G_PARAM_READWRITE);
+  gimp_procedure_add_int_argument(procedure, "band-rows", "Band rows",
+                                  "0: the plug-in's bands; -1: return at once", -1, 100000, 0,
+                                  G_PARAM_READWRITE);
   return procedure;
 }
 
