@@ -12,6 +12,7 @@
 #include "shell/display.h"
 #include "shell/operation.h"
 #include "shell/refusals.h"
+#include "shell/remaining_cast.h"
 #include "shell/trace.h"
 
 namespace {
@@ -190,6 +191,35 @@ TEST(ShellOperation, ReleaseLineAndExactTemperatures) {
     EXPECT_TRUE(operation_takes_exactly(t)) << t;
   for (double t : {0.3700004, 0.1234567, 1e-7, -0.6000000238418579})
     EXPECT_FALSE(operation_takes_exactly(t)) << t;
+}
+
+TEST(ShellRemainingCast, SaysWhatIsLeftAndWhy) {
+  // A green cast of about 8.5 levels: no angle reaches it; the best setting
+  // takes off one of its two parts and leaves 6 levels.
+  const Cast green{-6, -6};
+  const NeutralSetting for_green = setting_for_cast(green, 30);
+  EXPECT_EQ(remaining_cast_text(green, for_green),
+            "a green cast of 6 levels remains: the angle cannot reach it");
+  // Beyond 50 levels of blue: the temperature stops at 1.
+  const Cast far{70, -10};
+  const NeutralSetting for_far = setting_for_cast(far, 30);
+  EXPECT_EQ(for_far.temperature, 1.0);
+  EXPECT_EQ(remaining_cast_text(far, for_far).rfind("a blue cast of ", 0), 0u)
+      << remaining_cast_text(far, for_far);
+  EXPECT_NE(remaining_cast_text(far, for_far).find("the temperature cannot go further"),
+            std::string::npos);
+  // Removed but for rounding: nothing to say.
+  EXPECT_EQ(remaining_cast_text({12, -7}, setting_for_cast({12, -7}, 30)), "");
+  EXPECT_EQ(remaining_cast_text({4, 4}, NeutralSetting{0, 30, {0.6, 0.6}}),
+            "a magenta cast of 1 level remains: the angle cannot reach it");
+  for (const auto& [cast, name] : std::vector<std::pair<Cast, std::string>>{{{5, 0}, "blue"},
+                                                                            {{4, 4}, "magenta"},
+                                                                            {{0, 5}, "red"},
+                                                                            {{-5, 0}, "yellow"},
+                                                                            {{-4, -4}, "green"},
+                                                                            {{0, -5}, "cyan"},
+                                                                            {{5, -1}, "blue"}})
+    EXPECT_EQ(cast_colour(cast), name) << cast.u << "," << cast.v;
 }
 
 }  // namespace
