@@ -21,6 +21,7 @@
 
 #include "color/band_pipeline.h"
 #include "color/engine/engine.h"
+#include "color/neutral.h"
 #include "color/parallel.h"
 
 namespace {
@@ -122,6 +123,27 @@ void run_preview(benchmark::State& state, TemperatureVals settings, WorkerPool* 
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(pixels));
 }
 
+// The automatic estimate of a 24 MP image's cast ("estimate") against the
+// adjustment of the same image on one thread ("reference"), so that the
+// ratio column says how many estimates fit in one adjustment.
+void run_estimate(benchmark::State& state, bool estimate) {
+  static const std::vector<uint8_t> photo = [] {
+    std::vector<uint8_t> bytes(size_t(6000) * 4000 * 3);
+    std::mt19937 generator(2);
+    for (auto& b : bytes) b = uint8_t(generator());
+    return bytes;
+  }();
+  std::vector<uint8_t> out(estimate ? 0 : photo.size());
+  const PreparedPtr prepared = prepare_settings({0.37, 30, 0});
+  for (auto _ : state) {
+    if (estimate)
+      benchmark::DoNotOptimize(estimate_cast(photo.data(), 6000, 4000, 3));
+    else
+      process_prepared(*prepared, photo.data(), out.data(), photo.size() / 3, 3);
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(photo.size() / 3));
+}
+
 struct Cell {
   std::map<std::string, double> mpx;  // by path
 };
@@ -189,6 +211,12 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kMillisecond);
     }
 
+  for (bool estimate : {false, true})
+    benchmark::RegisterBenchmark(estimate ? "cast24MP/estimate" : "cast24MP/reference",
+                                 [estimate](benchmark::State& s) { run_estimate(s, estimate); })
+        ->MinTime(0.2)
+        ->Unit(benchmark::kMillisecond);
+
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
@@ -198,6 +226,7 @@ int main(int argc, char** argv) {
   for (size_t p = 1; p < paths.size(); ++p)
     if (engine_path_available(paths[p])) columns.push_back(engine_path_name(paths[p]));
   columns.push_back("pool");
+  columns.push_back("estimate");
   std::printf("\n%-34s %10s", "cell (Mpx/s)", "reference");
   for (const std::string& name : columns) std::printf(" %10s %7s", name.c_str(), "ratio");
   std::printf("\n");
