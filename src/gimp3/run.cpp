@@ -7,6 +7,7 @@
 
 #include "core/settings.h"
 #include "gimp3/dialog.h"
+#include "gimp3/refuse.h"
 #include "gimp3/render.h"
 #include "shell/config_values.h"
 #include "shell/display.h"
@@ -15,36 +16,7 @@
 
 namespace {
 
-GimpValueArray* refuse(GimpProcedure* procedure, const Refusal& refusal) {
-  GError* error = g_error_new_literal(GIMP_PLUG_IN_ERROR, 0, refusal.message);
-  return gimp_procedure_new_return_values(procedure,
-                                          refusal.status == RefusalStatus::CallingError
-                                              ? GIMP_PDB_CALLING_ERROR
-                                              : GIMP_PDB_EXECUTION_ERROR,
-                                          error);
-}
-
-// GIMP 3 reads any precision into the model's 8 bits (model_format), so the
-// bytes per pixel are not asked.
-DrawableFacts facts_of(GimpDrawable* drawable) {
-  DrawableFacts facts{};
-  facts.exists = true;
-  facts.is_layer_mask = GIMP_IS_LAYER_MASK(drawable);
-  facts.is_channel = GIMP_IS_CHANNEL(drawable);
-  facts.is_group = gimp_item_is_group(GIMP_ITEM(drawable));
-  facts.is_gray = gimp_drawable_is_gray(drawable);
-  facts.is_indexed = gimp_drawable_is_indexed(drawable);
-  facts.is_rgb = gimp_drawable_is_rgb(drawable);
-  return facts;
-}
-
 bool gtk_opens_display() { return gtk_init_check(nullptr, nullptr); }
-
-int count(GimpDrawable** drawables) {
-  int n = 0;
-  while (drawables && drawables[n]) ++n;
-  return n;
-}
 
 enum class Stored { Nothing, Usable, Unusable };
 
@@ -101,11 +73,9 @@ GimpValueArray* run_temperature(GimpProcedure* procedure, GimpRunMode run_mode, 
                                 gpointer /*run_data*/) {
   // GLib would print debug lines on standard output, among the trace.
   g_log_writer_default_set_use_stderr(TRUE);
-  const Refusal by_count = drawable_count_refusal(count(drawables));
-  if (by_count.message) return refuse(procedure, by_count);
+  const Refusal by_drawables = drawables_refusal(drawables);
+  if (by_drawables.message) return refuse(procedure, by_drawables);
   GimpDrawable* drawable = drawables[0];
-  const Refusal by_kind = drawable_refusal(facts_of(drawable));
-  if (by_kind.message) return refuse(procedure, by_kind);
 
   if (run_mode != GIMP_RUN_NONINTERACTIVE) settle_last_values(image, config);
   if (run_mode == GIMP_RUN_INTERACTIVE) {

@@ -49,3 +49,13 @@ Refusal no_display_refusal() {
 Refusal out_of_range_refusal() {
   return {RefusalStatus::CallingError, "Color temperature got settings outside their ranges."};
 }
+
+Refusal point_outside_refusal() {
+  return {RefusalStatus::CallingError, "The neutral point lies outside the drawable."};
+}
+
+Refusal nothing_to_sample_refusal() {
+  return {RefusalStatus::ExecutionError,
+          "Every pixel around the neutral point is clipped: there is no colour to read there, "
+          "and nothing was changed."};
+}

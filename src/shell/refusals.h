@@ -41,3 +41,8 @@ Refusal no_display_refusal();
 // Settings outside their ranges that reached the plug-in after GIMP's own
 // checks (GIMP 3; GIMP 2.10 refuses these with the bare status).
 Refusal out_of_range_refusal();
+
+// A neutral point outside the drawable.
+Refusal point_outside_refusal();
+// A neutral point whose square holds only clipped pixels.
+Refusal nothing_to_sample_refusal();

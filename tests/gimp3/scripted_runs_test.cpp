@@ -11,6 +11,7 @@
 // for the suite.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
@@ -18,6 +19,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "color/transform.h"
 #include "core/controls.h"
 #include "fixtures.h"
 #include "gimp3_session.h"
@@ -47,6 +49,19 @@ const TemperatureVals TALL_SETTINGS = {-0.44, 33, 6};
 const TemperatureVals SEEDED = {-0.35, 70, 8};
 const TemperatureVals PYTHON_SETTINGS = {0.37, 52, 7};
 const TemperatureVals DEEP_SETTINGS = {0.62, 41, -9};
+// A 12 x 9 grey of 128 cast by the model at CAST_T, CAST_A: the setting that
+// removes it is -CAST_T at CAST_A, up to the bytes' rounding.
+constexpr double CAST_T = 0.6;
+constexpr int CAST_A = 40;
+std::vector<unsigned char> cast_grey() {
+  const unsigned char grey[3] = {128, 128, 128};
+  unsigned char cast[3];
+  transform_pixel(grey, cast, make_chroma_shift(CAST_A), CAST_T, 0);
+  std::vector<unsigned char> bytes;
+  for (int i = 0; i < 12 * 9; ++i) bytes.insert(bytes.end(), cast, cast + 3);
+  return bytes;
+}
+
 // More decimals than the operation keeps: rendered as given, on the transfer path.
 const TemperatureVals INEXACT_SETTINGS = {0.3700004, 30, 5};
 // What a last-values call passes besides the run mode: never what it gets.
@@ -378,6 +393,29 @@ for argument in procedure.get_arguments():
     << "emit('python@transfer', *read_pixels(layer, \"R'G'B'A u8\"))\n"
     << "image.delete()\n"
     << "use_path('merge')\n";
+  // The two finders on a grey layer cast by the model, and their refusals.
+  s << R"PYTHON(def find(name, image, layer, **properties):
+    procedure = Gimp.get_pdb().lookup_procedure(name)
+    config = procedure.create_config()
+    config.set_property('image', image)
+    config.set_core_object_array('drawables', [layer])
+    for key, value in properties.items():
+        config.set_property(key, value)
+    result = procedure.run(config)
+    status = result.index(0).value_nick
+    if status != 'success':
+        return [status, result.index(1) if result.length() > 1 else '']
+    return [status] + ['%.17g' % result.index(i) for i in range(1, result.length())]
+)PYTHON";
+  s << "image, layer = make_layer(12, 9, 3, " << python_bytes(cast_grey()) << ")\n"
+    << "emit('neutral', *find('quorvant-temperature-neutral', image, layer, x=5, y=4, radius=3))\n"
+    << "emit('auto', *find('quorvant-temperature-auto', image, layer))\n"
+    << "emit('neutral-outside', *find('quorvant-temperature-neutral', image, layer, x=12, y=4))\n"
+    << "emit('finders-dirty', image.is_dirty())\n"
+    << "image.delete()\n"
+    << "image, layer = make_layer(4, 3, 3, bytes([255] * 36))\n"
+    << "emit('neutral-clipped', *find('quorvant-temperature-neutral', image, layer, x=1, y=1))\n"
+    << "image.delete()\n";
   // NaN and infinity: GLib checks them against the argument's range when
   // the config is set, so they never reach a run.
   s << R"PYTHON(for name, value in [('nan', float('nan')), ('inf', float('inf'))]:
@@ -653,6 +691,27 @@ TEST_F(Gimp3ScriptedRuns, FeatheredAndUnusualSelectionsAdjustWhatTheyCover) {
   // The script's temperature exactly, not the operation's six decimals.
   EXPECT_TRUE(
       same_bytes(pixels("inexact-temperature"), expected_bytes(RGB_FIXTURE, INEXACT_SETTINGS)));
+}
+
+TEST_F(Gimp3ScriptedRuns, FindersReturnTheSettingThatRemovesACast) {
+  for (const char* key : {"neutral", "auto"}) {
+    SCOPED_TRACE(key);
+    std::istringstream found(one(*py, key));
+    std::string status;
+    double temperature = 0, u = 0, v = 0;
+    int angle = 0;
+    ASSERT_TRUE(found >> status >> temperature >> angle >> u >> v) << one(*py, key);
+    EXPECT_EQ(status, "success");
+    EXPECT_NEAR(temperature, -CAST_T, 0.0100001);
+    EXPECT_NEAR(angle, CAST_A, 1);
+    EXPECT_LT(std::hypot(u, v), 0.5);
+  }
+  EXPECT_EQ(one(*py, "finders-dirty"), "False") << "a finder changed the image";
+  EXPECT_EQ(one(*py, "neutral-outside").rfind("calling-error The neutral point lies outside", 0),
+            0u)
+      << one(*py, "neutral-outside");
+  EXPECT_EQ(one(*py, "neutral-clipped").rfind("execution-error Every pixel around", 0), 0u)
+      << one(*py, "neutral-clipped");
 }
 
 TEST_F(Gimp3ScriptedRuns, SelectionBoundsAloneAreProcessed) {

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The two procedures that find a setting instead of applying one: the
+// neutral point a script names, and the automatic estimate from the image.
+#pragma once
+
+#define NEUTRAL_PROC "quorvant-temperature-neutral"
+#define AUTO_PROC "quorvant-temperature-auto"
+
+constexpr char NEUTRAL_BLURB[] =
+    "The temperature and angle that make the pixels around a point grey";
+constexpr char NEUTRAL_HELP[] =
+    "Averages the unclipped pixels in the square of the given radius around the point (drawable "
+    "coordinates), and returns the temperature (in hundredths) and angle that bring that colour "
+    "nearest to grey, with the cast they leave (B - Y, R - Y, in levels). Changes nothing.";
+constexpr char AUTO_BLURB[] = "The temperature and angle that remove the image's own cast";
+constexpr char AUTO_HELP[] =
+    "Estimates the cast of the selection bounds from its nearly grey pixels and returns the "
+    "temperature (in hundredths) and angle that remove it, with the cast they leave (B - Y, "
+    "R - Y, in levels). Changes nothing.";
+
+// GIMP's own colour pickers average a 7 x 7 square by default.
+constexpr int RADIUS_MIN = 0;
+constexpr int RADIUS_MAX = 50;
+constexpr int RADIUS_DEFAULT = 3;
+// What the remaining cast can be, in levels.
+constexpr double REMAINING_LIMIT = 255;

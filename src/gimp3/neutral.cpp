@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "gimp3/neutral.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "color/neutral.h"
+#include "core/controls.h"
+#include "core/neutral_controls.h"
+#include "core/settings.h"
+#include "gimp3/refuse.h"
+#include "gimp3/render.h"
+
+namespace {
+
+// The rectangle's pixels in the model's bytes (8-bit perceptual R'G'B'(A)).
+std::vector<guchar> read_model_pixels(GimpDrawable* drawable, const GeglRectangle& rect, int* bpp) {
+  const Babl* format = model_format(drawable);
+  *bpp = babl_format_get_bytes_per_pixel(format);
+  std::vector<guchar> pixels(static_cast<size_t>(rect.width) * rect.height * *bpp);
+  GeglBuffer* buffer = gimp_drawable_get_buffer(drawable);
+  gegl_buffer_get(buffer, &rect, 1.0, format, pixels.data(), GEGL_AUTO_ROWSTRIDE, GEGL_ABYSS_NONE);
+  g_object_unref(buffer);
+  return pixels;
+}
+
+GimpValueArray* found(GimpProcedure* procedure, const NeutralSetting& setting) {
+  GimpValueArray* values = gimp_procedure_new_return_values(procedure, GIMP_PDB_SUCCESS, nullptr);
+  GIMP_VALUES_SET_DOUBLE(values, 1, setting.temperature);
+  GIMP_VALUES_SET_INT(values, 2, setting.angle);
+  GIMP_VALUES_SET_DOUBLE(values, 3, setting.remaining.u);
+  GIMP_VALUES_SET_DOUBLE(values, 4, setting.remaining.v);
+  return values;
+}
+
+GimpValueArray* run_neutral(GimpProcedure* procedure, GimpRunMode, GimpImage*,
+                            GimpDrawable** drawables, GimpProcedureConfig* config, gpointer) {
+  const Refusal by_drawables = drawables_refusal(drawables);
+  if (by_drawables.message) return refuse(procedure, by_drawables);
+  GimpDrawable* drawable = drawables[0];
+  gint x = 0, y = 0, radius = RADIUS_DEFAULT;
+  g_object_get(config, "x", &x, "y", &y, "radius", &radius, nullptr);
+  const gint width = gimp_drawable_get_width(drawable);
+  const gint height = gimp_drawable_get_height(drawable);
+  if (x < 0 || y < 0 || x >= width || y >= height)
+    return refuse(procedure, point_outside_refusal());
+  // The square, cut to the drawable.
+  const gint left = std::max(0, x - radius), top = std::max(0, y - radius);
+  const GeglRectangle square = {left, top, std::min(width, x + radius + 1) - left,
+                                std::min(height, y + radius + 1) - top};
+  int bpp = 0;
+  const std::vector<guchar> pixels = read_model_pixels(drawable, square, &bpp);
+  const CastSample sample =
+      sample_cast(pixels.data(), square.width, square.height, bpp, x - left, y - top, radius);
+  if (sample.pixels == 0) return refuse(procedure, nothing_to_sample_refusal());
+  return found(procedure, setting_for_cast(sample.cast, ANGLE_DEFAULT));
+}
+
+GimpValueArray* run_auto(GimpProcedure* procedure, GimpRunMode, GimpImage*,
+                         GimpDrawable** drawables, GimpProcedureConfig*, gpointer) {
+  const Refusal by_drawables = drawables_refusal(drawables);
+  if (by_drawables.message) return refuse(procedure, by_drawables);
+  GimpDrawable* drawable = drawables[0];
+  GeglRectangle rect = {0, 0, 0, 0};
+  if (!gimp_drawable_mask_intersect(drawable, &rect.x, &rect.y, &rect.width, &rect.height))
+    return found(procedure, setting_for_cast({0, 0}, ANGLE_DEFAULT));
+  int bpp = 0;
+  const std::vector<guchar> pixels = read_model_pixels(drawable, rect, &bpp);
+  const CastEstimate estimate = estimate_cast(pixels.data(), rect.width, rect.height, bpp);
+  return found(procedure, setting_for_cast(estimate.cast, ANGLE_DEFAULT));
+}
+
+// The arguments and return values both procedures share.
+GimpProcedure* new_finder(GimpPlugIn* plug_in, const char* name, GimpRunImageFunc run,
+                          const char* blurb, const char* help) {
+  GimpProcedure* procedure =
+      gimp_image_procedure_new(plug_in, name, GIMP_PDB_PROC_TYPE_PLUGIN, run, nullptr, nullptr);
+  gimp_procedure_set_image_types(procedure, IMAGE_TYPES);
+  gimp_procedure_set_sensitivity_mask(procedure, GIMP_PROCEDURE_SENSITIVE_DRAWABLE);
+  gimp_procedure_set_documentation(procedure, blurb, help, HELP_ID);
+  gimp_procedure_set_attribution(procedure, PROCEDURE_AUTHOR, PROCEDURE_COPYRIGHT, PROCEDURE_DATE);
+  const SettingControl& t = TEMPERATURE_CONTROL;
+  gimp_procedure_add_double_return_value(procedure, t.name, t.label, t.blurb, t.lower, t.upper,
+                                         t.default_value, G_PARAM_READWRITE);
+  const SettingControl& a = ANGLE_CONTROL;
+  gimp_procedure_add_int_return_value(procedure, a.name, a.label, a.blurb,
+                                      static_cast<gint>(a.lower), static_cast<gint>(a.upper),
+                                      static_cast<gint>(a.default_value), G_PARAM_READWRITE);
+  gimp_procedure_add_double_return_value(procedure, "remaining-u", "Remaining B - Y",
+                                         "The blue-minus-luma cast the setting leaves, in levels",
+                                         -REMAINING_LIMIT, REMAINING_LIMIT, 0, G_PARAM_READWRITE);
+  gimp_procedure_add_double_return_value(procedure, "remaining-v", "Remaining R - Y",
+                                         "The red-minus-luma cast the setting leaves, in levels",
+                                         -REMAINING_LIMIT, REMAINING_LIMIT, 0, G_PARAM_READWRITE);
+  return procedure;
+}
+
+}  // namespace
+
+GimpProcedure* create_neutral_procedure(GimpPlugIn* plug_in) {
+  GimpProcedure* procedure =
+      new_finder(plug_in, NEUTRAL_PROC, run_neutral, NEUTRAL_BLURB, NEUTRAL_HELP);
+  gimp_procedure_add_int_argument(procedure, "x", "X", "The point's column, in the drawable",
+                                  G_MININT, G_MAXINT, 0, G_PARAM_READWRITE);
+  gimp_procedure_add_int_argument(procedure, "y", "Y", "The point's row, in the drawable", G_MININT,
+                                  G_MAXINT, 0, G_PARAM_READWRITE);
+  gimp_procedure_add_int_argument(procedure, "radius", "Radius",
+                                  "Half the side of the square averaged, less one: 3 is 7 x 7",
+                                  RADIUS_MIN, RADIUS_MAX, RADIUS_DEFAULT, G_PARAM_READWRITE);
+  return procedure;
+}
+
+GimpProcedure* create_auto_procedure(GimpPlugIn* plug_in) {
+  return new_finder(plug_in, AUTO_PROC, run_auto, AUTO_BLURB, AUTO_HELP);
+}
