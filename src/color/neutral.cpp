@@ -13,8 +13,7 @@ namespace {
 
 constexpr int HUNDREDTHS = 100;
 
-Cast left_by(const Cast& cast, int hundredths, int angle) {
-  const ChromaShift shift = make_chroma_shift(angle);
+Cast left_by(const Cast& cast, int hundredths, const ChromaShift& shift) {
   const double t = static_cast<double>(hundredths) / HUNDREDTHS;
   return {cast.u - SHIFT_SCALE * t * shift.c, cast.v + SHIFT_SCALE * t * shift.s};
 }
@@ -39,7 +38,7 @@ NeutralSetting setting_for_cast(const Cast& cast, int current_angle) {
     const double vertex = (cast.u * shift.c - cast.v * shift.s) / SHIFT_SCALE;
     const int hundredths =
         std::clamp(static_cast<int>(std::lround(vertex * HUNDREDTHS)), lowest, highest);
-    const Cast remaining = left_by(cast, hundredths, angle);
+    const Cast remaining = left_by(cast, hundredths, shift);
     const double size = size_of(remaining);
     bool better = best_size < 0 || size < best_size - tie;
     if (!better && size <= best_size + tie) {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "color/transform.h"
 #include "core/settings.h"
 
 const char* cast_colour(const Cast& cast) {
@@ -13,7 +14,7 @@ const char* cast_colour(const Cast& cast) {
   static const Direction directions[] = {{0, "blue"},     {45, "magenta"}, {90, "red"},
                                          {180, "yellow"}, {225, "green"},  {270, "cyan"},
                                          {360, "blue"}};
-  double degrees = std::atan2(cast.v, cast.u) * 180 / 3.14159265358979323846;
+  double degrees = std::atan2(cast.v, cast.u) * DEGREES_PER_HALF_TURN / PI;
   if (degrees < 0) degrees += 360;
   const Direction* nearest = &directions[0];
   for (const Direction& d : directions)

@@ -375,23 +375,18 @@ for argument in procedure.get_arguments():
         limits = [repr(argument.minimum), repr(argument.maximum), repr(argument.get_default_value())]
     emit('arg', argument.name, argument.value_type.name, *limits, '|', argument.get_blurb())
 )PYTHON";
-  // Exact bytes through the Python route, transparent pixels' colours too.
-  s << "image, layer = make_layer(" << PYTHON_FIXTURE.width << ", " << PYTHON_FIXTURE.height
+  // Exact bytes through the Python route, transparent pixels' colours too,
+  // inside GIMP and on the transfer path.
+  s << "for path, key in [('merge', 'python'), ('transfer', 'python@transfer')]:\n"
+    << "    use_path(path)\n"
+    << "    image, layer = make_layer(" << PYTHON_FIXTURE.width << ", " << PYTHON_FIXTURE.height
     << ", 4, " << python_bytes(PYTHON_FIXTURE.bytes) << ")\n"
-    << "emit('python-status', run_procedure('quorvant-temperature', "
+    << "    emit(key + '-status', run_procedure('quorvant-temperature', "
        "run_mode=Gimp.RunMode.NONINTERACTIVE, image=image, drawables=[layer], "
     << python_call_args(PYTHON_SETTINGS) << "))\n"
-    << "emit('python', *read_pixels(layer, \"R'G'B'A u8\"))\n"
-    << "emit('python-dirty', image.is_dirty())\n"
-    << "image.delete()\n"
-    << "use_path('transfer')\n"
-    << "image, layer = make_layer(" << PYTHON_FIXTURE.width << ", " << PYTHON_FIXTURE.height
-    << ", 4, " << python_bytes(PYTHON_FIXTURE.bytes) << ")\n"
-    << "run_procedure('quorvant-temperature', run_mode=Gimp.RunMode.NONINTERACTIVE, "
-       "image=image, drawables=[layer], "
-    << python_call_args(PYTHON_SETTINGS) << ")\n"
-    << "emit('python@transfer', *read_pixels(layer, \"R'G'B'A u8\"))\n"
-    << "image.delete()\n"
+    << "    emit(key, *read_pixels(layer, \"R'G'B'A u8\"))\n"
+    << "    emit(key + '-dirty', image.is_dirty())\n"
+    << "    image.delete()\n"
     << "use_path('merge')\n";
   // The two finders on a grey layer cast by the model, and their refusals.
   s << R"PYTHON(def find(name, image, layer, **properties):
