@@ -109,22 +109,36 @@ float median(std::vector<float>* values) {
 
 }  // namespace
 
-CastEstimate estimate_cast(const uint8_t* pixels, int width, int height, int bpp) {
-  CastEstimate estimate;
-  if (!pixels || width <= 0 || height <= 0) return estimate;
+EstimateGrid estimate_grid(int width, int height) {
+  EstimateGrid grid;
+  if (width <= 0 || height <= 0) return grid;
   const long area = static_cast<long>(width) * height;
-  long step = 1;
-  while (area / (step * step) > SAMPLES) ++step;
+  while (area / (grid.step * grid.step) > SAMPLES) ++grid.step;
+  grid.first = grid.step / 2;
+  grid.rows = grid.first < height ? (height - 1 - grid.first) / grid.step + 1 : 0;
+  return grid;
+}
+
+namespace {
+
+// The estimate from the grid's rows, wherever they are: `row_at(k)` is the
+// k-th of them.
+template <typename RowAt>
+CastEstimate estimate_from_rows(int width, int height, int bpp, RowAt row_at) {
+  CastEstimate estimate;
+  const EstimateGrid grid = estimate_grid(width, height);
   std::vector<Sampled> sampled;
-  sampled.reserve(static_cast<size_t>(area / (step * step) + width + height));
-  for (long row = step / 2; row < height; row += step)
-    for (long column = step / 2; column < width; column += step) {
+  sampled.reserve(static_cast<size_t>(grid.rows * (width / grid.step + 1)));
+  for (long k = 0; k < grid.rows; ++k) {
+    const uint8_t* row = row_at(k);
+    for (long column = grid.first; column < width; column += grid.step) {
       // The model's luma in single precision: an estimate, not a render.
-      const uint8_t* p = pixels + (static_cast<size_t>(row) * width + column) * bpp;
+      const uint8_t* p = row + static_cast<size_t>(column) * bpp;
       const float y = static_cast<float>(KR) * p[0] + static_cast<float>(KG) * p[1] +
                       static_cast<float>(KB) * p[2];
       if (y >= DARKEST && y <= BRIGHTEST) sampled.push_back({y, p[2] - y, p[0] - y});
     }
+  }
   if (sampled.empty()) return estimate;
   // The fallback: the plain mean.
   double u = 0, v = 0;
@@ -156,4 +170,23 @@ CastEstimate estimate_cast(const uint8_t* pixels, int width, int height, int bpp
     estimate = {current, taken, true};
   }
   return estimate;
+}
+
+}  // namespace
+
+CastEstimate estimate_cast(const uint8_t* pixels, int width, int height, int bpp) {
+  if (!pixels || width <= 0 || height <= 0) return {};
+  const EstimateGrid grid = estimate_grid(width, height);
+  const size_t row_bytes = static_cast<size_t>(width) * bpp;
+  return estimate_from_rows(width, height, bpp, [&](long k) {
+    return pixels + static_cast<size_t>(grid.first + k * grid.step) * row_bytes;
+  });
+}
+
+CastEstimate estimate_cast_from_grid_rows(const uint8_t* grid_rows, int width, int height,
+                                          int bpp) {
+  if (!grid_rows || width <= 0 || height <= 0) return {};
+  const size_t row_bytes = static_cast<size_t>(width) * bpp;
+  return estimate_from_rows(width, height, bpp,
+                            [&](long k) { return grid_rows + static_cast<size_t>(k) * row_bytes; });
 }

@@ -52,3 +52,16 @@ struct CastEstimate {
   bool near_grey = false;  // false: the plain mean (too few near-grey pixels)
 };
 CastEstimate estimate_cast(const uint8_t* pixels, int width, int height, int bpp);
+
+// The rows estimate_cast looks at: `first`, `first + step`, ..., `rows` of
+// them. A host that fetches pixels row by row (a plug-in, a streamed file)
+// can read only these and hand them to estimate_cast_from_grid_rows, packed
+// in order, for the same estimate.
+struct EstimateGrid {
+  long step = 1;
+  long first = 0;
+  long rows = 0;
+};
+EstimateGrid estimate_grid(int width, int height);
+CastEstimate estimate_cast_from_grid_rows(const uint8_t* grid_rows, int width, int height,
+                                          int bpp);

@@ -24,3 +24,12 @@ constexpr int RADIUS_MAX = 50;
 constexpr int RADIUS_DEFAULT = 3;
 // What the remaining cast can be, in levels.
 constexpr double REMAINING_LIMIT = 255;
+
+// The dialogs' picker toggle and Auto button. Neither touches the exposure.
+constexpr char PICKER_TOOLTIP[] =
+    "Pick gray: click in the preview on something that should be neutral gray, and the "
+    "temperature and angle are set to make it so";
+constexpr char AUTO_LABEL[] = "_Auto";
+constexpr char AUTO_TOOLTIP[] =
+    "Set the temperature and angle that remove the image's own cast, estimated from its nearly "
+    "gray pixels";

@@ -161,6 +161,40 @@ TEST(Neutral, PickingAGreyPatchLeavesWhatTheBestSettingLeaves) {
   }
 }
 
+TEST(Neutral, GridRowsAloneGiveTheWholeImagesEstimate) {
+  // Sizes whose grids start and end differently: a step of 1, and larger
+  // steps with and without a last partial one.
+  const struct {
+    int width, height;
+  } sizes[] = {{72, 72}, {601, 457}, {1000, 263}, {3, 40000}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+    std::vector<uint8_t> rgba(size_t(size.width) * size.height * 4);
+    uint32_t state = 12345;
+    for (size_t i = 0; i < rgba.size(); ++i) {
+      state = state * 1664525u + 1013904223u;
+      // Mostly near grey with a cast, some strongly coloured.
+      const uint8_t grey = static_cast<uint8_t>(60 + (i / 4 * 7) % 120);
+      rgba[i] = (state >> 28) == 0 ? static_cast<uint8_t>(state >> 8)
+                                   : static_cast<uint8_t>(grey + (i % 4 == 2 ? 9 : 0));
+    }
+    const EstimateGrid grid = estimate_grid(size.width, size.height);
+    std::vector<uint8_t> rows;
+    const size_t row_bytes = size_t(size.width) * 4;
+    for (long row = grid.first; row < size.height; row += grid.step)
+      rows.insert(rows.end(), rgba.begin() + long(row * row_bytes),
+                  rgba.begin() + long((row + 1) * row_bytes));
+    ASSERT_EQ(rows.size(), size_t(grid.rows) * row_bytes);
+    const CastEstimate whole = estimate_cast(rgba.data(), size.width, size.height, 4);
+    const CastEstimate from_rows =
+        estimate_cast_from_grid_rows(rows.data(), size.width, size.height, 4);
+    EXPECT_GT(whole.pixels, 0);
+    EXPECT_EQ(from_rows.pixels, whole.pixels);
+    EXPECT_EQ(from_rows.cast.u, whole.cast.u);
+    EXPECT_EQ(from_rows.cast.v, whole.cast.v);
+  }
+}
+
 TEST(Neutral, SampleIsCutToTheBufferAndLeavesClippedPixelsOut) {
   // 4 x 3 RGBA: one grey pixel with a cast, the others clipped in one channel.
   std::vector<uint8_t> rgba(4 * 3 * 4, 0);
