@@ -1,28 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gimp3/neutral.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "color/neutral.h"
 #include "core/controls.h"
 #include "core/neutral_controls.h"
 #include "core/settings.h"
+#include "gimp3/cast_read.h"
 #include "gimp3/refuse.h"
-#include "gimp3/render.h"
 
 namespace {
-
-// The rectangle's pixels in the model's bytes (8-bit perceptual R'G'B'(A)).
-std::vector<guchar> read_model_pixels(GimpDrawable* drawable, const GeglRectangle& rect, int* bpp) {
-  const Babl* format = model_format(drawable);
-  *bpp = babl_format_get_bytes_per_pixel(format);
-  std::vector<guchar> pixels(static_cast<size_t>(rect.width) * rect.height * *bpp);
-  GeglBuffer* buffer = gimp_drawable_get_buffer(drawable);
-  gegl_buffer_get(buffer, &rect, 1.0, format, pixels.data(), GEGL_AUTO_ROWSTRIDE, GEGL_ABYSS_NONE);
-  g_object_unref(buffer);
-  return pixels;
-}
 
 GimpValueArray* found(GimpProcedure* procedure, const NeutralSetting& setting) {
   GimpValueArray* values = gimp_procedure_new_return_values(procedure, GIMP_PDB_SUCCESS, nullptr);
@@ -44,14 +30,7 @@ GimpValueArray* run_neutral(GimpProcedure* procedure, GimpRunMode, GimpImage*,
   const gint height = gimp_drawable_get_height(drawable);
   if (x < 0 || y < 0 || x >= width || y >= height)
     return refuse(procedure, point_outside_refusal());
-  // The square, cut to the drawable.
-  const gint left = std::max(0, x - radius), top = std::max(0, y - radius);
-  const GeglRectangle square = {left, top, std::min(width, x + radius + 1) - left,
-                                std::min(height, y + radius + 1) - top};
-  int bpp = 0;
-  const std::vector<guchar> pixels = read_model_pixels(drawable, square, &bpp);
-  const CastSample sample =
-      sample_cast(pixels.data(), square.width, square.height, bpp, x - left, y - top, radius);
+  const CastSample sample = sample_drawable(drawable, x, y, radius);
   if (sample.pixels == 0) return refuse(procedure, nothing_to_sample_refusal());
   return found(procedure, setting_for_cast(sample.cast, ANGLE_DEFAULT));
 }
@@ -61,12 +40,7 @@ GimpValueArray* run_auto(GimpProcedure* procedure, GimpRunMode, GimpImage*,
   const Refusal by_drawables = drawables_refusal(drawables);
   if (by_drawables.message) return refuse(procedure, by_drawables);
   GimpDrawable* drawable = drawables[0];
-  GeglRectangle rect = {0, 0, 0, 0};
-  if (!gimp_drawable_mask_intersect(drawable, &rect.x, &rect.y, &rect.width, &rect.height))
-    return found(procedure, setting_for_cast({0, 0}, ANGLE_DEFAULT));
-  int bpp = 0;
-  const std::vector<guchar> pixels = read_model_pixels(drawable, rect, &bpp);
-  const CastEstimate estimate = estimate_cast(pixels.data(), rect.width, rect.height, bpp);
+  const CastEstimate estimate = estimate_drawable(drawable);
   return found(procedure, setting_for_cast(estimate.cast, ANGLE_DEFAULT));
 }
 
