@@ -8,6 +8,7 @@
 
 #include "core/controls.h"
 #include "core/gimp3_dialog_texts.h"
+#include "gimp3/picker.h"
 #include "gimp3/preview.h"
 
 namespace {
@@ -96,6 +97,7 @@ bool temperature_dialog(GimpProcedure* procedure, GimpProcedureConfig* config,
                              ANGLE_CONTROL.name, EXPOSURE_CONTROL.name, nullptr);
   // The preview takes what the dialog grows by; the scales keep their height.
   for (GtkWidget* scale : scales) keep_height(scale);
+  add_neutral_controls(procedure_dialog, config, drawable, GIMP_PREVIEW(preview));
   // Every change of a value redraws the preview with the config as it then
   // stands.
   g_signal_connect_swapped(config, "notify", G_CALLBACK(gimp_preview_invalidate), preview);

@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "gimp3/picker.h"
+
+#include <string>
+
+#include "color/neutral.h"
+#include "core/controls.h"
+#include "core/neutral_controls.h"
+#include "gimp3/cast_read.h"
+#include "shell/refusals.h"
+#include "shell/remaining_cast.h"
+
+namespace {
+
+struct NeutralControls {
+  GimpProcedureConfig* config;
+  GimpDrawable* drawable;
+  GimpPreview* preview;
+  GtkWidget* picker;
+  GtkWidget* line;
+  GdkCursor* crosshair = nullptr;
+  GdkCursor* preview_cursor = nullptr;  // the preview's own, while the picker is on
+  bool applying = false;                // the config changes because of a pick
+};
+
+void free_controls(gpointer data) {
+  auto* controls = static_cast<NeutralControls*>(data);
+  if (controls->crosshair) g_object_unref(controls->crosshair);
+  if (controls->preview_cursor) g_object_unref(controls->preview_cursor);
+  delete controls;
+}
+
+// Sets the setting that removes `cast` on the config and says what is left;
+// returns the line shown.
+std::string apply_cast(NeutralControls* controls, const Cast& cast, NeutralSetting* setting) {
+  gint angle = 0;
+  g_object_get(controls->config, ANGLE_CONTROL.name, &angle, nullptr);
+  *setting = setting_for_cast(cast, angle);
+  controls->applying = true;
+  g_object_set(controls->config, TEMPERATURE_CONTROL.name, setting->temperature, ANGLE_CONTROL.name,
+               setting->angle, nullptr);
+  controls->applying = false;
+  const std::string line = remaining_cast_text(cast, *setting);
+  gtk_label_set_text(GTK_LABEL(controls->line), line.c_str());
+  return line;
+}
+
+// Any change the user makes himself leaves the line behind.
+void clear_line(NeutralControls* controls) {
+  if (!controls->applying) gtk_label_set_text(GTK_LABEL(controls->line), "");
+}
+
+void pick_at(NeutralControls* controls, int x, int y) {
+  const CastSample sample = sample_drawable(controls->drawable, x, y, RADIUS_DEFAULT);
+  if (sample.pixels == 0) {
+    const char* message = nothing_to_sample_refusal().message;
+    gtk_label_set_text(GTK_LABEL(controls->line), message);
+    g_debug("picked (%d, %d): %s", x, y, message);
+    return;
+  }
+  NeutralSetting setting;
+  const std::string line = apply_cast(controls, sample.cast, &setting);
+  g_debug("picked (%d, %d): temperature %.2f, angle %d; %s", x, y, setting.temperature,
+          setting.angle, line.c_str());
+}
+
+// The preview area draws the previewed rectangle in its middle when it is
+// larger than the rectangle (a small drawable), at its origin otherwise.
+gboolean press_in_preview(GtkWidget* area, GdkEventButton* event, NeutralControls* controls) {
+  if (event->type != GDK_BUTTON_PRESS || event->button != 1 ||
+      !gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(controls->picker)))
+    return FALSE;
+  GtkAllocation allocation;
+  gtk_widget_get_allocation(area, &allocation);
+  gint width = 0, height = 0;
+  gimp_preview_get_size(controls->preview, &width, &height);
+  const gint column = static_cast<gint>(event->x) - (allocation.width - width) / 2;
+  const gint row = static_cast<gint>(event->y) - (allocation.height - height) / 2;
+  // Taken on the preview rather than passed on to it: while picking, a
+  // press does not start scrolling.
+  if (column < 0 || row < 0 || column >= width || row >= height) return TRUE;
+  gint x = 0, y = 0;
+  gimp_preview_untransform(controls->preview, column, row, &x, &y);
+  if (x >= 0 && y >= 0 && x < gimp_drawable_get_width(controls->drawable) &&
+      y < gimp_drawable_get_height(controls->drawable))
+    pick_at(controls, x, y);
+  return TRUE;
+}
+
+void picker_toggled(GtkToggleButton* picker, NeutralControls* controls) {
+  GdkWindow* window = gtk_widget_get_window(gimp_preview_get_area(controls->preview));
+  if (!window) return;
+  if (gtk_toggle_button_get_active(picker)) {
+    if (controls->preview_cursor) g_object_unref(controls->preview_cursor);
+    controls->preview_cursor = gdk_window_get_cursor(window);
+    if (controls->preview_cursor) g_object_ref(controls->preview_cursor);
+    if (!controls->crosshair)
+      controls->crosshair =
+          gdk_cursor_new_for_display(gdk_window_get_display(window), GDK_CROSSHAIR);
+    gdk_window_set_cursor(window, controls->crosshair);
+  } else {
+    gdk_window_set_cursor(window, controls->preview_cursor);
+  }
+}
+
+void auto_clicked(GtkButton* /*button*/, NeutralControls* controls) {
+  const gint64 start = g_get_monotonic_time();
+  int width = 0, height = 0;
+  const CastEstimate estimate = estimate_drawable(controls->drawable, &width, &height);
+  NeutralSetting setting;
+  const std::string line = apply_cast(controls, estimate.cast, &setting);
+  const double milliseconds = static_cast<double>(g_get_monotonic_time() - start) / 1000;
+  g_debug("auto over %dx%d in %.0f ms: temperature %.2f, angle %d; %s", width, height, milliseconds,
+          setting.temperature, setting.angle, line.c_str());
+}
+
+}  // namespace
+
+void add_neutral_controls(GimpProcedureDialog* dialog, GimpProcedureConfig* config,
+                          GimpDrawable* drawable, GimpPreview* preview) {
+  auto* controls = new NeutralControls{config, drawable, preview, nullptr, nullptr};
+  g_object_set_data_full(G_OBJECT(dialog), "quorvant-neutral-controls", controls, free_controls);
+
+  // Beside the preview's own "Preview" check box.
+  controls->picker = gtk_toggle_button_new();
+  gtk_container_add(
+      GTK_CONTAINER(controls->picker),
+      gtk_image_new_from_icon_name(GIMP_ICON_COLOR_PICKER_GRAY, GTK_ICON_SIZE_BUTTON));
+  gimp_help_set_help_data(controls->picker, PICKER_TOOLTIP, nullptr);
+  gtk_box_pack_end(GTK_BOX(gimp_preview_get_controls(preview)), controls->picker, FALSE, FALSE, 0);
+  gtk_widget_show_all(controls->picker);
+  g_signal_connect(controls->picker, "toggled", G_CALLBACK(picker_toggled), controls);
+  g_signal_connect(gimp_preview_get_area(preview), "button-press-event",
+                   G_CALLBACK(press_in_preview), controls);
+
+  // Under the sliders: the button, then the line.
+  GtkWidget* content = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
+  GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  GtkWidget* button = gtk_button_new_with_mnemonic(AUTO_LABEL);
+  gimp_help_set_help_data(button, AUTO_TOOLTIP, nullptr);
+  gtk_box_pack_start(GTK_BOX(row), button, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(content), row, FALSE, FALSE, 0);
+  g_signal_connect(button, "clicked", G_CALLBACK(auto_clicked), controls);
+
+  controls->line = gtk_label_new("");
+  gtk_label_set_xalign(GTK_LABEL(controls->line), 0);
+  gtk_label_set_line_wrap(GTK_LABEL(controls->line), TRUE);
+  gtk_box_pack_start(GTK_BOX(content), controls->line, FALSE, FALSE, 0);
+  gtk_widget_show_all(row);
+  gtk_widget_show(controls->line);
+  g_signal_connect_swapped(config, "notify", G_CALLBACK(clear_line), controls);
+}
