@@ -26,10 +26,13 @@ constexpr int RADIUS_DEFAULT = 3;
 constexpr double REMAINING_LIMIT = 255;
 
 // The dialogs' picker toggle and Auto button. Neither touches the exposure.
+// Their mnemonics are free beside the sliders' (T, A, E), the preview's (P)
+// and the buttons' (H, R, C, O).
+constexpr char PICKER_LABEL[] = "Pick _gray";
 constexpr char PICKER_TOOLTIP[] =
     "Pick gray: click in the preview on something that should be neutral gray, and the "
     "temperature and angle are set to make it so";
-constexpr char AUTO_LABEL[] = "_Auto";
+constexpr char AUTO_LABEL[] = "A_uto";
 constexpr char AUTO_TOOLTIP[] =
     "Set the temperature and angle that remove the image's own cast, estimated from its nearly "
     "gray pixels";

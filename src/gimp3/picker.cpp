@@ -30,6 +30,11 @@ void free_controls(gpointer data) {
   delete controls;
 }
 
+void say(NeutralControls* controls, const char* text) {
+  gtk_label_set_text(GTK_LABEL(controls->line), text);
+  gtk_widget_set_visible(controls->line, *text != '\0');
+}
+
 // Sets the setting that removes `cast` on the config and says what is left;
 // returns the line shown.
 std::string apply_cast(NeutralControls* controls, const Cast& cast, NeutralSetting* setting) {
@@ -41,20 +46,20 @@ std::string apply_cast(NeutralControls* controls, const Cast& cast, NeutralSetti
                setting->angle, nullptr);
   controls->applying = false;
   const std::string line = remaining_cast_text(cast, *setting);
-  gtk_label_set_text(GTK_LABEL(controls->line), line.c_str());
+  say(controls, line.c_str());
   return line;
 }
 
 // Any change the user makes himself leaves the line behind.
 void clear_line(NeutralControls* controls) {
-  if (!controls->applying) gtk_label_set_text(GTK_LABEL(controls->line), "");
+  if (!controls->applying) say(controls, "");
 }
 
 void pick_at(NeutralControls* controls, int x, int y) {
   const CastSample sample = sample_drawable(controls->drawable, x, y, RADIUS_DEFAULT);
   if (sample.pixels == 0) {
     const char* message = nothing_to_sample_refusal().message;
-    gtk_label_set_text(GTK_LABEL(controls->line), message);
+    say(controls, message);
     g_debug("picked (%d, %d): %s", x, y, message);
     return;
   }
@@ -121,32 +126,36 @@ void add_neutral_controls(GimpProcedureDialog* dialog, GimpProcedureConfig* conf
   auto* controls = new NeutralControls{config, drawable, preview, nullptr, nullptr};
   g_object_set_data_full(G_OBJECT(dialog), "quorvant-neutral-controls", controls, free_controls);
 
-  // Beside the preview's own "Preview" check box.
+  // Beside the preview's own "Preview" check box: the picker, then Auto.
+  GtkWidget* preview_controls = gimp_preview_get_controls(preview);
+  GtkWidget* button = gtk_button_new_with_mnemonic(AUTO_LABEL);
+  gimp_help_set_help_data(button, AUTO_TOOLTIP, nullptr);
+  gtk_box_pack_end(GTK_BOX(preview_controls), button, FALSE, FALSE, 0);
+  g_signal_connect(button, "clicked", G_CALLBACK(auto_clicked), controls);
+
   controls->picker = gtk_toggle_button_new();
-  gtk_container_add(
-      GTK_CONTAINER(controls->picker),
-      gtk_image_new_from_icon_name(GIMP_ICON_COLOR_PICKER_GRAY, GTK_ICON_SIZE_BUTTON));
+  GtkWidget* inside = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+  gtk_box_pack_start(
+      GTK_BOX(inside),
+      gtk_image_new_from_icon_name(GIMP_ICON_COLOR_PICKER_GRAY, GTK_ICON_SIZE_BUTTON), FALSE, FALSE,
+      0);
+  GtkWidget* label = gtk_label_new_with_mnemonic(PICKER_LABEL);
+  gtk_label_set_mnemonic_widget(GTK_LABEL(label), controls->picker);
+  gtk_box_pack_start(GTK_BOX(inside), label, FALSE, FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(controls->picker), inside);
   gimp_help_set_help_data(controls->picker, PICKER_TOOLTIP, nullptr);
-  gtk_box_pack_end(GTK_BOX(gimp_preview_get_controls(preview)), controls->picker, FALSE, FALSE, 0);
-  gtk_widget_show_all(controls->picker);
+  gtk_box_pack_end(GTK_BOX(preview_controls), controls->picker, FALSE, FALSE, 0);
   g_signal_connect(controls->picker, "toggled", G_CALLBACK(picker_toggled), controls);
   g_signal_connect(gimp_preview_get_area(preview), "button-press-event",
                    G_CALLBACK(press_in_preview), controls);
+  gtk_widget_show_all(button);
+  gtk_widget_show_all(controls->picker);
 
-  // Under the sliders: the button, then the line.
-  GtkWidget* content = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
-  GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
-  GtkWidget* button = gtk_button_new_with_mnemonic(AUTO_LABEL);
-  gimp_help_set_help_data(button, AUTO_TOOLTIP, nullptr);
-  gtk_box_pack_start(GTK_BOX(row), button, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(content), row, FALSE, FALSE, 0);
-  g_signal_connect(button, "clicked", G_CALLBACK(auto_clicked), controls);
-
+  // Under the sliders, shown only while it has something to say.
   controls->line = gtk_label_new("");
   gtk_label_set_xalign(GTK_LABEL(controls->line), 0);
   gtk_label_set_line_wrap(GTK_LABEL(controls->line), TRUE);
-  gtk_box_pack_start(GTK_BOX(content), controls->line, FALSE, FALSE, 0);
-  gtk_widget_show_all(row);
-  gtk_widget_show(controls->line);
+  gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), controls->line,
+                     FALSE, FALSE, 0);
   g_signal_connect_swapped(config, "notify", G_CALLBACK(clear_line), controls);
 }

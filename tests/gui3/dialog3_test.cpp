@@ -21,6 +21,8 @@
 #include "fixtures.h"
 #include "gimp3_gui.h"
 #include "help_browser.h"
+#include "neutral_chart.h"
+#include "neutral_search.h"
 #include "trace_blocks.h"
 #include "x_session.h"
 
@@ -47,6 +49,22 @@ constexpr int FIRST_PREVIEW_HEIGHT = 360;
 // dialog is given once it is shown.
 constexpr int DIALOG_WIDTH = 760;
 constexpr int DIALOG_HEIGHT = 740;
+
+// The picker's chart, as wide as the photo and taller: the grey patch and
+// the green one lie below what the preview first shows, so it must be
+// scrolled to reach them.
+NeutralChart chart() { return make_neutral_chart(30, 20, 15, 19, 12, 18, 0.4, 35); }
+// Auto's layer: 24 MP of one grey with a cast the model made.
+constexpr int AUTO_WIDTH = 6000;
+constexpr int AUTO_HEIGHT = 4000;
+constexpr double AUTO_CAST_T = -0.3;
+constexpr int AUTO_CAST_ANGLE = 20;
+std::array<unsigned char, 3> auto_colour() {
+  const unsigned char grey[3] = {120, 120, 120};
+  std::array<unsigned char, 3> out{};
+  transform_pixel(grey, out.data(), make_chroma_shift(AUTO_CAST_ANGLE), AUTO_CAST_T, 0);
+  return out;
+}
 
 const char SCRIPT[] = R"SCHEME(
 (define (photo)
@@ -81,6 +99,30 @@ const char SCRIPT[] = R"SCHEME(
 (interactive-case "escaped")
 (interactive-case "help")
 
+; The picker on the chart, then Auto on a large layer of one cast grey.
+(let* ((image (gimp-file-load RUN-NONINTERACTIVE CHART))
+       (layer (vector-ref (gimp-image-get-layers image) 0)))
+  (gimp-image-clean-all image)
+  (emit "answer-picked" (car (try (lambda ()
+                                    (quorvant-temperature #:run-mode RUN-INTERACTIVE #:image image
+                                                          #:drawables (vector layer))))))
+  (save-raw image "picked")
+  (gimp-image-delete image)
+  (signal "picked.done"))
+(let* ((image (gimp-image-new AUTO_WIDTH AUTO_HEIGHT RGB))
+       (layer (gimp-layer-new image "cast" AUTO_WIDTH AUTO_HEIGHT RGB-IMAGE 100
+                              LAYER-MODE-NORMAL)))
+  (gimp-image-insert-layer image layer 0 0)
+  (gimp-context-set-foreground (list AUTO_COLOUR))
+  (gimp-drawable-fill layer FILL-FOREGROUND)
+  (gimp-image-clean-all image)
+  (emit "answer-auto" (car (try (lambda ()
+                                  (quorvant-temperature #:run-mode RUN-INTERACTIVE #:image image
+                                                        #:drawables (vector layer))))))
+  (emit "dirty-auto" (gimp-image-is-dirty image))
+  (gimp-image-delete image)
+  (signal "auto.done"))
+
 ; A script's render on a displayed image, one press of Ctrl+Z in its window
 ; (the test's), and what the undo left.
 (define (exists? path) (catch #f (close-input-port (open-input-file path)) #t))
@@ -105,9 +147,15 @@ std::string script_body() {
   replace("SELECTION_Y", std::to_string(SELECTION_Y));
   replace("SELECTION_WIDTH", std::to_string(SELECTION_WIDTH));
   replace("SELECTION_HEIGHT", std::to_string(SELECTION_HEIGHT));
+  const std::array<unsigned char, 3> colour = auto_colour();
+  replace("AUTO_COLOUR", std::to_string(colour[0]) + " " + std::to_string(colour[1]) + " " +
+                             std::to_string(colour[2]));
+  replace("AUTO_WIDTH", std::to_string(AUTO_WIDTH));
+  replace("AUTO_HEIGHT", std::to_string(AUTO_HEIGHT));
   replace("PHOTO_WIDTH", std::to_string(PHOTO_WIDTH));
   replace("PHOTO_HEIGHT", std::to_string(PHOTO_HEIGHT));
   replace("PHOTO", std::string("\"") + PHOTO + "\"");
+  replace("CHART", "(string-append qt-dir \"/chart.png\")");
   return body;
 }
 
@@ -128,6 +176,17 @@ struct Observations {
   bool grew = false;                      // the first dialog's preview drew larger once resized
   TraceBlock grown{};                     // the first rectangle it drew larger
   std::string windows;                    // the windows on the screen when Ctrl+Z was pressed
+  // The picker's dialog: the preview's rectangle before and after the
+  // wheel scrolled it, the fields after clicking the grey patch, the
+  // dialog's picture after clicking the green one; Auto's fields, and the
+  // last values before and after its Escape.
+  Dialog picked, automatic;
+  size_t blocks_before_picker = 0;  // the photo's trace blocks come first
+  TraceBlock unscrolled{}, scrolled{};
+  bool clicked = false;
+  std::array<std::string, 3> after_pick, after_auto;
+  std::string picker_shot, last_before_auto, last_after_auto;
+  std::string last_after_help;
   Gimp3GuiResult gimp;
 };
 
@@ -178,6 +237,91 @@ std::string last_values_now(const std::string& profile, bool* existed = nullptr)
   return read_file(path);
 }
 
+// The latest trace block, once the preview has had a second to settle.
+TraceBlock latest_block(const Gimp3Gui& gimp) {
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const std::vector<TraceBlock> blocks = trace_blocks(gimp3_output_so_far(gimp));
+  return blocks.empty() ? TraceBlock{} : blocks.back();
+}
+
+// Where pixel (x, y) of `expected` shows on the screen: a 16 x 16 block
+// from it matched in the screenshot. -1 when it shows nowhere.
+std::pair<int, int> on_screen(const Screenshot& shot, const Fixture& expected, int x, int y) {
+  constexpr int SIDE = 16;
+  for (int oy = 0; oy + SIDE <= shot.height; ++oy)
+    for (int ox = 0; ox + SIDE <= shot.width; ++ox) {
+      bool same = true;
+      for (int j = 0; j < SIDE && same; ++j)
+        same = std::equal(&shot.rgb[(size_t(oy + j) * shot.width + ox) * 3],
+                          &shot.rgb[(size_t(oy + j) * shot.width + ox + SIDE) * 3],
+                          &expected.bytes[(size_t(y + j) * expected.width + x) * 3]);
+      if (same) return {ox, oy};
+    }
+  return {-1, -1};
+}
+
+// The picker's dialog opens with the last values (TYPED); the wheel
+// scrolls its preview down to the chart's bottom rows, the picker clicks
+// the green patch and then the grey one, and OK renders. Then Auto in the
+// next dialog, which Escape closes.
+bool drive_picker(const XServer& x, const Gimp3Gui& gimp, Observations* seen,
+                  const std::string& profile) {
+  seen->blocks_before_picker = blocks_so_far(gimp);
+  const NeutralChart patches = chart();
+  const Fixture shown{patches.image.width, patches.image.height, 3,
+                      expected_bytes(patches.image, TYPED)};
+  std::string window;
+  seen->picked = open_dialog(x, gimp, &window);
+  if (!seen->picked.appeared) return false;
+  seen->unscrolled = latest_block(gimp);
+  const TraceBlock& before = seen->unscrolled;
+  const std::string root_shot = profile + "/screen.png";
+  run_on_display(x, "import -window root '" + root_shot + "'");
+  auto [sx, sy] = on_screen(read_screenshot(root_shot), shown, before.x, before.y);
+  if (sx >= 0) {
+    run_on_display(x, "xdotool mousemove --sync " + std::to_string(sx + before.w / 2) + " " +
+                          std::to_string(sy + before.h / 2) + " click --repeat 12 --delay 50 5");
+    seen->scrolled = latest_block(gimp);
+    // A block across four patches' corner inside the scrolled rectangle
+    // tells where the image lies on the screen now.
+    const TraceBlock& after = seen->scrolled;
+    const int corner_x = (after.x / NeutralChart::PATCH_WIDTH + 1) * NeutralChart::PATCH_WIDTH;
+    const int corner_y = (after.y / NeutralChart::PATCH_HEIGHT + 1) * NeutralChart::PATCH_HEIGHT;
+    run_on_display(x, "import -window root '" + root_shot + "'");
+    const auto [cx, cy] = on_screen(read_screenshot(root_shot), shown, corner_x - 8, corner_y - 8);
+    if (cx >= 0) {
+      const int origin_x = cx - (corner_x - 8), origin_y = cy - (corner_y - 8);
+      const auto click = [&](int column, int row) {
+        run_on_display(x, "xdotool mousemove --sync " +
+                              std::to_string(origin_x + patches.middle_x(column)) + " " +
+                              std::to_string(origin_y + patches.middle_y(row)) + " click 1");
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+      };
+      focus_window(x, window);
+      press_keys(x, "alt+g");
+      click(patches.green_column, patches.green_row);
+      seen->picker_shot = profile + "/dialog-gimp3-picker.png";
+      run_on_display(x, "import -window " + window + " '" + seen->picker_shot + "'");
+      click(patches.grey_column, patches.grey_row);
+      seen->clicked = true;
+    }
+  }
+  seen->after_pick = {read_field(x, 't'), read_field(x, 'a'), read_field(x, 'e')};
+  close_dialog(x, window, "alt+o");
+  if (!wait_for_file(profile + "/picked.done", 60)) return false;
+
+  seen->last_before_auto = last_values_now(profile);
+  seen->automatic = open_dialog(x, gimp, &window);
+  if (!seen->automatic.appeared) return false;
+  press_keys(x, "alt+u");
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  seen->after_auto = {read_field(x, 't'), read_field(x, 'a'), read_field(x, 'e')};
+  close_dialog(x, window, "Escape");
+  if (!wait_for_file(profile + "/auto.done", 120)) return false;
+  seen->last_after_auto = last_values_now(profile);
+  return true;
+}
+
 // Returns false when a dialog or a run's end did not come: GIMP is then
 // still waiting for something and must be stopped.
 bool drive(const XServer& x, const Gimp3Gui& gimp, Observations* seen, const std::string& profile,
@@ -218,6 +362,8 @@ bool drive(const XServer& x, const Gimp3Gui& gimp, Observations* seen, const std
   seen->help_opened = wait_for_opened(browser, 60);
   close_dialog(x, window, "Escape");
   if (!wait_for_file(profile + "/help.done", 60)) return false;
+  seen->last_after_help = last_values_now(profile);
+  if (!drive_picker(x, gimp, seen, profile)) return false;
 
   // The script waits for this file whatever happens, or it would never end.
   if (wait_for_file(profile + "/rendered.done", 60)) {
@@ -247,12 +393,25 @@ bool parse_last_values(const std::string& text, TemperatureVals* out) {
   return true;
 }
 
+// ImageMagick writes the chart where the script loads it.
+void write_png(const Fixture& image, const std::string& path) {
+  const std::string raw = path + ".rgb";
+  std::ofstream(raw, std::ios::binary)
+      .write(reinterpret_cast<const char*>(image.bytes.data()),
+             static_cast<std::streamsize>(image.bytes.size()));
+  const std::string command = "convert -size " + std::to_string(image.width) + "x" +
+                              std::to_string(image.height) + " -depth 8 'rgb:" + raw + "' '" +
+                              path + "'";
+  if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
+}
+
 class Dialog3 : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     seen = new Observations;
     const StubBrowser browser = install_stub_browser(make_temp_dir("quorvant-browser"));
     profile = make_gui3_profile();
+    write_png(chart().image, profile + "/chart.png");
     const XServer x = start_xvfb(SCREEN);
     const int window_manager = start_window_manager(x);
     const Gimp3Gui gimp = start_gimp3_gui(script_body(), x.display, profile);
@@ -329,12 +488,17 @@ TEST_F(Dialog3, EscapeChangesNothingAndStoresNothing) {
 
 TEST_F(Dialog3, PreviewRedrawsTraceTheVisibleRectangle) {
   size_t whole = 0, previews = 0;
-  for (const TraceBlock& b : trace_blocks(seen->gimp.output)) {
-    EXPECT_EQ(b.channels, PHOTO_BPP);
+  const std::vector<TraceBlock> blocks = trace_blocks(seen->gimp.output);
+  ASSERT_GT(seen->blocks_before_picker, 0u);
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    const TraceBlock& b = blocks[i];
     if (b.x == 0 && b.y == 0 && b.w == PHOTO_WIDTH && b.h == PHOTO_HEIGHT) {
       ++whole;
       continue;
     }
+    // The photo's previews; the chart's and Auto's layer are other sizes.
+    if (i >= seen->blocks_before_picker) continue;
+    EXPECT_EQ(b.channels, PHOTO_BPP);
     ++previews;
     EXPECT_GE(b.x, 0);
     EXPECT_GE(b.y, 0);
@@ -452,7 +616,74 @@ TEST_F(Dialog3, HelpButtonOpensTheInstalledPage) {
   EXPECT_TRUE(opened_our_page(seen->help_opened, gui3_plugin_folder(profile)))
       << "the browser was asked to open \"" << seen->help_opened << "\"";
   EXPECT_EQ(raw("help").bytes, raw("before").bytes);
-  EXPECT_EQ(seen->last_after_escaped, last_values_now(profile));
+  EXPECT_EQ(seen->last_after_escaped, seen->last_after_help);
+}
+
+// What the fields show for a searched setting, at the dialog's digits.
+std::array<std::string, 3> fields_for(const Searched& setting, int exposure) {
+  char temperature[16];
+  std::snprintf(temperature, sizeof temperature, "%.2f", setting.hundredths / 100.0);
+  return {temperature, std::to_string(setting.angle), std::to_string(exposure)};
+}
+
+TEST_F(Dialog3, PickerSetsWhatMakesTheClickedPointGreyWhereverThePreviewIsScrolled) {
+  ASSERT_TRUE(seen->picked.appeared);
+  // The wheel moved the preview well past a patch's height.
+  EXPECT_GE(seen->scrolled.y, seen->unscrolled.y + 2 * NeutralChart::PATCH_HEIGHT)
+      << seen->unscrolled.y << " -> " << seen->scrolled.y;
+  ASSERT_TRUE(seen->clicked) << "the chart was not found on the screen";
+  const NeutralChart patches = chart();
+  const PatchCast green = patch_cast(patches, patches.green_column, patches.green_row);
+  const Searched after_green = brute_force(green.u, green.v, TYPED.angle);
+  const PatchCast grey = patch_cast(patches, patches.grey_column, patches.grey_row);
+  const Searched expected = brute_force(grey.u, grey.v, after_green.angle);
+  // The exposure stays as it was.
+  EXPECT_EQ(seen->after_pick, fields_for(expected, TYPED.exposure));
+  // Each click read the pixels under it, in the layer's coordinates.
+  const std::string at_grey = "picked (" + std::to_string(patches.middle_x(patches.grey_column)) +
+                              ", " + std::to_string(patches.middle_y(patches.grey_row)) + ")";
+  EXPECT_NE(seen->gimp.errors.find(at_grey), std::string::npos) << seen->gimp.errors;
+  // OK renders what the fields show.
+  EXPECT_EQ(one("answer-picked"), "ok");
+  const TemperatureVals picked = {expected.hundredths / 100.0, expected.angle, TYPED.exposure};
+  const std::string bytes = read_file(profile + "/picked.raw");
+  EXPECT_TRUE(std::vector<unsigned char>(bytes.begin(), bytes.end()) ==
+              expected_bytes(patches.image, picked));
+  std::cout << "picker screenshot: " << seen->picker_shot << "\n";
+}
+
+TEST_F(Dialog3, PickerSaysWhatRemainsOfACastNoAngleReaches) {
+  ASSERT_TRUE(seen->clicked);
+  const NeutralChart patches = chart();
+  const PatchCast green = patch_cast(patches, patches.green_column, patches.green_row);
+  const Searched best = brute_force(green.u, green.v, TYPED.angle);
+  ASSERT_GT(best.left, 1);
+  char line[160];
+  std::snprintf(line, sizeof line,
+                "picked (%d, %d): temperature %.2f, angle %d; a green cast of %ld levels "
+                "remains: the angle cannot reach it",
+                patches.middle_x(patches.green_column), patches.middle_y(patches.green_row),
+                best.hundredths / 100.0, best.angle, std::lround(best.left));
+  EXPECT_NE(seen->gimp.errors.find(line), std::string::npos) << line << "\n" << seen->gimp.errors;
+}
+
+TEST_F(Dialog3, AutoSetsWhatRemovesTheImagesCastAndEscapeKeepsNothing) {
+  ASSERT_TRUE(seen->automatic.appeared);
+  const std::array<unsigned char, 3> colour = auto_colour();
+  const double y = KR * colour[0] + KG * colour[1] + KB * colour[2];
+  const NeutralChart patches = chart();
+  const PatchCast green = patch_cast(patches, patches.green_column, patches.green_row);
+  const PatchCast grey = patch_cast(patches, patches.grey_column, patches.grey_row);
+  const int picked_angle =
+      brute_force(grey.u, grey.v, brute_force(green.u, green.v, TYPED.angle).angle).angle;
+  const Searched expected = brute_force(colour[2] - y, colour[0] - y, picked_angle);
+  EXPECT_EQ(seen->after_auto, fields_for(expected, TYPED.exposure));
+  EXPECT_EQ(one("dirty-auto"), "#f");
+  EXPECT_EQ(seen->last_after_auto, seen->last_before_auto);
+  std::smatch timing;
+  const std::regex auto_line("auto over 6000x4000 in [0-9]+ ms");
+  ASSERT_TRUE(std::regex_search(seen->gimp.errors, timing, auto_line)) << seen->gimp.errors;
+  std::cout << "Auto on a 24 MP layer: " << timing[0] << "\n";
 }
 
 }  // namespace
