@@ -29,3 +29,29 @@ struct RunRequest {
 // array), an unknown run mode, or a non-interactive call without exactly six
 // arguments or with a setting outside its range (NaN included).
 GimpPDBStatusType check_arguments(gint nparams, const GimpParam* params, RunRequest* request);
+
+// The two finders, quorvant-temperature-neutral (run mode, image, drawable,
+// x, y, radius) and quorvant-temperature-auto (run mode, image, drawable).
+// They have no dialog and remember nothing, so every run mode takes every
+// argument.
+enum FinderArgumentIndex {
+  FINDER_ARG_X = 3,
+  FINDER_ARG_Y = 4,
+  FINDER_ARG_RADIUS = 5,
+  NEUTRAL_ARGUMENT_COUNT = 6,
+  AUTO_ARGUMENT_COUNT = 3
+};
+
+struct FinderRequest {
+  gint32 drawable_id;
+  gint32 x, y, radius;  // the neutral point; unset for auto
+};
+
+// GIMP_PDB_SUCCESS and a filled request, or GIMP_PDB_CALLING_ERROR for a
+// count other than the procedure's, an unknown run mode or a radius
+// outside RADIUS_MIN..RADIUS_MAX. A point outside the drawable is for the
+// caller to refuse, with words: only GIMP knows the drawable's size.
+GimpPDBStatusType check_neutral_arguments(gint nparams, const GimpParam* params,
+                                          FinderRequest* request);
+GimpPDBStatusType check_auto_arguments(gint nparams, const GimpParam* params,
+                                       FinderRequest* request);

@@ -8,6 +8,7 @@
 #include "core/controls.h"
 #include "gimp2/args.h"
 #include "gimp2/help.h"
+#include "gimp2/neutral.h"
 
 namespace {
 
@@ -42,5 +43,6 @@ void query() {
                          PROCEDURE_COPYRIGHT, PROCEDURE_DATE, MENU_LABEL, IMAGE_TYPES, GIMP_PLUGIN,
                          ARGUMENT_COUNT, 0, arguments, nullptr);
   gimp_plugin_menu_register(PLUG_IN_PROC, MENU_PATH);
+  register_finders();
   register_help_pages();
 }

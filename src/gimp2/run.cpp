@@ -3,13 +3,15 @@
 
 #include <libgimp/gimpui.h>
 
+#include "core/neutral_controls.h"
 #include "core/settings.h"
 #include "gimp2/args.h"
 #include "gimp2/dialog.h"
+#include "gimp2/neutral.h"
+#include "gimp2/refuse.h"
 #include "gimp2/region.h"
 #include "gimp2/remembered.h"
 #include "shell/display.h"
-#include "shell/refusals.h"
 
 namespace {
 
@@ -17,41 +19,11 @@ namespace {
 // uses. Starts with the defaults.
 TemperatureVals vals = DEFAULT_VALS;
 
-// The status, and for a refusal that has words for it, a message. GimpParam
-// holds a non-const string: the message is copied into an array of ours.
-GimpParam return_values[2];
+// The status, then a message for a refusal that has words for it, or the
+// four values a finder returns. GimpParam holds a non-const string: the
+// message is copied into an array of ours.
+GimpParam return_values[1 + FINDER_RETURN_COUNT];
 gchar return_message[512];
-
-struct Outcome {
-  GimpPDBStatusType status;
-  const char* message;  // static text or nullptr
-};
-
-Outcome outcome_of(const Refusal& refusal) {
-  switch (refusal.status) {
-    case RefusalStatus::CallingError:
-      return {GIMP_PDB_CALLING_ERROR, refusal.message};
-    case RefusalStatus::ExecutionError:
-      return {GIMP_PDB_EXECUTION_ERROR, refusal.message};
-    case RefusalStatus::None:
-      break;
-  }
-  return {GIMP_PDB_SUCCESS, nullptr};
-}
-
-DrawableFacts facts_of(gint32 drawable_id) {
-  DrawableFacts facts{};
-  facts.exists = gimp_item_is_valid(drawable_id) && gimp_item_is_drawable(drawable_id);
-  if (!facts.exists) return facts;
-  facts.is_layer_mask = gimp_item_is_layer_mask(drawable_id);
-  facts.is_channel = gimp_item_is_channel(drawable_id);
-  facts.is_group = gimp_item_is_group(drawable_id);
-  facts.is_gray = gimp_drawable_is_gray(drawable_id);
-  facts.is_indexed = gimp_drawable_is_indexed(drawable_id);
-  facts.is_rgb = gimp_drawable_is_rgb(drawable_id);
-  facts.bytes_per_pixel = gimp_drawable_bpp(drawable_id);
-  return facts;
-}
 
 bool gtk_opens_display() { return gtk_init_check(nullptr, nullptr); }
 
@@ -84,15 +56,7 @@ Outcome run_on_drawable(const RunRequest& request) {
   return {GIMP_PDB_SUCCESS, nullptr};
 }
 
-}  // namespace
-
-void run(const gchar* /*name: one procedure only*/, gint nparams, const GimpParam* params,
-         gint* nreturn_vals, GimpParam** return_vals) {
-  *nreturn_vals = 1;
-  *return_vals = return_values;
-  return_values[0].type = GIMP_PDB_STATUS;
-  return_values[0].data.d_status = GIMP_PDB_SUCCESS;
-
+Outcome run_main(gint nparams, const GimpParam* params) {
   RunRequest request{};
   // Refusals of the arguments themselves stay bare; those of the drawable
   // say why.
@@ -100,6 +64,29 @@ void run(const gchar* /*name: one procedure only*/, gint nparams, const GimpPara
   if (outcome.status == GIMP_PDB_SUCCESS)
     outcome = outcome_of(drawable_refusal(facts_of(request.drawable_id)));
   if (outcome.status == GIMP_PDB_SUCCESS) outcome = run_on_drawable(request);
+  return outcome;
+}
+
+}  // namespace
+
+void run(const gchar* name, gint nparams, const GimpParam* params, gint* nreturn_vals,
+         GimpParam** return_vals) {
+  *nreturn_vals = 1;
+  *return_vals = return_values;
+  return_values[0].type = GIMP_PDB_STATUS;
+
+  const bool neutral = g_strcmp0(name, NEUTRAL_PROC) == 0;
+  Outcome outcome{GIMP_PDB_SUCCESS, nullptr};
+  if (neutral || g_strcmp0(name, AUTO_PROC) == 0) {
+    const FinderResult found = neutral ? run_neutral(nparams, params) : run_auto(nparams, params);
+    outcome = found.outcome;
+    if (outcome.status == GIMP_PDB_SUCCESS) {
+      *nreturn_vals = 1 + FINDER_RETURN_COUNT;
+      fill_finder_values(found.setting, &return_values[1]);
+    }
+  } else {
+    outcome = run_main(nparams, params);
+  }
   return_values[0].data.d_status = outcome.status;
   if (outcome.message) {
     *nreturn_vals = 2;

@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Scripted runs inside a real GIMP 2.10: registration, non-interactive and
-// last-values runs, refusals, selection bounds, trace and remembered settings.
-// Every case runs in one GIMP session, started once for the suite.
+// last-values runs, refusals, selection bounds, trace and remembered settings;
+// the two finders, quorvant-temperature-neutral and -auto. Every case runs in one GIMP session,
+// started once for the suite.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <set>
 #include <sstream>
 
+#include "color/transform.h"
 #include "fixtures.h"
 #include "gimp_session.h"
+#include "neutral_search.h"
 
 namespace {
 
@@ -164,6 +168,178 @@ std::string refusal_case(const Refusal& r) {
   return c.str();
 }
 
+// The finders. A 12 x 9 layer of greys from 90 to 160, each column cast by
+// the model at its own temperature and each row at its own angle, so that
+// every square has a cast of its own; with a white and a black pixel the
+// sample must leave out.
+constexpr int CAST_WIDTH = 12, CAST_HEIGHT = 9;
+unsigned char cast_level(int level, double temperature, int angle, int channel) {
+  const unsigned char grey[3] = {static_cast<unsigned char>(level),
+                                 static_cast<unsigned char>(level),
+                                 static_cast<unsigned char>(level)};
+  unsigned char cast[3];
+  transform_pixel(grey, cast, make_chroma_shift(angle), temperature, 0);
+  return cast[channel];
+}
+Fixture cast_greys() {
+  Fixture f{CAST_WIDTH, CAST_HEIGHT, 3, {}};
+  for (int row = 0; row < CAST_HEIGHT; ++row)
+    for (int column = 0; column < CAST_WIDTH; ++column)
+      for (int c = 0; c < 3; ++c)
+        f.bytes.push_back(
+            cast_level(90 + 10 * ((column + 2 * row) % 8), 0.1 * (column - 5), 20 + 7 * row, c));
+  for (int c = 0; c < 3; ++c) f.bytes[c] = 255, f.bytes[(CAST_WIDTH + 2) * 3 + c] = 0;
+  return f;
+}
+const Fixture CAST_GREYS = cast_greys();
+// A green cast: off every direction the angles offer.
+const Fixture GREEN_PATCH = {5, 4, 3, [] {
+                               std::vector<unsigned char> b;
+                               for (int i = 0; i < 5 * 4; ++i) b.insert(b.end(), {100, 130, 100});
+                               return b;
+                             }()};
+const Fixture WHITE_PATCH = {4, 3, 3, std::vector<unsigned char>(4 * 3 * 3, 255)};
+
+struct NeutralPoint {
+  std::string name;
+  int x, y, radius;
+};
+// Inside, at a corner (the square cut to the layer, the white and black
+// pixels in it), the whole layer, one pixel.
+const std::vector<NeutralPoint> NEUTRAL_POINTS = {{"neutral-middle", 5, 4, 3},
+                                                  {"neutral-corner", 1, 1, 3},
+                                                  {"neutral-whole", 6, 4, 50},
+                                                  {"neutral-one-pixel", 7, 2, 0}};
+
+// Auto on a layer of one grey cast by the model at CAST_T, CAST_A, and over
+// a selection of cast greys in a red layer: reading outside the
+// selection bounds would find red. Larger than 256 x 256, so the estimate
+// takes every other row, across several tile rows.
+constexpr double CAST_T = 0.6;
+constexpr int CAST_A = 40;
+constexpr double AUTO_T = -0.45;
+constexpr int AUTO_A = 63;
+
+const Fixture CAST_GREY = {6, 5, 3, [] {
+                             std::vector<unsigned char> b;
+                             for (int i = 0; i < 6 * 5; ++i)
+                               for (int c = 0; c < 3; ++c)
+                                 b.push_back(cast_level(128, CAST_T, CAST_A, c));
+                             return b;
+                           }()};
+
+struct FinderRefusal {
+  std::string name;
+  std::string call;      // a Scheme call over image and layer (the cast greys)
+  std::string expected;  // words the error carries; empty: the bare calling error
+};
+const char OUTSIDE[] = "The neutral point lies outside the drawable.";
+const std::vector<FinderRefusal>& finder_refusals() {
+  static const std::vector<FinderRefusal> list = {
+      {"neutral-outside-right",
+       "(quorvant-temperature-neutral RUN-NONINTERACTIVE image layer 12 4 3)", OUTSIDE},
+      {"neutral-outside-below",
+       "(quorvant-temperature-neutral RUN-NONINTERACTIVE image layer 3 9 3)", OUTSIDE},
+      {"neutral-outside-left",
+       "(quorvant-temperature-neutral RUN-NONINTERACTIVE image layer -1 0 3)", OUTSIDE},
+      {"neutral-radius-above",
+       "(quorvant-temperature-neutral RUN-NONINTERACTIVE image layer 5 4 51)", ""},
+      {"neutral-radius-below",
+       "(quorvant-temperature-neutral RUN-NONINTERACTIVE image layer 5 4 -1)", ""},
+      {"neutral-gray",
+       "(quorvant-temperature-neutral RUN-NONINTERACTIVE image (gray-layer image) 1 1 3)",
+       GRAY_MESSAGE},
+      {"auto-gray", "(quorvant-temperature-auto RUN-NONINTERACTIVE image (gray-layer image))",
+       GRAY_MESSAGE},
+      {"neutral-channel",
+       "(quorvant-temperature-neutral RUN-NONINTERACTIVE image (new-channel image) 1 1 3)",
+       "Color temperature works on layers; the selected drawable is a channel."},
+      {"auto-mask", "(quorvant-temperature-auto RUN-NONINTERACTIVE image (new-mask layer))",
+       "Color temperature works on layers; the selected drawable is a layer mask."},
+      {"auto-group",
+       "(quorvant-temperature-auto RUN-NONINTERACTIVE image (group-around image layer))",
+       "Color temperature works on single layers; the selected layer is a layer group."},
+      {"neutral-indexed",
+       "(quorvant-temperature-neutral RUN-NONINTERACTIVE image (indexed-layer image layer) 1 1 3)",
+       "Color temperature works on RGB layers; the selected layer is indexed."},
+      {"auto-missing-drawable", "(quorvant-temperature-auto RUN-NONINTERACTIVE image 99999)",
+       "Procedure 'quorvant-temperature-auto' has been called with"},
+  };
+  return list;
+}
+
+// Emits `key` and the finder's four values, or "raised" and the error's text.
+const char FINDER_HELPERS[] = R"SCHEME(
+(define qt-finder-error "")
+(define (emit-found key thunk)
+  (set! qt-finder-error "")
+  (set! *error-hook* (lambda x (set! qt-finder-error (car x)) (apply throw x)))
+  (let ((answer (catch "raised" (thunk))))
+    (set! *error-hook* throw)
+    (if (equal? answer "raised")
+        (emit key "raised" qt-finder-error)
+        (apply emit key "found" answer))))
+)SCHEME";
+
+std::string finder_script() {
+  std::ostringstream s;
+  s << FINDER_HELPERS;
+  s << "(emit \"info-neutral\" (gimp-procedural-db-proc-info \"quorvant-temperature-neutral\"))\n"
+    << "(emit \"info-auto\" (gimp-procedural-db-proc-info \"quorvant-temperature-auto\"))\n"
+    << "(let loop ((i 0)) (if (< i 4) (begin (emit \"finder-value\" "
+       "(gimp-procedural-db-proc-val \"quorvant-temperature-auto\" i)) (loop (+ i 1)))))\n"
+    << "(let loop ((i 3)) (if (< i 6) (begin (emit \"neutral-arg\" "
+       "(gimp-procedural-db-proc-arg \"quorvant-temperature-neutral\" i)) (loop (+ i 1)))))\n";
+  s << "(let* ((made " << make_layer(CAST_GREYS) << ") (image (car made)) (layer (cadr made)))\n";
+  for (const NeutralPoint& p : NEUTRAL_POINTS)
+    s << "  (emit-found \"" << p.name << "\" (lambda () (quorvant-temperature-neutral "
+      << "RUN-NONINTERACTIVE image layer " << p.x << " " << p.y << " " << p.radius << ")))\n";
+  s << "  (emit \"finders-dirty\" (car (gimp-image-is-dirty image)))\n"
+    << "  (emit-pixels \"finders-after\" layer)\n"
+    << "  (gimp-image-delete image))\n";
+  s << "(let* ((made " << make_layer(GREEN_PATCH) << ") (image (car made)) (layer (cadr made)))\n"
+    << "  (emit-found \"neutral-green\" (lambda () (quorvant-temperature-neutral "
+       "RUN-NONINTERACTIVE image layer 2 2 3)))\n"
+    << "  (gimp-image-delete image))\n";
+  s << "(let* ((made " << make_layer(WHITE_PATCH) << ") (image (car made)) (layer (cadr made)))\n"
+    << "  (emit-found \"neutral-clipped\" (lambda () (quorvant-temperature-neutral "
+       "RUN-NONINTERACTIVE image layer 1 1 3)))\n"
+    << "  (emit \"clipped-dirty\" (car (gimp-image-is-dirty image)))\n"
+    << "  (gimp-image-delete image))\n";
+  s << "(let* ((made " << make_layer(CAST_GREY) << ") (image (car made)) (layer (cadr made)))\n"
+    << "  (emit-found \"auto-cast-grey\" (lambda () (quorvant-temperature-auto "
+       "RUN-NONINTERACTIVE image layer)))\n"
+    << "  (gimp-image-delete image))\n";
+  // Auto over a selection: stripes of three cast greys in a red layer.
+  s << "(let* ((image (car (gimp-image-new 420 330 RGB)))\n"
+    << "       (layer (car (gimp-layer-new image 420 330 RGB-IMAGE \"auto\" 100 "
+       "LAYER-MODE-NORMAL))))\n"
+    << "  (gimp-image-insert-layer image layer 0 0)\n"
+    << "  (gimp-context-set-foreground '(220 40 40))\n"
+    << "  (gimp-drawable-fill layer FILL-FOREGROUND)\n";
+  const int levels[] = {80, 128, 170};
+  for (int i = 0; i < 3; ++i) {
+    s << "  (gimp-image-select-rectangle image CHANNEL-OP-REPLACE " << 50 + 100 * i
+      << " 40 100 240)\n  (gimp-context-set-foreground '(";
+    for (int c = 0; c < 3; ++c)
+      s << (c ? " " : "") << int(cast_level(levels[i], AUTO_T, AUTO_A, c));
+    s << "))\n  (gimp-edit-fill layer FILL-FOREGROUND)\n";
+  }
+  s << "  (gimp-image-select-rectangle image CHANNEL-OP-REPLACE 50 40 300 240)\n"
+    << "  (gimp-image-clean-all image)\n"
+    << "  (emit-found \"auto-selection\" (lambda () (quorvant-temperature-auto "
+       "RUN-NONINTERACTIVE image layer)))\n"
+    << "  (emit \"auto-dirty\" (car (gimp-image-is-dirty image)))\n"
+    << "  (gimp-image-delete image))\n";
+  for (const FinderRefusal& r : finder_refusals())
+    s << "(let* ((made " << make_layer(CAST_GREYS)
+      << ") (image (car made)) (layer (cadr made)))\n  (emit-found \"" << r.name << "\" (lambda () "
+      << r.call << "))\n  (emit \"dirty-" << r.name
+      << "\" (car (gimp-image-is-dirty image)))\n  (emit-pixels \"after-" << r.name
+      << "\" layer)\n  (gimp-image-delete image))\n";
+  return s.str();
+}
+
 std::string build_script() {
   std::string s = DRAWABLE_BUILDERS;
   s += R"SCHEME(
@@ -245,6 +421,7 @@ std::string build_script() {
                 "  (emit \"message-interactive-headless\" qt-error-text)\n"
                 "  (emit \"dirty-interactive-headless\" (car (gimp-image-is-dirty image)))");
   s += "(set! *error-hook* throw)\n";
+  s += finder_script();
   return s;
 }
 
@@ -399,6 +576,128 @@ TEST_F(ScriptedRuns, NonInteractiveRunStoresNothing) {
   std::string stored = one("stored");
   stored.erase(0, stored.find('(') + 1);  // "#(b0 b1 ...)"
   EXPECT_EQ(parse_bytes(stored), stored_block(SEEDED));
+}
+
+// What a finder emitted: "found" and its four values, or "raised" and the
+// error's text.
+struct Answer {
+  std::string outcome;
+  double temperature = 0, remaining_u = 0, remaining_v = 0;
+  int angle = 0;
+  std::string error;
+};
+Answer answer_of(const std::string& line) {
+  Answer a;
+  std::istringstream in(line);
+  in >> a.outcome;
+  if (a.outcome == "found")
+    in >> a.temperature >> a.angle >> a.remaining_u >> a.remaining_v;
+  else
+    std::getline(in, a.error);
+  return a;
+}
+
+TEST_F(ScriptedRuns, RegistersTheFindersWithTheirArgumentsAndValues) {
+  // Blurb, help and attribution, then: a plug-in, 6 (3) arguments, 4 values.
+  EXPECT_NE(one("info-neutral").find(" 1 6 4)"), std::string::npos) << one("info-neutral");
+  EXPECT_EQ(one("info-neutral")
+                .rfind("(The temperature and angle that make the pixels around a "
+                       "point grey ",
+                       0),
+            0u)
+      << one("info-neutral");
+  EXPECT_NE(one("info-auto").find(" 1 3 4)"), std::string::npos) << one("info-auto");
+  const std::vector<std::string> values = session->emitted["finder-value"];
+  ASSERT_EQ(values.size(), 4u);
+  EXPECT_EQ(values[0].rfind("(3 temperature ", 0), 0u) << values[0];
+  EXPECT_EQ(values[1].rfind("(0 angle ", 0), 0u) << values[1];
+  EXPECT_EQ(values[2].rfind("(3 remaining-u ", 0), 0u) << values[2];
+  EXPECT_EQ(values[3].rfind("(3 remaining-v ", 0), 0u) << values[3];
+  const std::vector<std::string> arguments = session->emitted["neutral-arg"];
+  ASSERT_EQ(arguments.size(), 3u);
+  EXPECT_EQ(arguments[0].rfind("(0 x ", 0), 0u) << arguments[0];
+  EXPECT_EQ(arguments[1].rfind("(0 y ", 0), 0u) << arguments[1];
+  EXPECT_EQ(arguments[2].rfind("(0 radius ", 0), 0u) << arguments[2];
+}
+
+// Each point's expected setting is searched over the whole grid from the
+// mean the test takes of the fixture's bytes itself.
+TEST_F(ScriptedRuns, NeutralReturnsTheSettingThatMakesThePointGrey) {
+  for (const NeutralPoint& p : NEUTRAL_POINTS) {
+    SCOPED_TRACE(p.name);
+    const ExpectedCast cast =
+        mean_cast(CAST_GREYS.bytes, CAST_WIDTH, CAST_HEIGHT, 3, p.x, p.y, p.radius);
+    ASSERT_GT(cast.pixels, 0);
+    const ExpectedSetting want = brute_force_setting(cast.u, cast.v, ANGLE_DEFAULT);
+    const Answer got = answer_of(one(p.name));
+    ASSERT_EQ(got.outcome, "found") << got.error;
+    EXPECT_NEAR(got.temperature, want.temperature(), 1e-9);
+    EXPECT_EQ(got.angle, want.angle);
+    EXPECT_NEAR(got.remaining_u, want.remaining_u, 1e-4);
+    EXPECT_NEAR(got.remaining_v, want.remaining_v, 1e-4);
+  }
+  // The corner's square is cut to the layer and leaves the clipped pixels
+  // out; the squares differ.
+  EXPECT_EQ(mean_cast(CAST_GREYS.bytes, CAST_WIDTH, CAST_HEIGHT, 3, 1, 1, 3).pixels, 5 * 5 - 2);
+  std::set<std::string> answers;
+  for (const NeutralPoint& p : NEUTRAL_POINTS) answers.insert(one(p.name));
+  EXPECT_EQ(answers.size(), NEUTRAL_POINTS.size());
+}
+
+TEST_F(ScriptedRuns, NeutralOnAGreenPatchReturnsWhatTheAnglesCannotRemove) {
+  const ExpectedCast cast = mean_cast(GREEN_PATCH.bytes, 5, 4, 3, 2, 2, 3);
+  const ExpectedSetting want = brute_force_setting(cast.u, cast.v, ANGLE_DEFAULT);
+  const Answer got = answer_of(one("neutral-green"));
+  ASSERT_EQ(got.outcome, "found") << got.error;
+  EXPECT_NEAR(got.temperature, want.temperature(), 1e-9);
+  EXPECT_EQ(got.angle, want.angle);
+  EXPECT_NEAR(got.remaining_u, want.remaining_u, 1e-4);
+  EXPECT_NEAR(got.remaining_v, want.remaining_v, 1e-4);
+  EXPECT_GT(std::hypot(got.remaining_u, got.remaining_v), 5);
+}
+
+TEST_F(ScriptedRuns, AutoRemovesTheCastOfTheSelectionBounds) {
+  for (const auto& [key, t, a] : {std::make_tuple("auto-cast-grey", CAST_T, CAST_A),
+                                  std::make_tuple("auto-selection", AUTO_T, AUTO_A)}) {
+    SCOPED_TRACE(key);
+    const Answer got = answer_of(one(key));
+    ASSERT_EQ(got.outcome, "found") << got.error;
+    EXPECT_NEAR(got.temperature, -t, 0.0100001);
+    EXPECT_NEAR(got.angle, a, 1);
+    EXPECT_LT(std::hypot(got.remaining_u, got.remaining_v), 0.5);
+  }
+  EXPECT_EQ(one("auto-dirty"), "0");
+}
+
+TEST_F(ScriptedRuns, FindersChangeNothing) {
+  EXPECT_EQ(one("finders-dirty"), "0");
+  EXPECT_EQ(pixels("finders-after"), CAST_GREYS.bytes);
+  EXPECT_EQ(one("clipped-dirty"), "0");
+}
+
+TEST_F(ScriptedRuns, FindersRefuseWhatTheyCannotRead) {
+  const Answer clipped = answer_of(one("neutral-clipped"));
+  EXPECT_EQ(clipped.outcome, "raised");
+  EXPECT_NE(clipped.error.find("Every pixel around the neutral point is clipped: there is no "
+                               "colour to read there, and nothing was changed."),
+            std::string::npos)
+      << clipped.error;
+  for (const FinderRefusal& r : finder_refusals()) {
+    SCOPED_TRACE(r.name);
+    const Answer got = answer_of(one(r.name));
+    EXPECT_EQ(got.outcome, "raised");
+    if (r.expected.empty()) {
+      EXPECT_NE(got.error.find("invalid input arguments"), std::string::npos) << got.error;
+      EXPECT_EQ(got.error.find("Color temperature"), std::string::npos) << got.error;
+    } else {
+      EXPECT_NE(got.error.find(r.expected), std::string::npos) << got.error;
+    }
+    EXPECT_EQ(one("dirty-" + r.name), "0");
+    // The indexed case converts the image, and so the layer's bytes, first.
+    if (r.name != "neutral-indexed") {
+      EXPECT_EQ(pixels("after-" + r.name), CAST_GREYS.bytes);
+    }
+  }
 }
 
 }  // namespace

@@ -187,6 +187,7 @@ struct Observations {
   std::array<std::string, 3> after_pick, after_auto;
   std::string picker_shot, last_before_auto, last_after_auto;
   std::string last_after_help;
+  std::string stopped_at;  // the wait that timed out, when one did
   Gimp3GuiResult gimp;
 };
 
@@ -237,6 +238,12 @@ std::string last_values_now(const std::string& profile, bool* existed = nullptr)
   return read_file(path);
 }
 
+// Notes where the drive stopped waiting, for the report.
+bool stopped(Observations* seen, const std::string& at) {
+  seen->stopped_at = at;
+  return false;
+}
+
 // The latest trace block, once the preview has had a second to settle.
 TraceBlock latest_block(const Gimp3Gui& gimp) {
   std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -272,7 +279,7 @@ bool drive_picker(const XServer& x, const Gimp3Gui& gimp, Observations* seen,
                       expected_bytes(patches.image, TYPED)};
   std::string window;
   seen->picked = open_dialog(x, gimp, &window);
-  if (!seen->picked.appeared) return false;
+  if (!seen->picked.appeared) return stopped(seen, "the picker's dialog");
   seen->unscrolled = latest_block(gimp);
   const TraceBlock& before = seen->unscrolled;
   const std::string root_shot = profile + "/screen.png";
@@ -308,16 +315,16 @@ bool drive_picker(const XServer& x, const Gimp3Gui& gimp, Observations* seen,
   }
   seen->after_pick = {read_field(x, 't'), read_field(x, 'a'), read_field(x, 'e')};
   close_dialog(x, window, "alt+o");
-  if (!wait_for_file(profile + "/picked.done", 60)) return false;
+  if (!wait_for_file(profile + "/picked.done", 60)) return stopped(seen, "picked.done");
 
   seen->last_before_auto = last_values_now(profile);
   seen->automatic = open_dialog(x, gimp, &window);
-  if (!seen->automatic.appeared) return false;
+  if (!seen->automatic.appeared) return stopped(seen, "Auto's dialog");
   press_keys(x, "alt+u");
   std::this_thread::sleep_for(std::chrono::seconds(2));
   seen->after_auto = {read_field(x, 't'), read_field(x, 'a'), read_field(x, 'e')};
   close_dialog(x, window, "Escape");
-  if (!wait_for_file(profile + "/auto.done", 120)) return false;
+  if (!wait_for_file(profile + "/auto.done", 120)) return stopped(seen, "auto.done");
   seen->last_after_auto = last_values_now(profile);
   return true;
 }
@@ -328,7 +335,7 @@ bool drive(const XServer& x, const Gimp3Gui& gimp, Observations* seen, const std
            const StubBrowser& browser) {
   std::string window;
   seen->confirmed = open_dialog(x, gimp, &window);
-  if (!seen->confirmed.appeared) return false;
+  if (!seen->confirmed.appeared) return stopped(seen, "the first dialog");
   const TraceBlock first = seen->confirmed.first;
   seen->grew = wait_for_block(
       gimp, 0, [&first](const TraceBlock& b) { return b.w > first.w && b.h > first.h; },
@@ -345,23 +352,23 @@ bool drive(const XServer& x, const Gimp3Gui& gimp, Observations* seen, const std
   seen->screenshot = profile + "/dialog-gimp3.png";
   run_on_display(x, "import -window " + window + " '" + seen->screenshot + "'");
   close_dialog(x, window, "alt+o");
-  if (!wait_for_file(profile + "/confirmed.done", 60)) return false;
+  if (!wait_for_file(profile + "/confirmed.done", 60)) return stopped(seen, "confirmed.done");
   seen->last_after_confirmed = last_values_now(profile, &seen->last_existed_after_confirmed);
 
   seen->escaped = open_dialog(x, gimp, &window);
-  if (!seen->escaped.appeared) return false;
+  if (!seen->escaped.appeared) return stopped(seen, "the escaped dialog");
   type_field(x, 't', "0.9");
   type_field(x, 'e', "25");
   close_dialog(x, window, "Escape");
-  if (!wait_for_file(profile + "/escaped.done", 60)) return false;
+  if (!wait_for_file(profile + "/escaped.done", 60)) return stopped(seen, "escaped.done");
   seen->last_after_escaped = last_values_now(profile);
 
   seen->help = open_dialog(x, gimp, &window);
-  if (!seen->help.appeared) return false;
+  if (!seen->help.appeared) return stopped(seen, "the help dialog");
   press_keys(x, "alt+h");
   seen->help_opened = wait_for_opened(browser, 60);
   close_dialog(x, window, "Escape");
-  if (!wait_for_file(profile + "/help.done", 60)) return false;
+  if (!wait_for_file(profile + "/help.done", 60)) return stopped(seen, "help.done");
   seen->last_after_help = last_values_now(profile);
   if (!drive_picker(x, gimp, seen, profile)) return false;
 
@@ -423,8 +430,9 @@ class Dialog3 : public ::testing::Test {
   static void TearDownTestSuite() { delete seen; }
 
   void SetUp() override {
-    ASSERT_TRUE(seen->gimp.finished) << "GIMP exit " << seen->gimp.exit_status << "\n"
-                                     << seen->gimp.errors;
+    ASSERT_TRUE(seen->gimp.finished)
+        << "stopped at " << seen->stopped_at << "; GIMP exit " << seen->gimp.exit_status << "\n"
+        << seen->gimp.errors;
   }
 
   static Fixture raw(const std::string& name) {
@@ -620,7 +628,7 @@ TEST_F(Dialog3, HelpButtonOpensTheInstalledPage) {
 }
 
 // What the fields show for a searched setting, at the dialog's digits.
-std::array<std::string, 3> fields_for(const Searched& setting, int exposure) {
+std::array<std::string, 3> fields_for(const ExpectedSetting& setting, int exposure) {
   char temperature[16];
   std::snprintf(temperature, sizeof temperature, "%.2f", setting.hundredths / 100.0);
   return {temperature, std::to_string(setting.angle), std::to_string(exposure)};
@@ -634,9 +642,9 @@ TEST_F(Dialog3, PickerSetsWhatMakesTheClickedPointGreyWhereverThePreviewIsScroll
   ASSERT_TRUE(seen->clicked) << "the chart was not found on the screen";
   const NeutralChart patches = chart();
   const PatchCast green = patch_cast(patches, patches.green_column, patches.green_row);
-  const Searched after_green = brute_force(green.u, green.v, TYPED.angle);
+  const ExpectedSetting after_green = brute_force_setting(green.u, green.v, TYPED.angle);
   const PatchCast grey = patch_cast(patches, patches.grey_column, patches.grey_row);
-  const Searched expected = brute_force(grey.u, grey.v, after_green.angle);
+  const ExpectedSetting expected = brute_force_setting(grey.u, grey.v, after_green.angle);
   // The exposure stays as it was.
   EXPECT_EQ(seen->after_pick, fields_for(expected, TYPED.exposure));
   // Each click read the pixels under it, in the layer's coordinates.
@@ -656,14 +664,14 @@ TEST_F(Dialog3, PickerSaysWhatRemainsOfACastNoAngleReaches) {
   ASSERT_TRUE(seen->clicked);
   const NeutralChart patches = chart();
   const PatchCast green = patch_cast(patches, patches.green_column, patches.green_row);
-  const Searched best = brute_force(green.u, green.v, TYPED.angle);
-  ASSERT_GT(best.left, 1);
+  const ExpectedSetting best = brute_force_setting(green.u, green.v, TYPED.angle);
+  ASSERT_GT(best.left(), 1);
   char line[160];
   std::snprintf(line, sizeof line,
                 "picked (%d, %d): temperature %.2f, angle %d; a green cast of %ld levels "
                 "remains: the angle cannot reach it",
                 patches.middle_x(patches.green_column), patches.middle_y(patches.green_row),
-                best.hundredths / 100.0, best.angle, std::lround(best.left));
+                best.hundredths / 100.0, best.angle, std::lround(best.left()));
   EXPECT_NE(seen->gimp.errors.find(line), std::string::npos) << line << "\n" << seen->gimp.errors;
 }
 
@@ -675,8 +683,9 @@ TEST_F(Dialog3, AutoSetsWhatRemovesTheImagesCastAndEscapeKeepsNothing) {
   const PatchCast green = patch_cast(patches, patches.green_column, patches.green_row);
   const PatchCast grey = patch_cast(patches, patches.grey_column, patches.grey_row);
   const int picked_angle =
-      brute_force(grey.u, grey.v, brute_force(green.u, green.v, TYPED.angle).angle).angle;
-  const Searched expected = brute_force(colour[2] - y, colour[0] - y, picked_angle);
+      brute_force_setting(grey.u, grey.v, brute_force_setting(green.u, green.v, TYPED.angle).angle)
+          .angle;
+  const ExpectedSetting expected = brute_force_setting(colour[2] - y, colour[0] - y, picked_angle);
   EXPECT_EQ(seen->after_auto, fields_for(expected, TYPED.exposure));
   EXPECT_EQ(one("dirty-auto"), "#f");
   EXPECT_EQ(seen->last_after_auto, seen->last_before_auto);

@@ -87,4 +87,65 @@ TEST(CheckArguments, NonInteractiveCallTakesAllThreeSettings) {
   EXPECT_EQ(request.settings.exposure, -13);
 }
 
+// The finders take every argument in every run mode: there is no dialog to
+// fill them in and nothing remembered.
+TEST(CheckFinderArguments, RefusesWhatCannotRun) {
+  const GimpPDBStatusType ok = GIMP_PDB_SUCCESS, bad = GIMP_PDB_CALLING_ERROR;
+  struct FinderCase {
+    const char* what;
+    bool neutral;
+    int count;
+    gint32 run_mode;
+    gint32 radius;
+    GimpPDBStatusType expected;
+  };
+  const FinderCase cases[] = {
+      {"neutral", true, 6, GIMP_RUN_NONINTERACTIVE, 3, ok},
+      {"neutral, interactive", true, 6, GIMP_RUN_INTERACTIVE, 3, ok},
+      {"neutral, last values", true, 6, GIMP_RUN_WITH_LAST_VALS, 3, ok},
+      {"neutral, radius 0", true, 6, GIMP_RUN_NONINTERACTIVE, 0, ok},
+      {"neutral, radius 50", true, 6, GIMP_RUN_NONINTERACTIVE, 50, ok},
+      {"neutral, radius 51", true, 6, GIMP_RUN_NONINTERACTIVE, 51, bad},
+      {"neutral, radius -1", true, 6, GIMP_RUN_NONINTERACTIVE, -1, bad},
+      {"neutral, five arguments", true, 5, GIMP_RUN_NONINTERACTIVE, 3, bad},
+      {"neutral, seven arguments", true, 7, GIMP_RUN_NONINTERACTIVE, 3, bad},
+      {"neutral, three arguments, interactive", true, 3, GIMP_RUN_INTERACTIVE, 3, bad},
+      {"neutral, no arguments", true, 0, GIMP_RUN_NONINTERACTIVE, 3, bad},
+      {"neutral, unknown run mode", true, 6, 3, 3, bad},
+      {"auto", false, 3, GIMP_RUN_NONINTERACTIVE, 0, ok},
+      {"auto, interactive", false, 3, GIMP_RUN_INTERACTIVE, 0, ok},
+      {"auto, two arguments", false, 2, GIMP_RUN_NONINTERACTIVE, 0, bad},
+      {"auto, four arguments", false, 4, GIMP_RUN_NONINTERACTIVE, 0, bad},
+      {"auto, no arguments", false, 0, GIMP_RUN_NONINTERACTIVE, 0, bad},
+      {"auto, negative run mode", false, 3, -1, 0, bad},
+  };
+  for (const FinderCase& c : cases) {
+    // x and y in the temperature's and angle's places are not read as such.
+    std::vector<GimpParam> params = make_params(7, c.run_mode, 0, 0, 0);
+    params[3].type = GIMP_PDB_INT32;
+    params[3].data.d_int32 = 4;
+    params[4].data.d_int32 = 5;
+    params[5].data.d_int32 = c.radius;
+    params.resize(c.count);
+    FinderRequest request{};
+    const GimpParam* given = c.count ? params.data() : nullptr;
+    EXPECT_EQ(c.neutral ? check_neutral_arguments(c.count, given, &request)
+                        : check_auto_arguments(c.count, given, &request),
+              c.expected)
+        << c.what;
+  }
+}
+
+TEST(CheckFinderArguments, NeutralTakesThePointAndRadius) {
+  std::vector<GimpParam> params = make_params(6, GIMP_RUN_NONINTERACTIVE, 0, -7, 12);
+  params[3].type = GIMP_PDB_INT32;
+  params[3].data.d_int32 = 40;
+  FinderRequest request{};
+  ASSERT_EQ(check_neutral_arguments(6, params.data(), &request), GIMP_PDB_SUCCESS);
+  EXPECT_EQ(request.drawable_id, 2);
+  EXPECT_EQ(request.x, 40);
+  EXPECT_EQ(request.y, -7);
+  EXPECT_EQ(request.radius, 12);
+}
+
 }  // namespace

@@ -45,11 +45,11 @@ TEST(Neutral, SettingMatchesABruteForceSearch) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Searched expected = brute_force(c.u, c.v, c.current);
+    const ExpectedSetting expected = brute_force_setting(c.u, c.v, c.current);
     const NeutralSetting got = setting_for_cast({c.u, c.v}, c.current);
     EXPECT_EQ(got.temperature, expected.hundredths / 100.0);
     EXPECT_EQ(got.angle, expected.angle);
-    EXPECT_NEAR(std::hypot(got.remaining.u, got.remaining.v), expected.left, 1e-9);
+    EXPECT_NEAR(std::hypot(got.remaining.u, got.remaining.v), expected.left(), 1e-9);
   }
   // A cast of zero: temperature 0 at the current angle.
   const NeutralSetting none = setting_for_cast({0, 0}, 64);

@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "gimp2/neutral.h"
+
+#include <cstring>
+
+#include "core/controls.h"
+#include "core/neutral_controls.h"
+#include "core/settings.h"
+#include "gimp2/args.h"
+#include "gimp2/cast_read.h"
+
+namespace {
+
+// GimpParamDef wants writable strings; these live as long as the process
+// and are only read by GIMP.
+char run_mode_name[] = "run-mode", image_name[] = "image", drawable_name[] = "drawable";
+char x_name[] = "x", y_name[] = "y", radius_name[] = "radius";
+char run_mode_blurb[sizeof RUN_MODE_BLURB], image_blurb[sizeof IMAGE_BLURB];
+char drawable_blurb[] = "Drawable to read";
+char x_blurb[] = "The point's column, in the drawable";
+char y_blurb[] = "The point's row, in the drawable";
+char radius_blurb[] = "Half the side of the square averaged, less one: 3 is 7 x 7 [0 .. 50]";
+char temperature_name[] = "temperature", angle_name[] = "angle";
+char remaining_u_name[] = "remaining-u", remaining_v_name[] = "remaining-v";
+char temperature_blurb[] = "The temperature that removes the cast, in hundredths [-1 .. 1]";
+char angle_blurb[] = "The angle that removes the cast [1 .. 89]";
+char remaining_u_blurb[] = "The blue-minus-luma cast the setting leaves, in levels";
+char remaining_v_blurb[] = "The red-minus-luma cast the setting leaves, in levels";
+
+GimpParamDef neutral_arguments[] = {
+    {GIMP_PDB_INT32, run_mode_name, run_mode_blurb},
+    {GIMP_PDB_IMAGE, image_name, image_blurb},
+    {GIMP_PDB_DRAWABLE, drawable_name, drawable_blurb},
+    {GIMP_PDB_INT32, x_name, x_blurb},
+    {GIMP_PDB_INT32, y_name, y_blurb},
+    {GIMP_PDB_INT32, radius_name, radius_blurb},
+};
+GimpParamDef finder_results[FINDER_RETURN_COUNT] = {
+    {GIMP_PDB_FLOAT, temperature_name, temperature_blurb},
+    {GIMP_PDB_INT32, angle_name, angle_blurb},
+    {GIMP_PDB_FLOAT, remaining_u_name, remaining_u_blurb},
+    {GIMP_PDB_FLOAT, remaining_v_name, remaining_v_blurb},
+};
+
+void install_finder(const char* name, const char* blurb, const char* help, int argument_count) {
+  gimp_install_procedure(name, blurb, help, PROCEDURE_AUTHOR, PROCEDURE_COPYRIGHT, PROCEDURE_DATE,
+                         nullptr, IMAGE_TYPES, GIMP_PLUGIN, argument_count, FINDER_RETURN_COUNT,
+                         neutral_arguments, finder_results);
+}
+
+// Refused drawables first, as the main procedure refuses them; then the
+// drawable, attached.
+Outcome drawable_outcome(gint32 drawable_id) {
+  return outcome_of(drawable_refusal(facts_of(drawable_id)));
+}
+
+}  // namespace
+
+void register_finders() {
+  std::memcpy(run_mode_blurb, RUN_MODE_BLURB, sizeof RUN_MODE_BLURB);
+  std::memcpy(image_blurb, IMAGE_BLURB, sizeof IMAGE_BLURB);
+  install_finder(NEUTRAL_PROC, NEUTRAL_BLURB, NEUTRAL_HELP, NEUTRAL_ARGUMENT_COUNT);
+  // Auto takes the first three arguments alone.
+  install_finder(AUTO_PROC, AUTO_BLURB, AUTO_HELP, AUTO_ARGUMENT_COUNT);
+}
+
+FinderResult run_neutral(gint nparams, const GimpParam* params) {
+  FinderRequest request{};
+  FinderResult result{{check_neutral_arguments(nparams, params, &request), nullptr}, {}};
+  if (result.outcome.status != GIMP_PDB_SUCCESS) return result;
+  result.outcome = drawable_outcome(request.drawable_id);
+  if (result.outcome.status != GIMP_PDB_SUCCESS) return result;
+  GimpDrawable* drawable = gimp_drawable_get(request.drawable_id);
+  if (request.x < 0 || request.y < 0 || request.x >= static_cast<gint>(drawable->width) ||
+      request.y >= static_cast<gint>(drawable->height)) {
+    result.outcome = outcome_of(point_outside_refusal());
+  } else {
+    const CastSample sample = sample_drawable_cast(drawable, request.x, request.y, request.radius);
+    if (sample.pixels == 0)
+      result.outcome = outcome_of(nothing_to_sample_refusal());
+    else
+      result.setting = setting_for_cast(sample.cast, ANGLE_DEFAULT);
+  }
+  gimp_drawable_detach(drawable);
+  return result;
+}
+
+FinderResult run_auto(gint nparams, const GimpParam* params) {
+  FinderRequest request{};
+  FinderResult result{{check_auto_arguments(nparams, params, &request), nullptr}, {}};
+  if (result.outcome.status != GIMP_PDB_SUCCESS) return result;
+  result.outcome = drawable_outcome(request.drawable_id);
+  if (result.outcome.status != GIMP_PDB_SUCCESS) return result;
+  PixelRect rect{};
+  Cast cast{};  // a selection that misses the drawable: nothing to remove
+  if (selection_rect(request.drawable_id, &rect)) {
+    GimpDrawable* drawable = gimp_drawable_get(request.drawable_id);
+    cast = estimate_drawable_cast(drawable, rect).cast;
+    gimp_drawable_detach(drawable);
+  }
+  result.setting = setting_for_cast(cast, ANGLE_DEFAULT);
+  return result;
+}
+
+void fill_finder_values(const NeutralSetting& setting, GimpParam* values) {
+  values[0].type = GIMP_PDB_FLOAT;
+  values[0].data.d_float = setting.temperature;
+  values[1].type = GIMP_PDB_INT32;
+  values[1].data.d_int32 = setting.angle;
+  values[2].type = GIMP_PDB_FLOAT;
+  values[2].data.d_float = setting.remaining.u;
+  values[3].type = GIMP_PDB_FLOAT;
+  values[3].data.d_float = setting.remaining.v;
+}

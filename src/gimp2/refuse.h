@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The shared refusals (src/shell/refusals.h) as GIMP 2.10 hands them back:
+// a status and, where there are words for it, a message.
+#pragma once
+
+#include <libgimp/gimp.h>
+
+#include "shell/refusals.h"
+
+struct Outcome {
+  GimpPDBStatusType status;
+  const char* message;  // static text or nullptr
+};
+
+Outcome outcome_of(const Refusal& refusal);
+
+// What GIMP says about the drawable a call names, for drawable_refusal.
+DrawableFacts facts_of(gint32 drawable_id);
