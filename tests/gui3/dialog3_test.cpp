@@ -54,6 +54,22 @@ constexpr int DIALOG_HEIGHT = 740;
 // the green one lie below what the preview first shows, so it must be
 // scrolled to reach them.
 NeutralChart chart() { return make_neutral_chart(30, 20, 15, 19, 12, 18, 0.4, 35); }
+// What the picker's two clicks set: the green patch's setting first, whose
+// angle is then the current one for the grey patch's.
+ExpectedSetting picked_expected() {
+  const NeutralChart patches = chart();
+  const PatchCast green = patch_cast(patches, patches.green_column, patches.green_row);
+  const ExpectedSetting after_green = brute_force_setting(green.u, green.v, TYPED.angle);
+  const PatchCast grey = patch_cast(patches, patches.grey_column, patches.grey_row);
+  return brute_force_setting(grey.u, grey.v, after_green.angle);
+}
+TemperatureVals picked_setting() {
+  const ExpectedSetting picked = picked_expected();
+  return {picked.temperature(), picked.angle, TYPED.exposure};
+}
+
+// 160 x 135: smaller than the preview's area.
+NeutralChart small_chart() { return make_neutral_chart(4, 3, 2, 1, 0, 2, -0.25, 50); }
 // Auto's layer: 24 MP of one grey with a cast the model made.
 constexpr int AUTO_WIDTH = 6000;
 constexpr int AUTO_HEIGHT = 4000;
@@ -122,6 +138,11 @@ const char SCRIPT[] = R"SCHEME(
   (emit "dirty-auto" (gimp-image-is-dirty image))
   (gimp-image-delete image)
   (signal "auto.done"))
+(let* ((image (gimp-file-load RUN-NONINTERACTIVE SMALL_CHART))
+       (layer (vector-ref (gimp-image-get-layers image) 0)))
+  (quorvant-temperature #:run-mode RUN-INTERACTIVE #:image image #:drawables (vector layer))
+  (gimp-image-delete image)
+  (signal "small.done"))
 
 ; A script's render on a displayed image, one press of Ctrl+Z in its window
 ; (the test's), and what the undo left.
@@ -155,6 +176,7 @@ std::string script_body() {
   replace("PHOTO_WIDTH", std::to_string(PHOTO_WIDTH));
   replace("PHOTO_HEIGHT", std::to_string(PHOTO_HEIGHT));
   replace("PHOTO", std::string("\"") + PHOTO + "\"");
+  replace("SMALL_CHART", "(string-append qt-dir \"/small-chart.png\")");
   replace("CHART", "(string-append qt-dir \"/chart.png\")");
   return body;
 }
@@ -180,7 +202,9 @@ struct Observations {
   // wheel scrolled it, the fields after clicking the grey patch, the
   // dialog's picture after clicking the green one; Auto's fields, and the
   // last values before and after its Escape.
-  Dialog picked, automatic;
+  Dialog picked, automatic, small;
+  bool small_clicked = false;
+  std::array<std::string, 3> after_small;
   size_t blocks_before_picker = 0;  // the photo's trace blocks come first
   TraceBlock unscrolled{}, scrolled{};
   bool clicked = false;
@@ -267,6 +291,28 @@ std::pair<int, int> on_screen(const Screenshot& shot, const Fixture& expected, i
   return {-1, -1};
 }
 
+// Where the image's origin lies on the screen while the preview shows
+// `rect` of it: found from a block across four patches' corner inside it.
+// -1 when the chart is nowhere.
+std::pair<int, int> chart_origin(const XServer& x, const std::string& profile, const Fixture& shown,
+                                 const TraceBlock& rect) {
+  const int corner_x = (rect.x / NeutralChart::PATCH_WIDTH + 1) * NeutralChart::PATCH_WIDTH;
+  const int corner_y = (rect.y / NeutralChart::PATCH_HEIGHT + 1) * NeutralChart::PATCH_HEIGHT;
+  const std::string shot = profile + "/screen.png";
+  run_on_display(x, "import -window root '" + shot + "'");
+  const auto [cx, cy] = on_screen(read_screenshot(shot), shown, corner_x - 8, corner_y - 8);
+  if (cx < 0) return {-1, -1};
+  return {cx - (corner_x - 8), cy - (corner_y - 8)};
+}
+
+void click_patch(const XServer& x, int origin_x, int origin_y, const NeutralChart& chart,
+                 int column, int row) {
+  run_on_display(x, "xdotool mousemove --sync " +
+                        std::to_string(origin_x + chart.middle_x(column)) + " " +
+                        std::to_string(origin_y + chart.middle_y(row)) + " click 1");
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
 // The picker's dialog opens with the last values (TYPED); the wheel
 // scrolls its preview down to the chart's bottom rows, the picker clicks
 // the green patch and then the grey one, and OK renders. Then Auto in the
@@ -289,27 +335,14 @@ bool drive_picker(const XServer& x, const Gimp3Gui& gimp, Observations* seen,
     run_on_display(x, "xdotool mousemove --sync " + std::to_string(sx + before.w / 2) + " " +
                           std::to_string(sy + before.h / 2) + " click --repeat 12 --delay 50 5");
     seen->scrolled = latest_block(gimp);
-    // A block across four patches' corner inside the scrolled rectangle
-    // tells where the image lies on the screen now.
-    const TraceBlock& after = seen->scrolled;
-    const int corner_x = (after.x / NeutralChart::PATCH_WIDTH + 1) * NeutralChart::PATCH_WIDTH;
-    const int corner_y = (after.y / NeutralChart::PATCH_HEIGHT + 1) * NeutralChart::PATCH_HEIGHT;
-    run_on_display(x, "import -window root '" + root_shot + "'");
-    const auto [cx, cy] = on_screen(read_screenshot(root_shot), shown, corner_x - 8, corner_y - 8);
-    if (cx >= 0) {
-      const int origin_x = cx - (corner_x - 8), origin_y = cy - (corner_y - 8);
-      const auto click = [&](int column, int row) {
-        run_on_display(x, "xdotool mousemove --sync " +
-                              std::to_string(origin_x + patches.middle_x(column)) + " " +
-                              std::to_string(origin_y + patches.middle_y(row)) + " click 1");
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-      };
+    const auto [origin_x, origin_y] = chart_origin(x, profile, shown, seen->scrolled);
+    if (origin_x >= 0) {
       focus_window(x, window);
       press_keys(x, "alt+g");
-      click(patches.green_column, patches.green_row);
+      click_patch(x, origin_x, origin_y, patches, patches.green_column, patches.green_row);
       seen->picker_shot = profile + "/dialog-gimp3-picker.png";
       run_on_display(x, "import -window " + window + " '" + seen->picker_shot + "'");
-      click(patches.grey_column, patches.grey_row);
+      click_patch(x, origin_x, origin_y, patches, patches.grey_column, patches.grey_row);
       seen->clicked = true;
     }
   }
@@ -326,6 +359,23 @@ bool drive_picker(const XServer& x, const Gimp3Gui& gimp, Observations* seen,
   close_dialog(x, window, "Escape");
   if (!wait_for_file(profile + "/auto.done", 120)) return stopped(seen, "auto.done");
   seen->last_after_auto = last_values_now(profile);
+
+  // A chart smaller than the preview's area, which draws it in its middle.
+  const NeutralChart small = small_chart();
+  seen->small = open_dialog(x, gimp, &window);
+  if (!seen->small.appeared) return stopped(seen, "the small chart's dialog");
+  const Fixture small_shown{small.image.width, small.image.height, 3,
+                            expected_bytes(small.image, picked_setting())};
+  const auto [origin_x, origin_y] = chart_origin(x, profile, small_shown, latest_block(gimp));
+  if (origin_x >= 0) {
+    focus_window(x, window);
+    press_keys(x, "alt+g");
+    click_patch(x, origin_x, origin_y, small, small.grey_column, small.grey_row);
+    seen->small_clicked = true;
+  }
+  seen->after_small = {read_field(x, 't'), read_field(x, 'a'), read_field(x, 'e')};
+  close_dialog(x, window, "Escape");
+  if (!wait_for_file(profile + "/small.done", 60)) return stopped(seen, "small.done");
   return true;
 }
 
@@ -400,15 +450,16 @@ bool parse_last_values(const std::string& text, TemperatureVals* out) {
   return true;
 }
 
-// ImageMagick writes the chart where the script loads it.
+// ImageMagick writes the chart where the script loads it, as RGB: a chart
+// of few colours would otherwise become an indexed PNG.
 void write_png(const Fixture& image, const std::string& path) {
   const std::string raw = path + ".rgb";
   std::ofstream(raw, std::ios::binary)
       .write(reinterpret_cast<const char*>(image.bytes.data()),
              static_cast<std::streamsize>(image.bytes.size()));
   const std::string command = "convert -size " + std::to_string(image.width) + "x" +
-                              std::to_string(image.height) + " -depth 8 'rgb:" + raw + "' '" +
-                              path + "'";
+                              std::to_string(image.height) + " -depth 8 'rgb:" + raw +
+                              "' 'PNG24:" + path + "'";
   if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
 }
 
@@ -419,6 +470,7 @@ class Dialog3 : public ::testing::Test {
     const StubBrowser browser = install_stub_browser(make_temp_dir("quorvant-browser"));
     profile = make_gui3_profile();
     write_png(chart().image, profile + "/chart.png");
+    write_png(small_chart().image, profile + "/small-chart.png");
     const XServer x = start_xvfb(SCREEN);
     const int window_manager = start_window_manager(x);
     const Gimp3Gui gimp = start_gimp3_gui(script_body(), x.display, profile);
@@ -641,10 +693,7 @@ TEST_F(Dialog3, PickerSetsWhatMakesTheClickedPointGreyWhereverThePreviewIsScroll
       << seen->unscrolled.y << " -> " << seen->scrolled.y;
   ASSERT_TRUE(seen->clicked) << "the chart was not found on the screen";
   const NeutralChart patches = chart();
-  const PatchCast green = patch_cast(patches, patches.green_column, patches.green_row);
-  const ExpectedSetting after_green = brute_force_setting(green.u, green.v, TYPED.angle);
-  const PatchCast grey = patch_cast(patches, patches.grey_column, patches.grey_row);
-  const ExpectedSetting expected = brute_force_setting(grey.u, grey.v, after_green.angle);
+  const ExpectedSetting expected = picked_expected();
   // The exposure stays as it was.
   EXPECT_EQ(seen->after_pick, fields_for(expected, TYPED.exposure));
   // Each click read the pixels under it, in the layer's coordinates.
@@ -653,7 +702,7 @@ TEST_F(Dialog3, PickerSetsWhatMakesTheClickedPointGreyWhereverThePreviewIsScroll
   EXPECT_NE(seen->gimp.errors.find(at_grey), std::string::npos) << seen->gimp.errors;
   // OK renders what the fields show.
   EXPECT_EQ(one("answer-picked"), "ok");
-  const TemperatureVals picked = {expected.hundredths / 100.0, expected.angle, TYPED.exposure};
+  const TemperatureVals picked = picked_setting();
   const std::string bytes = read_file(profile + "/picked.raw");
   EXPECT_TRUE(std::vector<unsigned char>(bytes.begin(), bytes.end()) ==
               expected_bytes(patches.image, picked));
@@ -679,13 +728,8 @@ TEST_F(Dialog3, AutoSetsWhatRemovesTheImagesCastAndEscapeKeepsNothing) {
   ASSERT_TRUE(seen->automatic.appeared);
   const std::array<unsigned char, 3> colour = auto_colour();
   const double y = KR * colour[0] + KG * colour[1] + KB * colour[2];
-  const NeutralChart patches = chart();
-  const PatchCast green = patch_cast(patches, patches.green_column, patches.green_row);
-  const PatchCast grey = patch_cast(patches, patches.grey_column, patches.grey_row);
-  const int picked_angle =
-      brute_force_setting(grey.u, grey.v, brute_force_setting(green.u, green.v, TYPED.angle).angle)
-          .angle;
-  const ExpectedSetting expected = brute_force_setting(colour[2] - y, colour[0] - y, picked_angle);
+  const ExpectedSetting expected =
+      brute_force_setting(colour[2] - y, colour[0] - y, picked_expected().angle);
   EXPECT_EQ(seen->after_auto, fields_for(expected, TYPED.exposure));
   EXPECT_EQ(one("dirty-auto"), "#f");
   EXPECT_EQ(seen->last_after_auto, seen->last_before_auto);
@@ -693,6 +737,16 @@ TEST_F(Dialog3, AutoSetsWhatRemovesTheImagesCastAndEscapeKeepsNothing) {
   const std::regex auto_line("auto over 6000x4000 in [0-9]+ ms");
   ASSERT_TRUE(std::regex_search(seen->gimp.errors, timing, auto_line)) << seen->gimp.errors;
   std::cout << "Auto on a 24 MP layer: " << timing[0] << "\n";
+}
+
+TEST_F(Dialog3, PickerFindsThePointWhereThePreviewDrawsASmallLayerInItsMiddle) {
+  ASSERT_TRUE(seen->small.appeared);
+  ASSERT_TRUE(seen->small_clicked) << "the small chart was not found on the screen";
+  const NeutralChart small = small_chart();
+  const PatchCast grey = patch_cast(small, small.grey_column, small.grey_row);
+  EXPECT_EQ(
+      seen->after_small,
+      fields_for(brute_force_setting(grey.u, grey.v, picked_expected().angle), TYPED.exposure));
 }
 
 }  // namespace
