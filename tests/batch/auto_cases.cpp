@@ -87,7 +87,8 @@ std::vector<AutoCase> write_auto_cases(const std::string& folder, bool formats_f
   };
   std::vector<Uniform> uniforms = {
       {"warm.png", 64, 48, 3, 128, {-0.3, 40, 0}, ""},
-      {"cool-alpha.tif", 50, 40, 4, 150, {0.45, 20, 0}, ""},
+      {"cool-alpha.png", 50, 40, 4, 150, {0.45, 20, 0}, ""},
+      {"cool.tif", 30, 30, 3, 170, {0.6, 10, 0}, ""},
       {"interlaced.png", 40, 30, 3, 110, {0.2, 70, 0}, "[interlace]"},
       {"gray.png", 30, 20, 1, 100, {0, 30, 0}, ""},
   };
