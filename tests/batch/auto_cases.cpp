@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "auto_cases.h"
 
-#include <cmath>
-#include <cstdlib>
+#include <algorithm>
 #include <sstream>
 
 #include "color/transform.h"
+#include "neutral_search.h"
 
 namespace {
 
@@ -51,27 +51,12 @@ TemperatureVals of_setting(const NeutralSetting& setting) {
   return {setting.temperature, setting.angle, 0};
 }
 
-}  // namespace
-
-NeutralSetting brute_force_setting(const Cast& cast) {
-  NeutralSetting best;
-  double best_size = -1;
-  for (int angle = ANGLE_MIN; angle <= ANGLE_MAX; ++angle)
-    for (int hundredths = -100; hundredths <= 100; ++hundredths) {
-      const double t = hundredths / 100.0, radians = angle * M_PI / 180;
-      const Cast left = {cast.u - 50 * t * std::cos(radians), cast.v + 50 * t * std::sin(radians)};
-      const double size = std::hypot(left.u, left.v);
-      const double tie = 1e-9 * (1 + std::hypot(cast.u, cast.v));
-      const bool smaller = std::abs(t) < std::abs(best.temperature) ||
-                           (std::abs(t) == std::abs(best.temperature) &&
-                            std::abs(angle - ANGLE_DEFAULT) < std::abs(best.angle - ANGLE_DEFAULT));
-      if (best_size < 0 || size < best_size - tie || (size <= best_size + tie && smaller)) {
-        best = {t, angle, left};
-        best_size = size;
-      }
-    }
-  return best;
+TemperatureVals by_brute_force(const Cast& cast) {
+  const ExpectedSetting found = brute_force_setting(cast.u, cast.v, ANGLE_DEFAULT);
+  return {found.temperature(), found.angle, 0};
 }
+
+}  // namespace
 
 Cast cast_of_colour(const unsigned char* rgb) {
   const double y = KR * rgb[0] + KG * rgb[1] + KB * rgb[2];
@@ -99,13 +84,13 @@ std::vector<AutoCase> write_auto_cases(const std::string& folder, bool formats_f
     unsigned char rgb[3];
     cast_grey(u.level, u.cast_by, rgb);
     AutoCase c{u.name, uniform(u.width, u.height, u.bands, rgb), u.options, {}, false};
-    c.expected = of_setting(brute_force_setting(cast_of_colour(rgb)));
+    c.expected = by_brute_force(cast_of_colour(rgb));
     cases.push_back(c);
   }
   // Green lies off every direction the angles offer.
   const unsigned char green[3] = {112, 140, 118};
-  const NeutralSetting for_green = brute_force_setting(cast_of_colour(green));
-  cases.push_back({"green.png", uniform(32, 24, 3, green), "", of_setting(for_green), true});
+  cases.push_back(
+      {"green.png", uniform(32, 24, 3, green), "", by_brute_force(cast_of_colour(green)), true});
   // 640 x 480 is looked at on a grid of every third row and column.
   cases.push_back({"scene.png", greyish_scene(640, 480, {0.35, 50, 0}, 1), "", {}, false});
   cases.push_back({"scene.jpg", greyish_scene(96, 64, {-0.25, 35, 0}, 2), "", {}, false});

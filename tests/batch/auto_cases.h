@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Fixtures for --auto, shared by the libvips, GIMP 2.10 and GIMP 3 tests:
 // pictures with a cast the model itself made at a known setting, and the
-// setting --auto must choose for each, found independently of the command.
+// setting --auto must choose for each, found independently of the command
+// (the brute force of neutral_search.h).
 #pragma once
 
 #include <string>
@@ -18,11 +19,6 @@ struct AutoCase {
   TemperatureVals expected = DEFAULT_VALS;  // temperature and angle; the exposure is the run's
   bool leaves_a_cast = false;               // the line must say what remains
 };
-
-// The setting that brings `cast` nearest to grey, by trying every angle and
-// every hundredth of the temperature: the least residual, then the smaller
-// temperature, then the angle nearest the default.
-NeutralSetting brute_force_setting(const Cast& cast);
 
 // The cast of one colour, (B - Y, R - Y) in levels.
 Cast cast_of_colour(const unsigned char* rgb);
