@@ -99,6 +99,7 @@ const char PROCEDURES_2[] = R"SCHEME(
           (gimp-image-remove-layer image visible)
           found))))
 
+; Script-Fu's catch takes what throw and failed calls raise, not error.
 (define (qt-job status in out format coding)
   (let ((stage "missing"))
     (catch (qt-write status (string-append "fail " stage))
@@ -205,6 +206,7 @@ const char PROCEDURES_3[] = R"SCHEME(
           (gimp-image-remove-layer image visible)
           found))))
 
+; Script-Fu's catch takes what throw and failed calls raise, not error.
 (define (qt-job status in out format coding)
   (let ((stage "missing"))
     (catch (qt-write status (string-append "fail " stage))
@@ -251,7 +253,8 @@ const char FOUND_SETTING[] = R"SCHEME(
   (let* ((size (abs hundredths)) (whole (quotient size 100)) (part (remainder size 100)))
     (string-append (if (< hundredths 0) "-" "") (number->string whole)
                    (cond ((= part 0) "")
-                         ((= 0 (remainder part 10)) (string-append "." (number->string (quotient part 10))))
+                         ((= 0 (remainder part 10))
+                          (string-append "." (number->string (quotient part 10))))
                          ((< part 10) (string-append ".0" (number->string part)))
                          (else (string-append "." (number->string part)))))))
 
