@@ -1,8 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Times quorvant-temperature-batch against `vips copy` and ImageMagick on the
-# same files, in one run, and its GIMP path where GIMP 2.10 and the plug-in
-# are at hand. Not a test: it prints a table of times and ratios.
+# same files, in one run, --auto against the fixed setting, and its GIMP
+# path where GIMP 2.10 and the plug-in are at hand. Not a test: it prints a
+# table of times and ratios.
 #
 #   sh bench/batch_bench.sh BUILD_DIR [WORK_DIR]
 #
@@ -19,9 +20,11 @@ photos=/usr/share/backgrounds/mate
 cores=$(nproc)
 
 rm -rf "$work"
-mkdir -p "$work/jpeg" "$work/big" "$work/png" "$work/tiff" "$work/profile/plug-ins"
+mkdir -p "$work/jpeg" "$work/big" "$work/png" "$work/webp" "$work/tiff" "$work/profile/plug-ins"
 for i in 0 1 2 3 4 5 6 7 8 9; do cp "$photos/nature/Aqua.jpg" "$work/jpeg/photo-$i.jpg"; done
 cp "$photos/abstract/Elephants_5640x3172.jpg" "$work/big/"
+# Decoded whole: --auto estimates from that buffer instead of reading twice.
+for i in 0 1 2 3; do vips copy "$photos/nature/Aqua.jpg" "$work/webp/photo-$i.webp[lossless]"; done
 i=0
 for round in 1 2; do
   for f in "$photos"/*/*.png; do
@@ -76,25 +79,29 @@ ours() {
   shift
   "$batch" -t "$t" -o "$work/out" "$@"
 }
+ours_auto() {
+  "$batch" --auto -o "$work/out" "$@"
+}
 via_gimp() {
   GIMP2_DIRECTORY="$work/profile" "$batch" -t 0.37 --via-gimp -o "$work/out" "$@"
 }
 ratio() { echo "$1 / $2" | bc -l | xargs printf '%.2f'; }
 
 echo "cores: $cores; $(vips --version); $(convert -version | head -1 | cut -d' ' -f2-3)"
-printf '%-24s %8s %8s %8s %8s %8s %8s %8s\n' files "t=0.37" "t=0.04" "vips" "vips-P" "magick" "gimp" ""
-for set in jpeg big png; do
+printf '%-24s %8s %8s %8s %8s %8s %8s %8s\n' files "t=0.37" "t=0.04" "--auto" "vips" "vips-P" "magick" "gimp"
+for set in jpeg big png webp; do
   files=$(ls "$work/$set"/*)
   # shellcheck disable=SC2086
   a=$(best_of 3 ours 0.37 $files)
   b=$(best_of 3 ours 0.04 $files)
+  u=$(best_of 3 ours_auto $files)
   v=$(best_of 3 vips_loop $files)
   p=$(best_of 3 vips_parallel $files)
   m=$(best_of 1 magick_loop $files)
   g=-
   if [ $have_gimp = yes ] && [ $set != png ]; then g=$(best_of 1 via_gimp $files); fi
-  printf '%-24s %8s %8s %8s %8s %8s %8s\n' "$set ($(echo $files | wc -w) files)" "$a" "$b" "$v" "$p" "$m" "$g"
-  echo "  ours/vips-loop: $(ratio "$a" "$v") (t=0.37), $(ratio "$b" "$v") (t=0.04)"
+  printf '%-24s %8s %8s %8s %8s %8s %8s %8s\n' "$set ($(echo $files | wc -w) files)" "$a" "$b" "$u" "$v" "$p" "$m" "$g"
+  echo "  ours/vips-loop: $(ratio "$a" "$v") (t=0.37), $(ratio "$b" "$v") (t=0.04); --auto/t=0.37: $(ratio "$u" "$a")"
   if [ "$g" != - ]; then echo "  gimp/ours: $(ratio "$g" "$a") (t=0.37)"; fi
 done
 
@@ -103,6 +110,10 @@ mkdir -p "$work/out"
 peak() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk '/Maximum resident/ {printf "%.0f MB", $6 / 1024}'; }
 t=$(seconds ours 0.37 "$work/tiff/big.tif")
 echo "20000 x 20000 TIFF: ours $t s, peak $(rm -rf "$work/out"; mkdir -p "$work/out"; peak "$batch" -t 0.37 -o "$work/out" "$work/tiff/big.tif") (decoded: 1200 MB)"
+rm -rf "$work/out"
+mkdir -p "$work/out"
+t=$(seconds ours_auto "$work/tiff/big.tif")
+echo "  --auto: $t s, peak $(rm -rf "$work/out"; mkdir -p "$work/out"; peak "$batch" --auto -o "$work/out" "$work/tiff/big.tif")"
 rm -rf "$work/out"
 mkdir -p "$work/out"
 echo "  vips copy: $(seconds vips copy "$work/tiff/big.tif" "$work/out/big.tif") s, peak $(rm -f "$work/out/big.tif"; peak vips copy "$work/tiff/big.tif" "$work/out/big.tif")"

@@ -168,11 +168,12 @@ std::string wait_for_status(ConsoleWatch& watch, const std::string& work_dir,
 
 std::string run_gimp_session(const GimpConsole& console, const std::string& work_dir,
                              const std::vector<BatchJob>& jobs, const TemperatureVals& settings,
-                             int jpeg_quality, std::atomic<pid_t>* process_group,
+                             bool automatic, int jpeg_quality, std::atomic<pid_t>* process_group,
                              const std::function<void()>& ready,
                              const std::function<void(size_t, const std::string&)>& finished) {
   const std::string script_path = work_dir + "/batch.scm";
-  std::ofstream(script_path) << batch_script(work_dir, jobs, settings, jpeg_quality, console.major);
+  std::ofstream(script_path) << batch_script(work_dir, jobs, settings, jpeg_quality, console.major,
+                                             automatic);
   const std::string log = work_dir + "/gimp.log";
   ConsoleWatch watch;
   const int failed = spawn_console(console, script_path, log, &watch.pid);
@@ -202,6 +203,11 @@ std::string gimp_failure_reason(const std::string& stage, const GimpConsole& con
     return "it has more than 8 bits per channel and the adjustment works on 8: convert it to 8 "
            "bits first";
   if (stage == "convert") return "GIMP could not convert it to RGB";
+  if (stage == "auto-missing")
+    return "the plug-in for this GIMP (" +
+           (console.version.empty() ? "" : "GIMP " + console.version + ", ") + console.program +
+           ") cannot estimate a cast for --auto: install this version's plug-in for it";
+  if (stage == "auto") return "the plug-in could not estimate its cast for --auto";
   if (stage == "adjust") return "the colour adjustment failed on it";
   if (stage == "save") return "GIMP could not save the result in the input's format";
   return "GIMP reported: " + stage;

@@ -23,14 +23,15 @@ struct GimpConsole {
 // the PATH.
 GimpConsole find_gimp_console();
 
-// Runs the session and calls `finished(i, status)` for job i in order as
+// Runs the session (with `automatic`, --auto: each file's own setting; see
+// batch_script) and calls `finished(i, status)` for job i in order as
 // GIMP finishes it; status is "" when GIMP ended before writing it.
 // `ready()` is called once GIMP has started. *process_group is the
 // console's process group while the session runs (0 otherwise), so a
 // signal can end GIMP and every plug-in it started. Returns GIMP's log.
 std::string run_gimp_session(const GimpConsole& console, const std::string& work_dir,
                              const std::vector<BatchJob>& jobs, const TemperatureVals& settings,
-                             int jpeg_quality, std::atomic<pid_t>* process_group,
+                             bool automatic, int jpeg_quality, std::atomic<pid_t>* process_group,
                              const std::function<void()>& ready,
                              const std::function<void(size_t, const std::string&)>& finished);
 

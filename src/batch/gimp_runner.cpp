@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/auto_setting.h"
 #include "batch/file_xmp.h"
 #include "batch/files.h"
 #include "batch/naming.h"
@@ -132,8 +133,8 @@ void say_gimp_is_ready(Batch& batch, SessionProgress& progress) {
 // and claimed. GIMP converts gray and indexed images itself, so its status
 // names the type it started from.
 void keep_gimp_result(Batch& batch, Entry& entry, int width, int height, const std::string& type,
-                      double seconds) {
-  tag_written_file(entry.job.work_output, entry.job.format, batch.options->settings);
+                      const TemperatureVals& applied, double seconds) {
+  tag_written_file(entry.job.work_output, entry.job.format, applied);
   std::string why;
   const int fd = open_partial(batch, entry, &why);
   const bool ok = fd >= 0 && copy_to_fd(entry.job.work_output, fd, &why) && finish_file(fd, &why);
@@ -177,17 +178,42 @@ void explain_gimp_failure(Batch& batch, const GimpConsole& gimp, Entry& entry,
     entry.failure = "GIMP stopped before it got to this file";
 }
 
-// One status from the session: "ok WIDTH HEIGHT TYPE", or a failed stage.
+// What --auto found for a file, from the rest of its status: "HUNDREDTHS
+// ANGLE REMAINING-U REMAINING-V"; false when that is not there, or out of range.
+bool read_found_setting(const char* rest, int exposure, AutoChoice* chosen) {
+  int hundredths = 0, angle = 0;
+  Cast remaining;
+  if (std::sscanf(rest, "%d %d %lf %lf", &hundredths, &angle, &remaining.u, &remaining.v) != 4)
+    return false;
+  *chosen = auto_choice_from_found(hundredths, angle, remaining, exposure);
+  return settings_in_range(chosen->settings);
+}
+
+// One status from the session: "ok WIDTH HEIGHT TYPE", with --auto followed
+// by the setting found, or a failed stage.
 void take_gimp_status(Batch& batch, const GimpConsole& gimp, SessionProgress& progress,
                       Entry& entry, const std::string& status) {
   const double took = seconds_since(progress.last);
   progress.last = Clock::now();
-  int width = 0, height = 0;
+  const BatchOptions& options = *batch.options;
+  int width = 0, height = 0, used = 0;
   char type[16] = {};
-  if (std::sscanf(status.c_str(), "ok %d %d %15s", &width, &height, type) == 3) {
-    keep_gimp_result(batch, entry, width, height, type, took);
-  } else {
+  AutoChoice chosen;
+  chosen.settings = options.settings;
+  if (std::sscanf(status.c_str(), "ok %d %d %15s%n", &width, &height, type, &used) != 3) {
     explain_gimp_failure(batch, gimp, entry, status);
+  } else if (options.automatic &&
+             !read_found_setting(status.c_str() + used, options.settings.exposure, &chosen)) {
+    std::lock_guard<std::mutex> hold(batch.lock);
+    unlink(entry.job.work_output.c_str());
+    entry.failure = "GIMP's estimate for --auto could not be read (" +
+                    status.substr(0, status.find('\n')) + ")";
+  } else {
+    {
+      std::lock_guard<std::mutex> hold(batch.lock);
+      entry.setting_note = chosen.text;
+    }
+    keep_gimp_result(batch, entry, width, height, type, chosen.settings, took);
   }
   std::lock_guard<std::mutex> hold(batch.lock);
   finish(batch, entry);
@@ -213,7 +239,7 @@ void run_gimp_entries(Batch& batch, const GimpConsole& gimp, const std::vector<s
   say_gimp_is_starting(batch, session.jobs.size());
   SessionProgress progress;
   const std::string log = run_gimp_session(
-      gimp, batch.work_dir, session.jobs, options.settings, options.jpeg_quality,
+      gimp, batch.work_dir, session.jobs, options.settings, options.automatic, options.jpeg_quality,
       &batch.gimp_process_group,
       [&] {
         say_gimp_is_ready(batch, progress);

@@ -178,8 +178,9 @@ std::vector<std::thread> start_vips_workers(Batch& batch, VipsQueue& queue,
   Routes routes = split_by_route(batch);
   if (!routes.gimp.empty()) make_gimp_work_dir(batch, &routes.gimp);
 
-  // Prepared once; every worker and every vips thread reads it.
-  const PreparedPtr prepared = prepare_settings(options.settings);
+  // Prepared once; every worker and every vips thread reads it. --auto
+  // prepares each file's own.
+  const PreparedPtr prepared = options.automatic ? nullptr : prepare_settings(options.settings);
   VipsQueue queue;
   queue.files = std::move(routes.vips);
   std::vector<std::thread> pool = start_vips_workers(batch, queue, prepared.get(), workers);

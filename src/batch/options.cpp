@@ -113,10 +113,13 @@ bool read_temperature(OptionReader& reader) {
 }
 
 bool read_angle(OptionReader& reader) {
-  return take_whole_number(
-      reader, ANGLE_MIN, ANGLE_MAX,
-      "--angle must be a whole number " + range_text(ANGLE_MIN, ANGLE_MAX, " degrees"),
-      &reader.options->settings.angle);
+  if (!take_whole_number(
+          reader, ANGLE_MIN, ANGLE_MAX,
+          "--angle must be a whole number " + range_text(ANGLE_MIN, ANGLE_MAX, " degrees"),
+          &reader.options->settings.angle))
+    return false;
+  reader.options->angle_given = true;
+  return true;
 }
 
 bool read_exposure(OptionReader& reader) {
@@ -162,6 +165,7 @@ bool read_option(OptionReader& reader) {
   if (name == "-t" || name == "--temperature") return read_temperature(reader);
   if (name == "-a" || name == "--angle") return read_angle(reader);
   if (name == "-e" || name == "--exposure") return read_exposure(reader);
+  if (name == "--auto") return set_flag(reader, &options.automatic);
   if (name == "-o" || name == "--output-dir") return read_output_dir(reader);
   if (name == "-s" || name == "--suffix") return read_suffix(reader);
   if (name == "--in-place") return set_flag(reader, &options.in_place);
@@ -193,8 +197,17 @@ bool read_option(OptionReader& reader) {
 // exclude each other. The default suffix applies only when nothing else
 // keeps results apart from their inputs.
 bool check_option_combinations(bool suffix_given, BatchOptions* options, std::string* error) {
-  if (!options->temperature_given) {
-    *error = "--temperature is required: a number from -1 to 1 (positive warms, negative cools)";
+  if (options->automatic && (options->temperature_given || options->angle_given)) {
+    *error = std::string(
+                 "--auto finds each file's own temperature and angle; it cannot be "
+                 "combined with ") +
+             (options->temperature_given ? "--temperature" : "--angle");
+    return false;
+  }
+  if (!options->temperature_given && !options->automatic) {
+    *error =
+        "--temperature is required: a number from -1 to 1 (positive warms, negative cools), "
+        "or --auto to remove each file's own cast";
     return false;
   }
   if (options->in_place && options->overwrite) {
@@ -247,6 +260,9 @@ bool parse_batch_options(int argc, const char* const* argv, BatchOptions* option
 std::string batch_usage(const std::string& program) {
   return "Usage: " + program +
          " --temperature T [OPTION]... FILE...\n"
+         "  or:  " +
+         program +
+         " --auto [OPTION]... FILE...\n"
          "Warm or cool image files with the same adjustment as Colors > Color temperature\n"
          "in GIMP (and its filter, quorvant:temperature), several files at once, without\n"
          "starting GIMP. Writes NAME" +
@@ -255,9 +271,13 @@ std::string batch_usage(const std::string& program) {
          "next to each FILE unless told otherwise. No existing file is replaced unless\n"
          "--in-place (the inputs) or --overwrite (other files) is given.\n"
          "\n"
-         "  -t, --temperature T    -1 .. 1: positive warms, negative cools (required)\n"
+         "  -t, --temperature T    -1 .. 1: positive warms, negative cools (required\n"
+         "                         unless --auto)\n"
          "  -a, --angle A          1 .. 89 degrees, direction of the shift (default 30)\n"
          "  -e, --exposure E       -50 .. 50 luma levels added (default 0)\n"
+         "      --auto             instead of -t and -a: estimate each file's colour cast\n"
+         "                         from its nearly grey pixels and apply the temperature\n"
+         "                         and angle that remove it (each line says which)\n"
          "  -o, --output-dir DIR   write the results into DIR (created if missing)\n"
          "  -s, --suffix SUFFIX    add SUFFIX before the extension (default '" +
          std::string(DEFAULT_SUFFIX) +
@@ -298,5 +318,5 @@ std::string batch_usage(const std::string& program) {
          " -t -0.2 -e 5 -o cooled/ scans/*.png\n"
          "  " +
          program + " -t 0.15 --in-place -- -strange-name-.tif\n" + "  " + program +
-         " -t 0.3 -r -o warm/ photos/\n";
+         " -t 0.3 -r -o warm/ photos/\n" + "  " + program + " --auto -e 3 -o fixed/ scans/*.jpg\n";
 }

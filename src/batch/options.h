@@ -13,6 +13,8 @@ constexpr double DEFAULT_MAX_MEGAPIXELS = 500;
 struct BatchOptions {
   TemperatureVals settings = DEFAULT_VALS;
   bool temperature_given = false;
+  bool angle_given = false;
+  bool automatic = false;  // --auto: each file's own temperature and angle, from its cast
   std::string output_dir;  // empty: next to each input
   std::string suffix;      // added before the extension
   bool in_place = false;

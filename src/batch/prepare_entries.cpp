@@ -60,9 +60,18 @@ bool newer(const FileStamp& a, const FileStamp& b) {
 // What stands where the result goes, made by an earlier run or not.
 enum class Standing { OurResult, OtherSettings, OlderThanInput, Foreign };
 
+// With --auto each file has its own temperature and angle, found only once
+// it is decoded; a result of ours with the same exposure is taken for this
+// run's, so that the same command run again finishes a batch without
+// decoding again what it made.
+bool made_with_these_settings(const TemperatureVals& found, const BatchOptions& options) {
+  return options.automatic ? found.exposure == options.settings.exposure
+                           : same_settings(found, options.settings);
+}
+
 Standing standing_of(const Entry& entry, const BatchOptions& options, TemperatureVals* found) {
   if (!earlier_run_settings(entry.output, found)) return Standing::Foreign;
-  if (!same_settings(*found, options.settings)) return Standing::OtherSettings;
+  if (!made_with_these_settings(*found, options)) return Standing::OtherSettings;
   if (!newer(stamp_of(entry.output), stamp_of(entry.input))) return Standing::OlderThanInput;
   return Standing::OurResult;
 }
@@ -75,6 +84,9 @@ void judge_existing_result(Entry& entry, const BatchOptions& options, bool is_in
   const std::string name = printable(entry.output);
   if (standing == Standing::OurResult) {
     entry.skipped = "its result " + name + " is there already, made with the same settings";
+    if (options.automatic)
+      entry.skipped = "its result " + name + " is there already, made with the same exposure (" +
+                      settings_text(found) + ")";
     return;
   }
   if (is_input) {

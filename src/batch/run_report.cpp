@@ -39,7 +39,8 @@ void print_line(Batch& batch, size_t index) {
     char line[128];
     std::snprintf(line, sizeof line, "%d x %d, %.1f MP, %.2f s", entry.width, entry.height,
                   double(entry.width) * double(entry.height) / 1e6, entry.seconds);
-    text = std::string(line) + " -> " + printable(entry.output) + entry.note;
+    text = std::string(line) + (entry.setting_note.empty() ? "" : ", " + entry.setting_note) +
+           " -> " + printable(entry.output) + entry.note;
   } else if (!entry.skipped.empty()) {
     text = "skipped: " + entry.skipped;
   } else {

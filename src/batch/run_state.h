@@ -29,11 +29,12 @@ enum class Route { None, Vips, Gimp };
 
 struct Entry {
   std::string input;
-  std::string output;     // where the result goes (for --in-place: the file a link names)
-  std::string failure;    // set once the file has failed
-  std::string note;       // said after the result's name
-  std::string skipped;    // set when the file is left alone, with the reason
-  std::string subfolder;  // where a file found in a folder walk lies below the folder given
+  std::string output;        // where the result goes (for --in-place: the file a link names)
+  std::string failure;       // set once the file has failed
+  std::string note;          // said after the result's name
+  std::string setting_note;  // said before it: the setting --auto chose for this file
+  std::string skipped;       // set when the file is left alone, with the reason
+  std::string subfolder;     // where a file found in a folder walk lies below the folder given
   Probe probe;
   Route route = Route::None;
   BatchJob job;          // for the GIMP path

@@ -44,7 +44,7 @@ const char PROCEDURES_2[] = R"SCHEME(
   (cond ((string=? coding "lzw") 1) ((string=? coding "packbits") 2)
         ((string=? coding "deflate") 3) ((string=? coding "jpeg") 4) (else 0)))
 
-(define (qt-save image format coding path)
+(define (qt-save image format coding path parasite-text)
   (if (and (not (string=? format "xcf")) (> (car (gimp-image-get-layers image)) 1))
       (gimp-image-merge-visible-layers image CLIP-TO-IMAGE))
   (let ((drawable (car (gimp-image-get-active-drawable image))))
@@ -76,19 +76,35 @@ const char PROCEDURES_2[] = R"SCHEME(
           ((string=? format "bmp") (file-bmp-save RUN-NONINTERACTIVE image drawable path path))
           ((string=? format "xcf")
            ; The settings, for a later run to know its own result by.
-           (gimp-image-attach-parasite image (list qt-parasite-name 1 qt-parasite-text))
+           (gimp-image-attach-parasite image (list qt-parasite-name 1 parasite-text))
            (gimp-xcf-save 0 image drawable path path))
           (else (gimp-file-save RUN-NONINTERACTIVE image drawable path path)))))
 
 ; A GIMP without the plug-in fails each file with a reason of its own.
 (define qt-plug-in-found
   (= 1 (car (gimp-procedural-db-proc-exists "quorvant-temperature"))))
+(define qt-auto-found
+  (= 1 (car (gimp-procedural-db-proc-exists "quorvant-temperature-auto"))))
+
+; --auto: one setting per file. A single layer is estimated as it is, the
+; colour under transparent pixels too, as the libvips path reads the file;
+; several as GIMP shows them together, from a layer made of the visible
+; image for the purpose and removed again.
+(define (qt-estimate image layers)
+  (if (= (length layers) 1)
+      (quorvant-temperature-auto RUN-NONINTERACTIVE image (car layers))
+      (let ((visible (car (gimp-layer-new-from-visible image image "qt-visible"))))
+        (gimp-image-insert-layer image visible 0 0)
+        (let ((found (quorvant-temperature-auto RUN-NONINTERACTIVE image visible)))
+          (gimp-image-remove-layer image visible)
+          found))))
 
 ; Script-Fu's catch takes what throw and failed calls raise, not error.
 (define (qt-job status in out format coding)
   (let ((stage "missing"))
     (catch (qt-write status (string-append "fail " stage))
       (if (not qt-plug-in-found) (throw "missing"))
+      (if (and qt-auto (not qt-auto-found)) (throw "auto-missing"))
       (set! stage "open")
       (let* ((image (car (gimp-file-load RUN-NONINTERACTIVE in in)))
              (base (car (gimp-image-base-type image)))
@@ -97,16 +113,19 @@ const char PROCEDURES_2[] = R"SCHEME(
         (if (not (= (car (gimp-image-get-precision image)) PRECISION-U8-GAMMA)) (throw "depth"))
         (set! stage "convert")
         (if (not (= base RGB)) (gimp-image-convert-rgb image))
-        (set! stage "adjust")
-        (for-each (lambda (layer)
-                    (quorvant-temperature RUN-NONINTERACTIVE image layer
-                                          qt-temperature qt-angle qt-exposure))
-                  (qt-layers image))
-        (set! stage "save")
-        (qt-save image format coding out)
-        (qt-write status (string-append "ok " (number->string (car (gimp-image-width image)))
-                                        " " (number->string (car (gimp-image-height image)))
-                                        " " type))
+        (set! stage "auto")
+        (let* ((layers (qt-layers image))
+               (found (if qt-auto (qt-estimate image layers) qt-fixed)))
+          (set! stage "adjust")
+          (for-each (lambda (layer)
+                      (quorvant-temperature RUN-NONINTERACTIVE image layer
+                                            (car found) (cadr found) qt-exposure))
+                    layers)
+          (set! stage "save")
+          (qt-save image format coding out (qt-parasite-text found))
+          (qt-write status (string-append "ok " (number->string (car (gimp-image-width image)))
+                                          " " (number->string (car (gimp-image-height image)))
+                                          " " type (qt-found-text found))))
         (gimp-image-delete image)))))
 )SCHEME";
 
@@ -133,7 +152,7 @@ const char PROCEDURES_3[] = R"SCHEME(
         ((string=? coding "deflate") "adobe_deflate") ((string=? coding "jpeg") "jpeg")
         (else "none")))
 
-(define (qt-save image format coding path)
+(define (qt-save image format coding path parasite-text)
   (if (and (not (string=? format "xcf")) (> (vector-length (gimp-image-get-layers image)) 1))
       (gimp-image-merge-visible-layers image CLIP-TO-IMAGE))
   (cond ((string=? format "jpg")
@@ -162,18 +181,37 @@ const char PROCEDURES_3[] = R"SCHEME(
          (file-bmp-export #:run-mode RUN-NONINTERACTIVE #:image image #:file path #:use-rle #f))
         ((string=? format "xcf")
          ; The settings, for a later run to know its own result by.
-         (gimp-image-attach-parasite image (list qt-parasite-name 1 qt-parasite-text))
+         (gimp-image-attach-parasite image (list qt-parasite-name 1 parasite-text))
          (gimp-xcf-save RUN-NONINTERACTIVE image path))
         (else (gimp-file-save RUN-NONINTERACTIVE image path -1))))
 
 ; A GIMP without the plug-in fails each file with a reason of its own.
 (define qt-plug-in-found (gimp-pdb-procedure-exists "quorvant-temperature"))
+(define qt-auto-found (gimp-pdb-procedure-exists "quorvant-temperature-auto"))
+
+(define (qt-auto-of image layer)
+  (quorvant-temperature-auto #:run-mode RUN-NONINTERACTIVE #:image image
+                             #:drawables (vector layer)))
+
+; --auto: one setting per file. A single layer is estimated as it is, the
+; colour under transparent pixels too, as the libvips path reads the file;
+; several as GIMP shows them together, from a layer made of the visible
+; image for the purpose and removed again.
+(define (qt-estimate image layers)
+  (if (= (length layers) 1)
+      (qt-auto-of image (car layers))
+      (let ((visible (gimp-layer-new-from-visible image image "qt-visible")))
+        (gimp-image-insert-layer image visible 0 0)
+        (let ((found (qt-auto-of image visible)))
+          (gimp-image-remove-layer image visible)
+          found))))
 
 ; Script-Fu's catch takes what throw and failed calls raise, not error.
 (define (qt-job status in out format coding)
   (let ((stage "missing"))
     (catch (qt-write status (string-append "fail " stage))
       (if (not qt-plug-in-found) (throw "missing"))
+      (if (and qt-auto (not qt-auto-found)) (throw "auto-missing"))
       (set! stage "open")
       (let* ((image (gimp-file-load RUN-NONINTERACTIVE in))
              (base (gimp-image-get-base-type image))
@@ -182,19 +220,56 @@ const char PROCEDURES_3[] = R"SCHEME(
         (if (not (= (gimp-image-get-precision image) PRECISION-U8-NON-LINEAR)) (throw "depth"))
         (set! stage "convert")
         (if (not (= base RGB)) (gimp-image-convert-rgb image))
-        (set! stage "adjust")
-        (for-each (lambda (layer)
-                    (quorvant-temperature #:run-mode RUN-NONINTERACTIVE #:image image
-                                          #:drawables (vector layer)
-                                          #:temperature qt-temperature #:angle qt-angle
-                                          #:exposure qt-exposure))
-                  (qt-layers image))
-        (set! stage "save")
-        (qt-save image format coding out)
-        (qt-write status (string-append "ok " (number->string (gimp-image-get-width image))
-                                        " " (number->string (gimp-image-get-height image))
-                                        " " type))
+        (set! stage "auto")
+        (let* ((layers (qt-layers image))
+               (found (if qt-auto (qt-estimate image layers) qt-fixed)))
+          (set! stage "adjust")
+          (for-each (lambda (layer)
+                      (quorvant-temperature #:run-mode RUN-NONINTERACTIVE #:image image
+                                            #:drawables (vector layer)
+                                            #:temperature (car found) #:angle (cadr found)
+                                            #:exposure qt-exposure))
+                    layers)
+          (set! stage "save")
+          (qt-save image format coding out (qt-parasite-text found))
+          (qt-write status (string-append "ok " (number->string (gimp-image-get-width image))
+                                          " " (number->string (gimp-image-get-height image))
+                                          " " type (qt-found-text found))))
         (gimp-image-delete image)))))
+)SCHEME";
+
+// What both versions' jobs share: the setting each file gets, and how it
+// is written into its status and an XCF's parasite. `found` is what
+// quorvant-temperature-auto returns, (temperature angle remaining-u
+// remaining-v), or the fixed setting in the same shape.
+const char FOUND_SETTING[] = R"SCHEME(
+(define qt-fixed (list qt-temperature qt-angle 0 0))
+
+(define (qt-hundredths found) (inexact->exact (round (* 100 (car found)))))
+
+; The temperature as the command writes it: the shortest decimal of the
+; hundredths ("0.3", "-0.05", "1", "0").
+(define (qt-decimal hundredths)
+  (let* ((size (abs hundredths)) (whole (quotient size 100)) (part (remainder size 100)))
+    (string-append (if (< hundredths 0) "-" "") (number->string whole)
+                   (cond ((= part 0) "")
+                         ((= 0 (remainder part 10))
+                          (string-append "." (number->string (quotient part 10))))
+                         ((< part 10) (string-append ".0" (number->string part)))
+                         (else (string-append "." (number->string part)))))))
+
+(define (qt-parasite-text found)
+  (if qt-auto
+      (string-append (qt-decimal (qt-hundredths found)) " " (number->string (cadr found)) " "
+                     (number->string qt-exposure))
+      qt-fixed-parasite-text))
+
+; With --auto the status goes on with "HUNDREDTHS ANGLE REMAINING-U REMAINING-V".
+(define (qt-found-text found)
+  (if qt-auto
+      (string-append " " (number->string (qt-hundredths found)) " " (number->string (cadr found))
+                     " " (number->string (caddr found)) " " (number->string (cadddr found)))
+      ""))
 )SCHEME";
 
 // How the input was compressed, in the script's words (letters only).
@@ -223,17 +298,19 @@ std::string quoted(const std::string& path) {
 }  // namespace
 
 std::string batch_script(const std::string& work_dir, const std::vector<BatchJob>& jobs,
-                         const TemperatureVals& settings, int jpeg_quality, int gimp_major) {
+                         const TemperatureVals& settings, int jpeg_quality, int gimp_major,
+                         bool automatic) {
   std::ostringstream s;
   s.precision(17);
   if (gimp_major >= 3) s << "(script-fu-use-v3)\n";
   s << "(define qt-temperature " << settings.temperature << ")\n"
     << "(define qt-angle " << settings.angle << ")\n"
     << "(define qt-exposure " << settings.exposure << ")\n"
+    << "(define qt-auto " << (automatic ? "#t" : "#f") << ")\n"
     << "(define qt-jpeg-quality " << jpeg_quality / 100.0 << ")\n"
     << "(define qt-parasite-name \"" << XCF_SETTINGS_PARASITE << "\")\n"
-    << "(define qt-parasite-text \"" << parasite_text(settings) << "\")\n"
-    << (gimp_major >= 3 ? PROCEDURES_3 : PROCEDURES_2) << "(qt-write "
+    << "(define qt-fixed-parasite-text \"" << parasite_text(settings) << "\")\n"
+    << FOUND_SETTING << (gimp_major >= 3 ? PROCEDURES_3 : PROCEDURES_2) << "(qt-write "
     << quoted(work_dir + "/ready") << " \"ready\")\n";
   for (size_t i = 0; i < jobs.size(); ++i) {
     s << "(qt-job " << quoted(work_dir + "/status-" + std::to_string(i)) << " "

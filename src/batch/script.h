@@ -25,8 +25,15 @@ bool safe_for_script(const std::string& path);
 
 // The script for GIMP 2.10 (gimp_major 2) or GIMP 3's Script-Fu (3): for job
 // i it writes work_dir/status-i holding "ok WIDTH HEIGHT TYPE" (TYPE: rgb,
-// gray or indexed, as loaded) or "fail STAGE" (open, depth, convert, adjust
-// or save), and work_dir/ready first. Every layer is adjusted, those inside
-// layer groups too.
+// gray or indexed, as loaded) or "fail STAGE" (missing, auto-missing, open,
+// depth, convert, auto, adjust or save), and work_dir/ready first. Every
+// layer is adjusted, those inside layer groups too.
+//
+// `automatic` (--auto): each file gets the setting quorvant-temperature-auto
+// finds for it, after the conversion to RGB, instead of `settings`' temperature
+// and angle; one setting for all its layers, found on the single layer or on
+// what the layers show together. Its status then goes on with "HUNDREDTHS
+// ANGLE REMAINING-U REMAINING-V", and an XCF's parasite holds that setting.
 std::string batch_script(const std::string& work_dir, const std::vector<BatchJob>& jobs,
-                         const TemperatureVals& settings, int jpeg_quality, int gimp_major = 2);
+                         const TemperatureVals& settings, int jpeg_quality, int gimp_major = 2,
+                         bool automatic = false);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "batch/auto_setting.h"
 #include "batch/naming.h"
 #include "batch/source_coding.h"
 #include "color/engine/engine.h"
@@ -59,6 +60,13 @@ bool earlier_run_settings(const std::string& path, TemperatureVals* settings);
 // reason when the decoder, the adjustment or the saver failed. The size is
 // that of the file as it is decoded (it may have been replaced since the
 // probe), and the pixel limit is checked on it again.
+//
+// With `prepared` null (--auto) the file's own cast is estimated from the
+// pixels the adjustment gets, and the setting that removes it is applied,
+// with the exposure of options.settings, and recorded in the result and in
+// *chosen. A streamed file is decoded twice for that, the first time keeping
+// only the rows the estimate looks at; a file decoded whole is decoded once
+// into memory, estimated there and adjusted from there.
 bool process_with_vips(const std::string& path, const Probe& probe,
                        const PreparedSettings* prepared, const SaveOptions& options, int fd,
-                       int* width, int* height, std::string* why);
+                       int* width, int* height, AutoChoice* chosen, std::string* why);

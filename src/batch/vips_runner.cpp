@@ -38,11 +38,14 @@ bool try_vips_entry(Batch& batch, Entry& entry, const PreparedSettings* prepared
   save.jpeg_quality = batch.options->jpeg_quality;
   save.settings = batch.options->settings;
   int width = entry.probe.width, height = entry.probe.height;
-  bool ok = process_with_vips(entry.input, entry.probe, prepared, save, fd, &width, &height, why);
+  AutoChoice chosen;
+  bool ok = process_with_vips(entry.input, entry.probe, prepared, save, fd, &width, &height,
+                              &chosen, why);
   {
     std::lock_guard<std::mutex> hold(batch.lock);
     entry.width = width;
     entry.height = height;
+    if (ok && !prepared) entry.setting_note = chosen.text;
   }
   // libvips says only "write error"; a full disk is the usual cause.
   if (!ok && why->find("write error") != std::string::npos &&

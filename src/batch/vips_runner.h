@@ -7,4 +7,6 @@
 #include "batch/run_state.h"
 
 bool disk_nearly_full(const std::string& folder);
+// `prepared` is the run's fixed settings, or null for --auto, which finds each
+// file's own.
 void run_vips_entry(Batch& batch, Entry& entry, const PreparedSettings* prepared, bool shared);

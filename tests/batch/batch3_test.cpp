@@ -12,6 +12,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "auto_cases.h"
+#include "batch/settings_tag.h"
+#include "batch/vips_file.h"
 #include "batch_support.h"
 #include "fixtures.h"
 #include "gimp3_programs.h"
@@ -74,6 +77,8 @@ struct Session {
   std::string dir, profile;
   std::vector<std::string> env;
   CommandRun vips, gimp, damaged, stopped, grouped, rerun, bare, deep, coded;
+  std::vector<AutoCase> auto_cases;
+  CommandRun auto_vips, auto_gimp, auto_grouped;
   std::vector<std::string> coded_faults;
   Gimp3Result made, decoded;
   std::vector<std::string> left_after_stop;
@@ -120,7 +125,24 @@ Session* run_everything() {
   args.push_back(d + "/group.xcf");
   mkdir((d + "/run-grouped").c_str(), 0755);
   s->grouped = run_command(args, s->env, d + "/run-grouped");
+  // --auto on both paths, and on the layers of an XCF.
+  const std::string fixtures = d + "/auto";
+  mkdir(fixtures.c_str(), 0755);
+  s->auto_cases = write_auto_cases(fixtures, true);
+  for (const char* where : {"vips", "gimp"}) {
+    args = {BATCH, "--auto", "-e", "3", "-o", fixtures + "/" + where};
+    if (std::string(where) == "gimp") args.push_back("--via-gimp");
+    for (const AutoCase& c : s->auto_cases) args.push_back(fixtures + "/" + c.name);
+    const std::string scratch = d + "/run-auto-" + where;
+    mkdir(scratch.c_str(), 0755);
+    (std::string(where) == "vips" ? s->auto_vips : s->auto_gimp) =
+        run_command(args, s->env, scratch);
+  }
+  mkdir((d + "/run-auto-grouped").c_str(), 0755);
+  s->auto_grouped = run_command({BATCH, "--auto", "-e", "3", "-o", fixtures, d + "/group.xcf"},
+                                s->env, d + "/run-auto-grouped");
   std::string decode = SCRIPT;
+  decode += "(decode \"auto-group-out\" \"" + fixtures + "/group.xcf\")\n";
   for (const auto& jpeg : jpegs)
     decode += "(decode \"" + jpeg.first + "\" \"" + d + "/" + jpeg.first + "\")\n";
   decode += "(decode \"group-in\" \"" + d + "/group.xcf\")\n";
@@ -300,6 +322,54 @@ TEST_F(Batch3, SigtermEndsGimp3AndRemovesTheWorkFolder) {
   EXPECT_EQ(s->left_after_stop, std::vector<std::string>{});
   for (const std::string& name : folder_names(s->dir + "/stopped"))
     EXPECT_EQ(name.find(".quorvant-partial"), std::string::npos) << name;
+}
+
+// --auto: the same setting on both paths for each file, the expected one,
+// and the same bytes; a file of several layers gets the setting of what
+// they show together (here the top layer, which covers the rest), applied
+// to every layer and recorded in the XCF.
+TEST_F(Batch3, AutoChoosesTheSameSettingOnBothPaths) {
+  ASSERT_EQ(s->auto_vips.exit_status, 0) << s->auto_vips.output << s->auto_vips.errors;
+  ASSERT_EQ(s->auto_gimp.exit_status, 0) << s->auto_gimp.output << s->auto_gimp.errors;
+  const std::string fixtures = s->dir + "/auto";
+  for (const AutoCase& c : s->auto_cases) {
+    const TemperatureVals applied = {c.expected.temperature, c.expected.angle, 3};
+    const std::string words = auto_words(s->auto_vips.output, c.name);
+    EXPECT_EQ(words.substr(0, words.find(" (")), setting_words(applied)) << s->auto_vips.output;
+    EXPECT_EQ(auto_words(s->auto_gimp.output, c.name), words) << s->auto_gimp.output;
+    TemperatureVals tagged = DEFAULT_VALS;
+    EXPECT_TRUE(earlier_run_settings(fixtures + "/gimp/" + c.name, &tagged) &&
+                same_settings(tagged, applied))
+        << c.name;
+    if (c.name.find(".jpg") != std::string::npos) {
+      EXPECT_TRUE(djpeg_float(fixtures + "/vips/" + c.name).bytes ==
+                  djpeg_float(fixtures + "/gimp/" + c.name).bytes);
+      continue;
+    }
+    const Pixels expected =
+        transformed(as_rgb_pixels(vips_decode(fixtures + "/" + c.name)), applied);
+    EXPECT_TRUE(vips_decode(fixtures + "/vips/" + c.name).bytes == expected.bytes) << c.name;
+    EXPECT_TRUE(vips_decode(fixtures + "/gimp/" + c.name).bytes == expected.bytes) << c.name;
+  }
+
+  ASSERT_EQ(s->auto_grouped.exit_status, 0) << s->auto_grouped.output << s->auto_grouped.errors;
+  ASSERT_TRUE(s->decoded.emitted.count("group-in") && s->decoded.emitted.count("auto-group-out"));
+  const auto in = rgb_layers(s->decoded.emitted.at("group-in"), 48);
+  const auto out = rgb_layers(s->decoded.emitted.at("auto-group-out"), 48);
+  ASSERT_EQ(in.size(), 3u);
+  // The layers come top first: the one that covers the others.
+  const NeutralSetting found =
+      setting_for_cast(estimate_cast(in[0].data(), 8, 6, 3).cast, ANGLE_DEFAULT);
+  const TemperatureVals applied = {found.temperature, found.angle, 3};
+  const std::string words = auto_words(s->auto_grouped.output, "group.xcf");
+  EXPECT_EQ(words.substr(0, words.find(" (")), setting_words(applied)) << s->auto_grouped.output;
+  TemperatureVals tagged = DEFAULT_VALS;
+  EXPECT_TRUE(earlier_run_settings(fixtures + "/group.xcf", &tagged) &&
+              same_settings(tagged, applied))
+      << settings_text(tagged);
+  ASSERT_EQ(out.size(), 3u);
+  for (size_t i = 0; i < 3; ++i)
+    EXPECT_TRUE(out[i] == transformed(Pixels{8, 6, 3, in[i]}, applied).bytes) << "layer " << i;
 }
 
 }  // namespace

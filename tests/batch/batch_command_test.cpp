@@ -19,6 +19,9 @@
 #include <sstream>
 #include <thread>
 
+#include "auto_cases.h"
+#include "batch/settings_tag.h"
+#include "batch/vips_file.h"
 #include "batch_support.h"
 #include "fixtures.h"
 #include "gimp_session.h"
@@ -139,6 +142,8 @@ struct Session {
       deep, coded, first_run, second_run;
   std::string rerun_dir;
   std::vector<std::string> coded_faults;
+  std::vector<AutoCase> auto_cases;
+  ProcessResult auto_vips, auto_gimp, auto_grouped;
   int stopped_status = -1;
   std::string stopped_output;
   std::vector<std::string> left_after_stop;  // work folders and GIMP processes
@@ -336,8 +341,25 @@ Session* run_everything() {
     }
   }
 
+  // --auto on both paths, and on the layers of an XCF.
+  const std::string fixtures = s->profile + "/auto";
+  mkdir(fixtures.c_str(), 0755);
+  s->auto_cases = write_auto_cases(fixtures, true);
+  for (const char* where : {"vips", "gimp"}) {
+    std::vector<std::string> auto_args = {batch, "--auto", "-e", "3", "-o", fixtures + "/" + where};
+    if (std::string(where) == "gimp") auto_args.push_back("--via-gimp");
+    for (const AutoCase& c : s->auto_cases) auto_args.push_back(fixtures + "/" + c.name);
+    (std::string(where) == "vips" ? s->auto_vips : s->auto_gimp) =
+        run_program(auto_args, env, s->profile);
+  }
+  s->auto_grouped = run_program(
+      {batch, "--auto", "-e", "3", "-o", fixtures, s->profile + "/group.xcf"}, env, s->profile);
+
   // Decode every result through plain links, since the names are hostile.
   std::string check = DECODE;
+  // (Only when it was made: a missing file would fail every other check.)
+  if (exists(fixtures + "/group.xcf"))
+    check += "(decode-layers \"" + fixtures + "/group.xcf\" \"auto-group-out\")\n";
   int n = 0;
   std::map<std::string, std::string> checked;  // key -> path
   for (const std::string& name : HOSTILE) checked["out:" + name] = F + "/" + result_name(name);
@@ -602,6 +624,58 @@ TEST_F(BatchCommand, BadValuesAreRefusedBeforeGimpStarts) {
             std::string::npos)
       << s->refused.errors;
   EXPECT_EQ(s->refused.output, "");
+}
+
+// --auto: the same setting on both paths for each file, the expected one,
+// and the same bytes; a file of several layers gets the setting of what
+// they show together (here the top layer, which covers the rest), applied
+// to every layer and recorded in the XCF.
+TEST_F(BatchCommand, AutoChoosesTheSameSettingOnBothPaths) {
+  ASSERT_EQ(s->auto_vips.exit_status, 0) << s->auto_vips.output << s->auto_vips.errors;
+  ASSERT_EQ(s->auto_gimp.exit_status, 0) << s->auto_gimp.output << s->auto_gimp.errors;
+  const std::string fixtures = s->profile + "/auto";
+  for (const AutoCase& c : s->auto_cases) {
+    const TemperatureVals applied = {c.expected.temperature, c.expected.angle, 3};
+    const std::string words = auto_words(s->auto_vips.output, c.name);
+    EXPECT_EQ(words.substr(0, words.find(" (")), setting_words(applied)) << s->auto_vips.output;
+    EXPECT_EQ(auto_words(s->auto_gimp.output, c.name), words) << s->auto_gimp.output;
+    TemperatureVals tagged = DEFAULT_VALS;
+    EXPECT_TRUE(earlier_run_settings(fixtures + "/gimp/" + c.name, &tagged) &&
+                same_settings(tagged, applied))
+        << c.name;
+    if (c.name.find(".jpg") != std::string::npos) {
+      EXPECT_TRUE(::djpeg_float(fixtures + "/vips/" + c.name).bytes ==
+                  ::djpeg_float(fixtures + "/gimp/" + c.name).bytes);
+      continue;
+    }
+    const Pixels expected =
+        ::transformed(as_rgb_pixels(vips_decode(fixtures + "/" + c.name)), applied);
+    EXPECT_TRUE(vips_decode(fixtures + "/vips/" + c.name).bytes == expected.bytes) << c.name;
+    EXPECT_TRUE(vips_decode(fixtures + "/gimp/" + c.name).bytes == expected.bytes) << c.name;
+  }
+
+  ASSERT_EQ(s->auto_grouped.exit_status, 0) << s->auto_grouped.output << s->auto_grouped.errors;
+  const auto& emitted = s->checked.emitted;
+  ASSERT_TRUE(emitted.count("group-in-0") && emitted.count("auto-group-out"));
+  // The layers come top first: the one that covers the others.
+  const std::vector<unsigned char> top = parse_bytes(emitted.at("group-in-0")[0]);
+  const NeutralSetting found =
+      setting_for_cast(estimate_cast(top.data(), 8, 6, 3).cast, ANGLE_DEFAULT);
+  const TemperatureVals applied = {found.temperature, found.angle, 3};
+  const std::string words = auto_words(s->auto_grouped.output, "group.xcf");
+  EXPECT_EQ(words.substr(0, words.find(" (")), setting_words(applied)) << s->auto_grouped.output;
+  TemperatureVals tagged = DEFAULT_VALS;
+  EXPECT_TRUE(earlier_run_settings(fixtures + "/group.xcf", &tagged) &&
+              same_settings(tagged, applied))
+      << settings_text(tagged);
+  EXPECT_EQ(emitted.at("auto-group-out")[0], "3");
+  for (int i = 0; i < 3; ++i) {
+    const std::string key = "-" + std::to_string(i);
+    ASSERT_TRUE(emitted.count("group-in" + key) && emitted.count("auto-group-out" + key));
+    const Fixture in{8, 6, 3, parse_bytes(emitted.at("group-in" + key)[0])};
+    EXPECT_EQ(parse_bytes(emitted.at("auto-group-out" + key)[0]), expected_bytes(in, applied))
+        << "layer " << i;
+  }
 }
 
 }  // namespace

@@ -18,7 +18,10 @@
 #include <filesystem>
 #include <thread>
 
+#include "auto_cases.h"
 #include "batch/gimp_jpeg_decode.h"
+#include "batch/settings_tag.h"
+#include "batch/vips_file.h"
 #include "batch_support.h"
 
 namespace {
@@ -955,4 +958,64 @@ TEST_F(VipsPath, NotAnImageFailsWithoutStartingGimp) {
   const CommandRun xcf = run_command(command({"-o", out, dir + "/layers.xcf"}), env, dir);
   EXPECT_TRUE(contains(xcf.output, "Starting GIMP for 1 file")) << xcf.output;
   EXPECT_TRUE(exists(mark)) << "the GIMP of this test is not the one the command starts";
+}
+
+// --auto: each file's own setting, streamed files (read twice, the grid's
+// rows kept the first time) and files decoded whole alike, after a gray
+// image's conversion to RGB; on its line, in its pixels and in its tag, with
+// the exposure given. The same command run again finds it all done.
+TEST_F(VipsPath, AutoAppliesEachFilesOwnSetting) {
+  const std::vector<AutoCase> cases = write_auto_cases(dir);
+  std::vector<std::string> args = {BATCH, "--auto", "-e", "5", "-o", out, "-j", "3"};
+  for (const AutoCase& c : cases) args.push_back(dir + "/" + c.name);
+  const CommandRun run = run_command(args, NO_GIMP, dir);
+  ASSERT_EQ(run.exit_status, 0) << run.output << run.errors;
+  for (const AutoCase& c : cases) {
+    const TemperatureVals applied = {c.expected.temperature, c.expected.angle, 5};
+    const std::string words = auto_words(run.output, c.name);
+    EXPECT_EQ(words.substr(0, words.find(" (")), setting_words(applied)) << run.output;
+    EXPECT_EQ(contains(words, " cast of "), c.leaves_a_cast) << words;
+    TemperatureVals tagged = DEFAULT_VALS;
+    EXPECT_TRUE(earlier_run_settings(out + "/" + c.name, &tagged)) << c.name;
+    EXPECT_TRUE(same_settings(tagged, applied)) << c.name << ": " << settings_text(tagged);
+    if (contains(c.name, ".jpg")) continue;
+    const Pixels in = as_rgb_pixels(vips_decode(dir + "/" + c.name));
+    EXPECT_TRUE(vips_decode(out + "/" + c.name).bytes == transformed(in, applied).bytes) << c.name;
+  }
+  EXPECT_TRUE(contains(run.output, "green.png: 32 x 24, ")) << run.output;
+  EXPECT_TRUE(contains(run.output, "(a green cast of ")) << run.output;
+
+  const CommandRun again = run_command(args, NO_GIMP, dir);
+  EXPECT_EQ(again.exit_status, 0) << again.output;
+  EXPECT_TRUE(contains(again.output, "0 of " + std::to_string(cases.size()) +
+                                         " files done, 0 failed, " + std::to_string(cases.size()) +
+                                         " skipped"))
+      << again.output;
+  EXPECT_TRUE(contains(again.output, "is there already, made with the same exposure"))
+      << again.output;
+}
+
+// --auto finds the temperature and the angle, so neither may be given too.
+TEST_F(VipsPath, AutoTakesThePlaceOfTemperatureAndAngle) {
+  vips_write(picture(10, 8, 3, 91), dir + "/photo.png");
+  const struct {
+    std::vector<std::string> options;
+    std::string says;
+  } cases[] = {
+      {{"--auto", "-t", "0.3"},
+       "--auto finds each file's own temperature and angle; it cannot be combined with "
+       "--temperature"},
+      {{"-a", "40", "--auto"}, "it cannot be combined with --angle"},
+      {{"--auto=yes"}, "--auto takes no value"},
+      {{"-e", "4"}, "--temperature is required"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {BATCH};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {"-o", out, dir + "/photo.png"});
+    const CommandRun run = run_command(args, NO_GIMP, dir);
+    EXPECT_EQ(run.exit_status, 2) << c.options[0];
+    EXPECT_TRUE(contains(run.errors, c.says)) << run.errors;
+    EXPECT_FALSE(exists(out + "/photo.png"));
+  }
 }
