@@ -9,8 +9,10 @@
 #
 # BUILD_DIR holds src/batch/quorvant-temperature-batch (and, for the GIMP
 # path, src/gimp2/quorvant-temperature; QUORVANT_BENCH_PLUGIN overrides it).
-# Needs libvips-tools, imagemagick, mate-backgrounds, and /usr/bin/time.
+# Installs what it needs: libvips-tools, imagemagick, mate-backgrounds and
+# /usr/bin/time.
 set -eu
+"$(dirname "$0")/../scripts/install-deps.sh" libvips-tools imagemagick mate-backgrounds time
 
 build=$(cd "${1:?usage: batch_bench.sh BUILD_DIR [WORK_DIR]}" && pwd)
 work=${2:-${TMPDIR:-/tmp}/quorvant-batch-bench}
