@@ -29,7 +29,9 @@ constexpr double REMAINING_LIMIT = 255;
 constexpr char PICKER_TOOLTIP[] =
     "Pick gray: click in the preview on something that should be neutral gray, and the "
     "temperature and angle are set to make it so";
-constexpr char AUTO_LABEL[] = "_Auto";
+// Alt+U: Alt+A is the angle's, and two widgets on one key only take turns
+// at the focus, so neither would be reached in one press.
+constexpr char AUTO_LABEL[] = "A_uto";
 constexpr char AUTO_TOOLTIP[] =
     "Set the temperature and angle that remove the image's own cast, estimated from its nearly "
     "gray pixels";
