@@ -63,5 +63,4 @@ struct EstimateGrid {
   long rows = 0;
 };
 EstimateGrid estimate_grid(int width, int height);
-CastEstimate estimate_cast_from_grid_rows(const uint8_t* grid_rows, int width, int height,
-                                          int bpp);
+CastEstimate estimate_cast_from_grid_rows(const uint8_t* grid_rows, int width, int height, int bpp);

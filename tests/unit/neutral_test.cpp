@@ -164,9 +164,7 @@ TEST(Neutral, PickingAGreyPatchLeavesWhatTheBestSettingLeaves) {
 TEST(Neutral, GridRowsAloneGiveTheWholeImagesEstimate) {
   // Sizes whose grids start and end differently: a step of 1, and larger
   // steps with and without a last partial one.
-  const struct {
-    int width, height;
-  } sizes[] = {{72, 72}, {601, 457}, {1000, 263}, {3, 40000}};
+  const struct { int width, height; } sizes[] = {{72, 72}, {601, 457}, {1000, 263}, {3, 40000}};
   for (const auto& size : sizes) {
     SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
     std::vector<uint8_t> rgba(size_t(size.width) * size.height * 4);
