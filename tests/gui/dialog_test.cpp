@@ -21,6 +21,7 @@
 #include "gimp_session.h"
 #include "help_browser.h"
 #include "neutral_search.h"
+#include "pointer_cursor.h"
 #include "trace_blocks.h"
 #include "x_session.h"
 
@@ -230,6 +231,9 @@ struct Observations {
   int scroll_clicks = 0;
   Shown after_green, after_white, after_target, after_outside;
   Shown after_auto;
+  // The cursor over the preview: before the picker, while it is on (and
+  // still after the picks), and once it is off again.
+  std::string cursor_before, cursor_on, cursor_after_picks, cursor_off;
   bool auto_appeared = false;
   GimpBatchResult gimp;
 };
@@ -365,7 +369,15 @@ void pick_patches(const XServer& x, Observations* seen, const std::string& windo
                   std::pair<int, int> green_at, std::pair<int, int> white_at) {
   // The picker toggle follows the preview's own check box: Alt+P toggles
   // that and focuses it, twice leaves it as it was.
-  press_keys(x, "alt+p alt+p Tab space");
+  const auto cursor_at = [&](std::pair<int, int> at) {
+    run_on_display(x, "xdotool mousemove --window " + window + " " + std::to_string(at.first) +
+                          " " + std::to_string(at.second) + " sleep 0.5");
+    return pointer_cursor(x.display);
+  };
+  seen->cursor_before = cursor_at(target_at);
+  const char toggle_picker[] = "alt+p alt+p Tab space";
+  press_keys(x, toggle_picker);
+  seen->cursor_on = cursor_at({target_at.first + 1, target_at.second});
   click(x, window, green_at);
   run_on_display(x, "import -window " + window + " '" + profile + "/picker.png'");
   seen->after_green = read_sliders(x);
@@ -376,6 +388,9 @@ void pick_patches(const XServer& x, Observations* seen, const std::string& windo
   // Below the chart, in the margin of the centred preview: ignored.
   click(x, window, {target_at.first, target_at.second + 3 * PATCH_HEIGHT});
   seen->after_outside = read_sliders(x);
+  seen->cursor_after_picks = cursor_at(target_at);
+  press_keys(x, toggle_picker);
+  seen->cursor_off = cursor_at({target_at.first + 1, target_at.second});
 }
 
 void drive(const XServer& x, Observations* seen, const std::string& profile,
@@ -625,6 +640,17 @@ TEST_F(Dialog_, ThePickerSetsTheSettingThatMakesTheClickedPatchGrey) {
   EXPECT_EQ(lines[2].remaining, "");
   std::cout << "scroll clicks before the target showed: " << seen->scroll_clicks
             << "\npicker screenshot: " << profile << "/picker.png\n";
+}
+
+// The preview's own cursor says it can be dragged; the picker's crosshair
+// takes its place until the picker is turned off, redraws and picks
+// notwithstanding.
+TEST_F(Dialog_, ThePointerIsACrosshairWhileThePickerIsOn) {
+  ASSERT_TRUE(seen->patches_found);
+  EXPECT_EQ(seen->cursor_before, "hand1");
+  EXPECT_EQ(seen->cursor_on, "crosshair");
+  EXPECT_EQ(seen->cursor_after_picks, "crosshair");
+  EXPECT_EQ(seen->cursor_off, "hand1");
 }
 
 TEST_F(Dialog_, APickOnAGreenPatchSaysWhatRemains) {
