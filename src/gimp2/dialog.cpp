@@ -6,20 +6,22 @@
 
 #include "core/controls.h"
 #include "core/settings.h"
+#include "gimp2/picker.h"
 #include "gimp2/preview.h"
 
 namespace {
 
 // One row of label, slider and spin button. The record is written first and
 // the preview invalidated second, so the redraw sees the new value.
-void add_slider(GtkTable* table, int row, const SettingControl& control, double value,
-                GCallback update, gpointer field, GtkWidget* preview) {
+GtkAdjustment* add_slider(GtkTable* table, int row, const SettingControl& control, double value,
+                          GCallback update, gpointer field, GtkWidget* preview) {
   GtkObject* adjustment = gimp_scale_entry_new(
       table, 0, row, control.label, 120, 5, value, control.lower, control.upper, control.step,
       control.page, static_cast<guint>(control.digits), TRUE, 0, 0, nullptr, nullptr);
   g_signal_connect(adjustment, "value-changed", update, field);
   g_signal_connect_swapped(adjustment, "value-changed", G_CALLBACK(gimp_preview_invalidate),
                            preview);
+  return GTK_ADJUSTMENT(adjustment);
 }
 
 }  // namespace
@@ -57,12 +59,16 @@ bool temperature_dialog(GimpDrawable* drawable, TemperatureVals* settings) {
   gtk_box_pack_start(GTK_BOX(main_vbox), table, FALSE, FALSE, 0);
   gtk_widget_show(table);
 
-  add_slider(GTK_TABLE(table), 0, TEMPERATURE_CONTROL, settings->temperature,
-             G_CALLBACK(gimp_double_adjustment_update), &settings->temperature, preview);
-  add_slider(GTK_TABLE(table), 1, ANGLE_CONTROL, settings->angle,
-             G_CALLBACK(gimp_int_adjustment_update), &settings->angle, preview);
-  add_slider(GTK_TABLE(table), 2, EXPOSURE_CONTROL, settings->exposure,
-             G_CALLBACK(gimp_int_adjustment_update), &settings->exposure, preview);
+  NeutralSliders sliders;
+  sliders.temperature =
+      add_slider(GTK_TABLE(table), 0, TEMPERATURE_CONTROL, settings->temperature,
+                 G_CALLBACK(gimp_double_adjustment_update), &settings->temperature, preview);
+  sliders.angle = add_slider(GTK_TABLE(table), 1, ANGLE_CONTROL, settings->angle,
+                             G_CALLBACK(gimp_int_adjustment_update), &settings->angle, preview);
+  sliders.exposure =
+      add_slider(GTK_TABLE(table), 2, EXPOSURE_CONTROL, settings->exposure,
+                 G_CALLBACK(gimp_int_adjustment_update), &settings->exposure, preview);
+  add_neutral_controls(dialog, preview, GTK_BOX(main_vbox), drawable, settings, sliders);
 
   gtk_widget_show(dialog);
   const bool confirmed = gimp_dialog_run(GIMP_DIALOG(dialog)) == GTK_RESPONSE_OK;

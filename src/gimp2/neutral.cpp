@@ -48,8 +48,7 @@ void install_finder(const char* name, const char* blurb, const char* help, int a
                          neutral_arguments, finder_results);
 }
 
-// Refused drawables first, as the main procedure refuses them; then the
-// drawable, attached.
+// The drawables the main procedure refuses, with its words.
 Outcome drawable_outcome(gint32 drawable_id) {
   return outcome_of(drawable_refusal(facts_of(drawable_id)));
 }

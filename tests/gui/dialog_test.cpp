@@ -2,13 +2,16 @@
 // The interactive run in a real GIMP window under Xvfb: the dialog's initial
 // values, typed values rendered and remembered, Cancel and Escape changing
 // nothing, out-of-range typing held to the slider ranges, the preview's trace
-// and scrolling, one undo step restoring the image, and the Help button
-// opening our own page. One GIMP session.
+// and scrolling, one undo step restoring the image, the Help button
+// opening our own page, and the gray picker and Auto setting the sliders.
+// One GIMP session.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <array>
 #include <chrono>
+#include <cstdlib>
+#include <random>
 #include <regex>
 #include <set>
 #include <thread>
@@ -17,6 +20,8 @@
 #include "fixtures.h"
 #include "gimp_session.h"
 #include "help_browser.h"
+#include "neutral_search.h"
+#include "pointer_cursor.h"
 #include "trace_blocks.h"
 #include "x_session.h"
 
@@ -29,6 +34,90 @@ constexpr int PHOTO_BPP = 4;  // the splash image has an alpha channel
 const TemperatureVals TYPED = {0.35, 60, -10};
 const TemperatureVals CLAMPED = {1.0, 89, -50};
 const TemperatureVals UNDO_RUN = {0.6, 30, 0};
+
+// The picker's chart: patches of distinct colours, one a grey cast by the
+// model (the target), others the same grey at other casts, one green-cast
+// (off every direction the angles offer) and one white (nothing to sample).
+// RGBA and no larger than the photo, like every other layer the preview
+// trace test sees. Wider than the preview: the target is reached by
+// scrolling, and clicking it where the unscrolled preview would show it
+// would hit another patch. The picks start from remembered settings whose
+// exposure they must keep.
+constexpr int PATCH_WIDTH = 40, PATCH_HEIGHT = 30, CHART_COLUMNS = 12, CHART_ROWS = 5;
+constexpr int CHART_WIDTH = PATCH_WIDTH * CHART_COLUMNS, CHART_HEIGHT = PATCH_HEIGHT * CHART_ROWS;
+const TemperatureVals BEFORE_PICKS = {0.0, 30, 7};
+struct Patch {
+  int column, row;
+};
+constexpr Patch TARGET = {9, 3}, GREEN = {7, 1}, WHITE = {11, 4};
+using Rgb = std::array<unsigned char, 3>;
+
+Rgb cast_grey(double temperature, int angle) {
+  const unsigned char grey[3] = {128, 128, 128};
+  Rgb cast;
+  transform_pixel(grey, cast.data(), make_chroma_shift(angle), temperature, 0);
+  return cast;
+}
+
+std::vector<Rgb> chart_colours() {
+  std::vector<Rgb> colours;
+  std::mt19937 generator(11);
+  const auto far_from_all = [&colours](const Rgb& c) {
+    for (const Rgb& other : colours) {
+      int largest = 0;
+      for (int k = 0; k < 3; ++k) largest = std::max(largest, std::abs(c[k] - other[k]));
+      if (largest < 24) return false;
+    }
+    return true;
+  };
+  while (colours.size() < size_t(CHART_COLUMNS * CHART_ROWS)) {
+    Rgb c;
+    for (auto& k : c) k = static_cast<unsigned char>(30 + generator() % 196);
+    // Coloured enough to be told from the dialog's greys on a screenshot.
+    if (*std::max_element(c.begin(), c.end()) - *std::min_element(c.begin(), c.end()) >= 30 &&
+        far_from_all(c))
+      colours.push_back(c);
+  }
+  const auto at = [&colours](const Patch& p) -> Rgb& {
+    return colours[size_t(p.row * CHART_COLUMNS + p.column)];
+  };
+  at(TARGET) = cast_grey(0.55, 50);
+  at({2, 3}) = cast_grey(-0.4, 25);
+  at({4, 0}) = cast_grey(0.3, 80);
+  at(GREEN) = {100, 130, 100};
+  at(WHITE) = {255, 255, 255};
+  return colours;
+}
+const std::vector<Rgb> CHART_COLOURS = chart_colours();
+
+Fixture chart_fixture() {
+  Fixture f{CHART_WIDTH, CHART_HEIGHT, 4, {}};
+  for (int y = 0; y < CHART_HEIGHT; ++y)
+    for (int x = 0; x < CHART_WIDTH; ++x) {
+      const Rgb& c = CHART_COLOURS[size_t(y / PATCH_HEIGHT * CHART_COLUMNS + x / PATCH_WIDTH)];
+      f.bytes.insert(f.bytes.end(), {c[0], c[1], c[2], 255});
+    }
+  return f;
+}
+
+std::string chart_fills() {
+  std::string fills;
+  for (int row = 0; row < CHART_ROWS; ++row)
+    for (int column = 0; column < CHART_COLUMNS; ++column) {
+      const Rgb& c = CHART_COLOURS[size_t(row * CHART_COLUMNS + column)];
+      fills += "  (gimp-image-select-rectangle image CHANNEL-OP-REPLACE " +
+               std::to_string(column * PATCH_WIDTH) + " " + std::to_string(row * PATCH_HEIGHT) +
+               " " + std::to_string(PATCH_WIDTH) + " " + std::to_string(PATCH_HEIGHT) +
+               ")\n  (gimp-context-set-foreground '(" + std::to_string(c[0]) + " " +
+               std::to_string(c[1]) + " " + std::to_string(c[2]) +
+               "))\n  (gimp-edit-fill layer FILL-FOREGROUND)\n";
+    }
+  return fills;
+}
+
+// Auto on 24 MP of one grey cast by the model: the estimate is that cast.
+constexpr int LARGE_WIDTH = 6000, LARGE_HEIGHT = 4000;
+const Rgb LARGE_COLOUR = cast_grey(-0.42, 70);
 
 const char SCRIPT[] = R"SCHEME(
 (define (photo)
@@ -72,6 +161,32 @@ const char SCRIPT[] = R"SCHEME(
     (if (and (= 1 (car (gimp-image-is-dirty image))) (< (- (realtime) start) 60)) (wait start)))
   (save-raw image layer "undone")
   (gimp-display-delete display))
+
+; The picker: picks, then OK. Auto on a large layer, then Escape.
+(gimp-procedural-db-set-data "quorvant-temperature" 16 BEFORE_PICKS)
+(let* ((image (car (gimp-image-new CHART_WIDTH CHART_HEIGHT RGB)))
+       (layer (car (gimp-layer-new image CHART_WIDTH CHART_HEIGHT RGBA-IMAGE "chart" 100
+                                   LAYER-MODE-NORMAL))))
+  (gimp-image-insert-layer image layer 0 0)
+CHART_FILLS
+  (gimp-selection-none image)
+  (gimp-image-clean-all image)
+  (save-raw image layer "chart")
+  (quorvant-temperature RUN-INTERACTIVE image layer 0 30 0)
+  (save-raw image layer "picked")
+  (emit "stored-picked" (stored))
+  (gimp-image-delete image))
+(let* ((image (car (gimp-image-new LARGE_WIDTH LARGE_HEIGHT RGB)))
+       (layer (car (gimp-layer-new image LARGE_WIDTH LARGE_HEIGHT RGBA-IMAGE "large" 100
+                                   LAYER-MODE-NORMAL))))
+  (gimp-image-insert-layer image layer 0 0)
+  (gimp-context-set-foreground '(LARGE_COLOUR))
+  (gimp-drawable-fill layer FILL-FOREGROUND)
+  (gimp-image-clean-all image)
+  (quorvant-temperature RUN-INTERACTIVE image layer 0 30 0)
+  (emit "dirty-auto" (car (gimp-image-is-dirty image)))
+  (emit "stored-auto" (stored))
+  (gimp-image-delete image))
 )SCHEME";
 
 std::string script_body() {
@@ -83,6 +198,15 @@ std::string script_body() {
   replace("PHOTO_HEIGHT", std::to_string(PHOTO_HEIGHT));
   replace("PHOTO", std::string("\"") + PHOTO + "\"");
   replace("UNDO_RUN", "0.6 30 0");
+  replace("CHART_FILLS", chart_fills());
+  replace("CHART_WIDTH", std::to_string(CHART_WIDTH));
+  replace("CHART_HEIGHT", std::to_string(CHART_HEIGHT));
+  replace("LARGE_WIDTH", std::to_string(LARGE_WIDTH));
+  replace("LARGE_HEIGHT", std::to_string(LARGE_HEIGHT));
+  replace("LARGE_COLOUR", std::to_string(LARGE_COLOUR[0]) + " " + std::to_string(LARGE_COLOUR[1]) +
+                              " " + std::to_string(LARGE_COLOUR[2]));
+  const std::vector<unsigned char> block = stored_block(BEFORE_PICKS);
+  replace("BEFORE_PICKS", scheme_bytes(block));
   return body;
 }
 
@@ -98,6 +222,19 @@ struct Observations {
   Dialog help;
   std::string help_opened;  // what the Help button had the web browser open
   bool undo_pressed = false;
+  // The picker: the sliders after each pick, and where the patches were found.
+  struct Shown {
+    std::string temperature, angle, exposure;
+  };
+  bool chart_appeared = false;
+  bool patches_found = false;
+  int scroll_clicks = 0;
+  Shown after_green, after_white, after_target, after_outside;
+  Shown after_auto;
+  // The cursor over the preview: before the picker, while it is on (and
+  // still after the picks), and once it is off again.
+  std::string cursor_before, cursor_on, cursor_after_picks, cursor_off;
+  bool auto_appeared = false;
   GimpBatchResult gimp;
 };
 
@@ -115,6 +252,143 @@ Dialog open_dialog(const XServer& x, std::string* window) {
 void close_dialog(const XServer& x, const std::string& keys) {
   press_keys(x, keys);
   wait_for_window_gone(x, "^Temperature$", 30);
+}
+
+// A window's screenshot as packed RGB rows.
+struct Screenshot {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+};
+Screenshot screenshot(const XServer& x, const std::string& window, const std::string& png) {
+  run_on_display(x, "import -window " + window + " '" + png + "'");
+  Screenshot shot;
+  const std::string size = run_on_display(x, "identify -format '%w %h' '" + png + "'");
+  if (std::sscanf(size.c_str(), "%d %d", &shot.width, &shot.height) != 2) return shot;
+  run_on_display(x, "convert '" + png + "' -depth 8 'rgb:" + png + ".rgb'");
+  const std::string bytes = read_file(png + ".rgb");
+  shot.rgb.assign(bytes.begin(), bytes.end());
+  if (shot.rgb.size() != size_t(shot.width) * shot.height * 3) shot.width = shot.height = 0;
+  return shot;
+}
+
+// The centre of the block of pixels showing `colour` (within a few levels,
+// for the display's own rounding): of the pixels whose whole 15 x 15
+// neighbourhood shows it, so that stray pixels of the dialog's own (the
+// white of a check box) do not count. {-1, -1} when there is no one such
+// block.
+std::pair<int, int> find_colour(const Screenshot& shot, const Rgb& colour) {
+  const auto shows = [&](int x, int y) {
+    const unsigned char* p = &shot.rgb[(size_t(y) * shot.width + x) * 3];
+    for (int k = 0; k < 3; ++k)
+      if (std::abs(p[k] - colour[k]) > 3) return false;
+    return true;
+  };
+  constexpr int HALF = 7;
+  int left = shot.width, top = shot.height, right = -1, bottom = -1;
+  long count = 0;
+  for (int y = HALF; y < shot.height - HALF; ++y)
+    for (int x = HALF; x < shot.width - HALF; ++x) {
+      bool all = true;
+      for (int dy = -HALF; dy <= HALF && all; ++dy)
+        for (int dx = -HALF; dx <= HALF && all; ++dx) all = shows(x + dx, y + dy);
+      if (!all) continue;
+      left = std::min(left, x), right = std::max(right, x);
+      top = std::min(top, y), bottom = std::max(bottom, y);
+      ++count;
+    }
+  if (right < 0 || count < long(right - left + 1) * (bottom - top + 1) * 9 / 10) return {-1, -1};
+  return {(left + right) / 2, (top + bottom) / 2};
+}
+
+// As the preview shows a patch before any pick.
+Rgb shown_before_picks(const Rgb& colour) {
+  Rgb shown;
+  transform_pixel(colour.data(), shown.data(), make_chroma_shift(BEFORE_PICKS.angle),
+                  BEFORE_PICKS.temperature, BEFORE_PICKS.exposure);
+  return shown;
+}
+
+Observations::Shown read_sliders(const XServer& x) {
+  return {read_field(x, 't'), read_field(x, 'a'), read_field(x, 'e')};
+}
+
+void click(const XServer& x, const std::string& window, std::pair<int, int> at) {
+  run_on_display(x, "xdotool mousemove --window " + window + " " + std::to_string(at.first) + " " +
+                        std::to_string(at.second) + " click 1 sleep 1");
+}
+
+void pick_patches(const XServer& x, Observations* seen, const std::string& window,
+                  const std::string& profile, std::pair<int, int> target_at,
+                  std::pair<int, int> green_at, std::pair<int, int> white_at);
+
+void drive_picker(const XServer& x, Observations* seen, const std::string& profile) {
+  const std::string window = wait_for_window(x, "^Temperature$", 120);
+  seen->chart_appeared = !window.empty();
+  if (!seen->chart_appeared) return;
+  // Taller than the chart: the preview draws it centred, with a margin above
+  // and below.
+  const std::string geometry = run_on_display(x, "xdotool getwindowgeometry " + window);
+  int width = 0, height = 0;
+  std::sscanf(geometry.substr(geometry.find("Geometry: ") + 10).c_str(), "%dx%d", &width, &height);
+  run_on_display(x, "xdotool windowsize --sync " + window + " " + std::to_string(width) + " " +
+                        std::to_string(height + 160) + " sleep 1");
+  // Scrolled to the right with the wheel, until the target shows whole.
+  const Rgb target =
+      shown_before_picks(CHART_COLOURS[size_t(TARGET.row * CHART_COLUMNS + TARGET.column)]);
+  Screenshot shot;
+  std::pair<int, int> at{-1, -1};
+  for (; seen->scroll_clicks < 12 && at.first < 0; ++seen->scroll_clicks) {
+    run_on_display(x, "xdotool mousemove --window " + window + " 100 100 click 7 sleep 0.5");
+    shot = screenshot(x, window, profile + "/scrolled.png");
+    at = find_colour(shot, target);
+  }
+  // Two more: the target well inside the view.
+  run_on_display(x, "xdotool click 7 sleep 0.3 click 7 sleep 1");
+  shot = screenshot(x, window, profile + "/scrolled.png");
+  const auto patch_at = [&shot](const Patch& p) {
+    return find_colour(shot,
+                       shown_before_picks(CHART_COLOURS[size_t(p.row * CHART_COLUMNS + p.column)]));
+  };
+  const std::pair<int, int> target_at = patch_at(TARGET), green_at = patch_at(GREEN),
+                            white_at = patch_at(WHITE);
+  seen->patches_found = target_at.first >= 0 && green_at.first >= 0 && white_at.first >= 0;
+  if (seen->patches_found) pick_patches(x, seen, window, profile, target_at, green_at, white_at);
+  close_dialog(x, "alt+o");
+
+  const std::string large = wait_for_window(x, "^Temperature$", 120);
+  seen->auto_appeared = !large.empty();
+  if (!seen->auto_appeared) return;
+  press_keys(x, "alt+u");
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  seen->after_auto = read_sliders(x);
+  close_dialog(x, "Escape");
+}
+
+void pick_patches(const XServer& x, Observations* seen, const std::string& window,
+                  const std::string& profile, std::pair<int, int> target_at,
+                  std::pair<int, int> green_at, std::pair<int, int> white_at) {
+  const auto cursor_at = [&](std::pair<int, int> at) {
+    run_on_display(x, "xdotool mousemove --window " + window + " " + std::to_string(at.first) +
+                          " " + std::to_string(at.second) + " sleep 0.5");
+    return pointer_cursor(x.display);
+  };
+  seen->cursor_before = cursor_at(target_at);
+  const char toggle_picker[] = "alt+g";
+  press_keys(x, toggle_picker);
+  seen->cursor_on = cursor_at({target_at.first + 1, target_at.second});
+  click(x, window, green_at);
+  run_on_display(x, "import -window " + window + " '" + profile + "/picker.png'");
+  seen->after_green = read_sliders(x);
+  click(x, window, white_at);
+  seen->after_white = read_sliders(x);
+  click(x, window, target_at);
+  seen->after_target = read_sliders(x);
+  // Below the chart, in the margin of the centred preview: ignored.
+  click(x, window, {target_at.first, target_at.second + 3 * PATCH_HEIGHT});
+  seen->after_outside = read_sliders(x);
+  seen->cursor_after_picks = cursor_at(target_at);
+  press_keys(x, toggle_picker);
+  seen->cursor_off = cursor_at({target_at.first + 1, target_at.second});
 }
 
 void drive(const XServer& x, Observations* seen, const std::string& profile,
@@ -164,6 +438,7 @@ void drive(const XServer& x, Observations* seen, const std::string& profile,
   if (image_window.empty()) return;
   run_on_display(x, "xdotool windowfocus --sync " + image_window + " key ctrl+z");
   seen->undo_pressed = true;
+  drive_picker(x, seen, profile);
 }
 
 class Dialog_ : public ::testing::Test {
@@ -171,6 +446,8 @@ class Dialog_ : public ::testing::Test {
   static void SetUpTestSuite() {
     seen = new Observations;
     const StubBrowser browser = install_stub_browser(make_temp_dir("quorvant-browser"));
+    // The picker's and Auto's lines, on GIMP's standard output.
+    setenv("G_MESSAGES_DEBUG", "quorvant-temperature", 1);
     const XServer x = start_xvfb();
     const GimpProcess gimp = start_gimp_gui(script_body(), x.display);
     // GIMP reads the pages only when help is asked for, long after this.
@@ -297,6 +574,130 @@ TEST_F(Dialog_, OneUndoStepRestoresTheImage) {
   ASSERT_TRUE(seen->undo_pressed);
   EXPECT_EQ(raw("rendered").bytes, expected_bytes(raw("before"), UNDO_RUN));
   EXPECT_EQ(raw("undone").bytes, raw("before").bytes);
+}
+
+// The plug-in's debug lines after each pick and Auto.
+struct Picked {
+  int x, y;
+  std::string temperature, angle, remaining;
+};
+std::vector<Picked> picked_lines(const std::string& output) {
+  static const std::regex line(
+      "picked \\((\\d+), (\\d+)\\): temperature (-?[0-9.]+), angle (\\d+); ([^\n]*)");
+  std::vector<Picked> found;
+  for (std::sregex_iterator it(output.begin(), output.end(), line), end; it != end; ++it)
+    found.push_back({std::stoi((*it)[1]), std::stoi((*it)[2]), (*it)[3], (*it)[4], (*it)[5]});
+  return found;
+}
+
+std::string two_decimals(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+
+// The setting the test expects for a patch: its cast worked out from its
+// colour, every setting on the grid tried.
+ExpectedSetting expected_for(const Patch& patch, int current_angle) {
+  const Rgb& c = CHART_COLOURS[size_t(patch.row * CHART_COLUMNS + patch.column)];
+  const std::vector<unsigned char> colour(c.begin(), c.end());
+  const ExpectedCast cast = mean_cast(colour, 1, 1, 3, 0, 0, 0);
+  return brute_force_setting(cast.u, cast.v, current_angle);
+}
+
+bool inside(const Picked& p, const Patch& patch) {
+  return p.x / PATCH_WIDTH == patch.column && p.y / PATCH_HEIGHT == patch.row;
+}
+
+TEST_F(Dialog_, ThePickerSetsTheSettingThatMakesTheClickedPatchGrey) {
+  ASSERT_TRUE(seen->chart_appeared);
+  ASSERT_TRUE(seen->patches_found) << "the scrolled preview never showed the patches";
+  EXPECT_EQ(raw("chart").bytes, chart_fixture().bytes) << "the chart was not built as planned";
+  const ExpectedSetting green = expected_for(GREEN, BEFORE_PICKS.angle);
+  const ExpectedSetting target = expected_for(TARGET, green.angle);
+  EXPECT_EQ(seen->after_green.temperature, two_decimals(green.temperature()));
+  EXPECT_EQ(seen->after_green.angle, std::to_string(green.angle));
+  EXPECT_EQ(seen->after_target.temperature, two_decimals(target.temperature()));
+  EXPECT_EQ(seen->after_target.angle, std::to_string(target.angle));
+  // The exposure is the remembered one throughout.
+  for (const auto* shown : {&seen->after_green, &seen->after_white, &seen->after_target})
+    EXPECT_EQ(shown->exposure, std::to_string(BEFORE_PICKS.exposure));
+  // The pick reads the layer, not the preview the green pick had adjusted:
+  // the target's own cast, not the cast plus that adjustment.
+  const TemperatureVals chosen = {target.temperature(), target.angle, BEFORE_PICKS.exposure};
+  EXPECT_EQ(raw("picked").bytes, expected_bytes(chart_fixture(), chosen));
+  EXPECT_EQ(stored("stored-picked"), stored_block(chosen));
+  // Where the clicks landed, in the layer, though the preview was scrolled.
+  const std::vector<Picked> lines = picked_lines(seen->gimp.output);
+  ASSERT_EQ(lines.size(), 3u) << seen->gimp.output;
+  EXPECT_TRUE(inside(lines[0], GREEN)) << lines[0].x << ", " << lines[0].y;
+  EXPECT_TRUE(inside(lines[1], WHITE)) << lines[1].x << ", " << lines[1].y;
+  EXPECT_TRUE(inside(lines[2], TARGET)) << lines[2].x << ", " << lines[2].y;
+  EXPECT_EQ(lines[2].temperature, two_decimals(target.temperature()));
+  EXPECT_EQ(lines[2].angle, std::to_string(target.angle));
+  EXPECT_EQ(lines[2].remaining, "");
+  std::cout << "scroll clicks before the target showed: " << seen->scroll_clicks
+            << "\npicker screenshot: " << profile << "/picker.png\n";
+}
+
+// The preview's own cursor says it can be dragged; the picker's crosshair
+// takes its place until the picker is turned off, redraws and picks
+// notwithstanding.
+TEST_F(Dialog_, ThePointerIsACrosshairWhileThePickerIsOn) {
+  ASSERT_TRUE(seen->patches_found);
+  EXPECT_EQ(seen->cursor_before, "hand1");
+  EXPECT_EQ(seen->cursor_on, "crosshair");
+  EXPECT_EQ(seen->cursor_after_picks, "crosshair");
+  EXPECT_EQ(seen->cursor_off, "hand1");
+}
+
+TEST_F(Dialog_, APickOnAGreenPatchSaysWhatRemains) {
+  const std::vector<Picked> lines = picked_lines(seen->gimp.output);
+  ASSERT_GE(lines.size(), 1u) << seen->gimp.output;
+  EXPECT_EQ(lines[0].temperature, seen->after_green.temperature);
+  EXPECT_EQ(lines[0].angle, seen->after_green.angle);
+  const ExpectedSetting green = expected_for(GREEN, BEFORE_PICKS.angle);
+  const long levels = std::lround(std::hypot(green.remaining_u, green.remaining_v));
+  EXPECT_EQ(lines[0].remaining, "a green cast of " + std::to_string(levels) +
+                                    " levels remains: the angle cannot reach it");
+}
+
+TEST_F(Dialog_, APickOfClippedPixelsOrBesideTheImageChangesNothing) {
+  const std::vector<Picked> lines = picked_lines(seen->gimp.output);
+  ASSERT_GE(lines.size(), 2u) << seen->gimp.output;
+  EXPECT_EQ(lines[1].remaining,
+            "Every pixel around the neutral point is clipped: there is no colour to read there, "
+            "and nothing was changed.");
+  EXPECT_EQ(seen->after_white.temperature, seen->after_green.temperature);
+  EXPECT_EQ(seen->after_white.angle, seen->after_green.angle);
+  // The click in the margin: no line, nothing moved.
+  EXPECT_EQ(lines.size(), 3u);
+  EXPECT_EQ(seen->after_outside.temperature, seen->after_target.temperature);
+  EXPECT_EQ(seen->after_outside.angle, seen->after_target.angle);
+}
+
+TEST_F(Dialog_, AutoSetsTheSettingThatRemovesTheLayersCast) {
+  ASSERT_TRUE(seen->auto_appeared);
+  const std::vector<unsigned char> colour(LARGE_COLOUR.begin(), LARGE_COLOUR.end());
+  const ExpectedCast cast = mean_cast(colour, 1, 1, 3, 0, 0, 0);
+  const ExpectedSetting want = brute_force_setting(cast.u, cast.v, stoi(seen->after_target.angle));
+  EXPECT_EQ(seen->after_auto.temperature, two_decimals(want.temperature()));
+  EXPECT_EQ(seen->after_auto.angle, std::to_string(want.angle));
+  EXPECT_EQ(seen->after_auto.exposure, std::to_string(BEFORE_PICKS.exposure));
+  // Escaped: the layer untouched, the picked settings still remembered.
+  EXPECT_EQ(one("dirty-auto"), "0");
+  EXPECT_EQ(stored("stored-auto"), stored("stored-picked"));
+  static const std::regex line(
+      "auto over (\\d+)x(\\d+) in (\\d+) ms: temperature (-?[0-9.]+), "
+      "angle (\\d+); ([^\n]*)");
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(seen->gimp.output, match, line)) << seen->gimp.output;
+  EXPECT_EQ(match[1], std::to_string(LARGE_WIDTH));
+  EXPECT_EQ(match[2], std::to_string(LARGE_HEIGHT));
+  EXPECT_EQ(match[4], seen->after_auto.temperature);
+  EXPECT_EQ(match[5], seen->after_auto.angle);
+  std::cout << "Auto over " << LARGE_WIDTH << "x" << LARGE_HEIGHT << " in the dialog: " << match[3]
+            << " ms\n";
 }
 
 }  // namespace

@@ -1,0 +1,187 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "gimp2/picker.h"
+
+#include <libgimp/gimpui.h>
+
+#include <string>
+
+#include "core/neutral_controls.h"
+#include "gimp2/cast_read.h"
+#include "shell/refusals.h"
+#include "shell/remaining_cast.h"
+
+namespace {
+
+struct NeutralControls {
+  GimpDrawable* drawable;
+  const TemperatureVals* settings;
+  GimpPreview* preview;
+  NeutralSliders sliders;
+  GtkWidget* picker;
+  GtkWidget* line;
+  bool setting_sliders = false;  // the sliders move because of a pick, not the user
+  GdkCursor* crosshair = nullptr;
+  // The preview's own cursors while the crosshair stands in for them.
+  GdkCursor* default_cursor = nullptr;
+  GdkCursor* move_cursor = nullptr;
+};
+
+void show_setting(NeutralControls* controls, const NeutralSetting& setting,
+                  const std::string& text) {
+  controls->setting_sliders = true;
+  gtk_adjustment_set_value(controls->sliders.temperature, setting.temperature);
+  gtk_adjustment_set_value(controls->sliders.angle, setting.angle);
+  controls->setting_sliders = false;
+  gtk_label_set_text(GTK_LABEL(controls->line), text.c_str());
+}
+
+void clear_line(GtkAdjustment*, NeutralControls* controls) {
+  if (!controls->setting_sliders) gtk_label_set_text(GTK_LABEL(controls->line), "");
+}
+
+// The preview area is as large as its allocation but draws the drawable, when
+// smaller, centred in it (GimpPreviewArea's expose): a point of the area is
+// a point of the drawable only inside that rectangle.
+bool drawable_point(GimpPreview* preview, double event_x, double event_y, gint* x, gint* y) {
+  GtkWidget* area = gimp_preview_get_area(preview);
+  GtkAllocation allocation;
+  gtk_widget_get_allocation(area, &allocation);
+  const GimpPreviewArea* drawn = GIMP_PREVIEW_AREA(area);
+  const gint in_x = static_cast<gint>(event_x) - (allocation.width - drawn->width) / 2;
+  const gint in_y = static_cast<gint>(event_y) - (allocation.height - drawn->height) / 2;
+  if (in_x < 0 || in_y < 0 || in_x >= drawn->width || in_y >= drawn->height) return false;
+  // Adds the scroll position and the preview's bounds.
+  gimp_preview_untransform(preview, in_x, in_y, x, y);
+  return true;
+}
+
+void pick(NeutralControls* controls, gint x, gint y) {
+  GimpDrawable* drawable = controls->drawable;
+  if (x < 0 || y < 0 || x >= static_cast<gint>(drawable->width) ||
+      y >= static_cast<gint>(drawable->height))
+    return;
+  const CastSample sample = sample_drawable_cast(drawable, x, y, RADIUS_DEFAULT);
+  if (sample.pixels == 0) {
+    const char* refusal = nothing_to_sample_refusal().message;
+    gtk_label_set_text(GTK_LABEL(controls->line), refusal);
+    g_debug("picked (%d, %d): temperature %.2f, angle %d; %s", x, y,
+            controls->settings->temperature, controls->settings->angle, refusal);
+    return;
+  }
+  const NeutralSetting setting = setting_for_cast(sample.cast, controls->settings->angle);
+  const std::string text = remaining_cast_text(sample.cast, setting);
+  show_setting(controls, setting, text);
+  g_debug("picked (%d, %d): temperature %.2f, angle %d; %s", x, y, setting.temperature,
+          setting.angle, text.c_str());
+}
+
+// Ahead of the scrolled preview's own handler, which would start panning.
+gboolean area_event(GtkWidget*, GdkEvent* event, NeutralControls* controls) {
+  if (!gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(controls->picker))) return FALSE;
+  const bool left_press = (event->type == GDK_BUTTON_PRESS || event->type == GDK_2BUTTON_PRESS ||
+                           event->type == GDK_3BUTTON_PRESS) &&
+                          event->button.button == 1;
+  if (!left_press) return FALSE;
+  gint x = 0, y = 0;
+  if (event->type == GDK_BUTTON_PRESS &&
+      drawable_point(controls->preview, event->button.x, event->button.y, &x, &y))
+    pick(controls, x, y);
+  return TRUE;
+}
+
+// The preview puts back its own cursor after every redraw and resize, the
+// scrolled one its move cursor when there is anywhere to scroll; so the
+// crosshair takes the place of both while the picker is on.
+void picker_toggled(GtkToggleButton* toggle, NeutralControls* controls) {
+  GimpPreview* preview = controls->preview;
+  GimpScrolledPreview* scrolled = GIMP_SCROLLED_PREVIEW(preview);
+  GtkWidget* area = gimp_preview_get_area(preview);
+  if (gtk_toggle_button_get_active(toggle)) {
+    if (controls->crosshair) return;
+    controls->crosshair = gdk_cursor_new_for_display(gtk_widget_get_display(area), GDK_CROSSHAIR);
+    controls->default_cursor = preview->default_cursor;
+    controls->move_cursor = scrolled->cursor_move;
+    preview->default_cursor = gdk_cursor_ref(controls->crosshair);
+    scrolled->cursor_move = gdk_cursor_ref(controls->crosshair);
+  } else {
+    if (!controls->crosshair) return;
+    gdk_cursor_unref(preview->default_cursor);
+    gdk_cursor_unref(scrolled->cursor_move);
+    preview->default_cursor = controls->default_cursor;
+    scrolled->cursor_move = controls->move_cursor;
+    gdk_cursor_unref(controls->crosshair);
+    controls->crosshair = nullptr;
+  }
+  if (!gtk_widget_get_realized(area)) return;
+  const bool scrollable = preview->xmax - preview->xmin > preview->width ||
+                          preview->ymax - preview->ymin > preview->height;
+  gdk_window_set_cursor(gtk_widget_get_window(area),
+                        scrollable ? scrolled->cursor_move : preview->default_cursor);
+}
+
+void auto_clicked(GtkButton*, NeutralControls* controls) {
+  PixelRect rect{0, 0, 0, 0};
+  Cast cast{};  // a selection that misses the drawable: nothing to remove
+  const gint64 start = g_get_monotonic_time();
+  if (selection_rect(controls->drawable->drawable_id, &rect))
+    cast = estimate_drawable_cast(controls->drawable, rect).cast;
+  const double ms = static_cast<double>(g_get_monotonic_time() - start) / 1000;
+  const NeutralSetting setting = setting_for_cast(cast, controls->settings->angle);
+  const std::string text = remaining_cast_text(cast, setting);
+  show_setting(controls, setting, text);
+  g_debug("auto over %dx%d in %.0f ms: temperature %.2f, angle %d; %s", rect.width, rect.height, ms,
+          setting.temperature, setting.angle, text.c_str());
+}
+
+// Before the dialog goes, the preview gets its own cursors back: it frees
+// them when its area is unrealized.
+void dialog_answered(GtkDialog*, gint, NeutralControls* controls) {
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(controls->picker), FALSE);
+}
+
+void free_controls(NeutralControls* controls) { delete controls; }
+
+}  // namespace
+
+void add_neutral_controls(GtkWidget* dialog, GtkWidget* preview, GtkBox* box,
+                          GimpDrawable* drawable, const TemperatureVals* settings,
+                          const NeutralSliders& sliders) {
+  auto* controls =
+      new NeutralControls{drawable, settings, GIMP_PREVIEW(preview), sliders, nullptr, nullptr};
+  g_signal_connect_swapped(dialog, "destroy", G_CALLBACK(free_controls), controls);
+  g_signal_connect(dialog, "response", G_CALLBACK(dialog_answered), controls);
+
+  controls->picker = gtk_toggle_button_new();
+  GtkWidget* inside = gtk_hbox_new(FALSE, 4);
+  gtk_box_pack_start(GTK_BOX(inside),
+                     gtk_image_new_from_stock(GIMP_STOCK_COLOR_PICKER_GRAY, GTK_ICON_SIZE_BUTTON),
+                     FALSE, FALSE, 0);
+  GtkWidget* label = gtk_label_new_with_mnemonic(PICKER_LABEL);
+  gtk_label_set_mnemonic_widget(GTK_LABEL(label), controls->picker);
+  gtk_box_pack_start(GTK_BOX(inside), label, FALSE, FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(controls->picker), inside);
+  gtk_widget_show_all(controls->picker);
+  gimp_help_set_help_data(controls->picker, PICKER_TOOLTIP, nullptr);
+  gtk_box_pack_start(GTK_BOX(gimp_preview_get_controls(GIMP_PREVIEW(preview))), controls->picker,
+                     FALSE, FALSE, 0);
+  g_signal_connect(controls->picker, "toggled", G_CALLBACK(picker_toggled), controls);
+  g_signal_connect(gimp_preview_get_area(GIMP_PREVIEW(preview)), "event", G_CALLBACK(area_event),
+                   controls);
+
+  GtkWidget* row = gtk_hbox_new(FALSE, 6);
+  gtk_box_pack_start(box, row, FALSE, FALSE, 0);
+  gtk_widget_show(row);
+  GtkWidget* auto_button = gtk_button_new_with_mnemonic(AUTO_LABEL);
+  gimp_help_set_help_data(auto_button, AUTO_TOOLTIP, nullptr);
+  gtk_box_pack_start(GTK_BOX(row), auto_button, FALSE, FALSE, 0);
+  gtk_widget_show(auto_button);
+  g_signal_connect(auto_button, "clicked", G_CALLBACK(auto_clicked), controls);
+
+  controls->line = gtk_label_new("");
+  gtk_misc_set_alignment(GTK_MISC(controls->line), 0.0, 0.5);
+  gtk_box_pack_start(box, controls->line, FALSE, FALSE, 0);
+  gtk_widget_show(controls->line);
+
+  for (GtkAdjustment* adjustment : {sliders.temperature, sliders.angle, sliders.exposure})
+    g_signal_connect(adjustment, "value-changed", G_CALLBACK(clear_line), controls);
+}

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The dialog's neutral controls: the gray picker beside the preview's own
+// "Preview" toggle, the Auto button and the line that says what a pick or
+// Auto could not remove. Both set the temperature and angle through their
+// sliders' adjustments and read the drawable's own pixels, never the
+// adjusted preview; the exposure is left alone.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <libgimp/gimp.h>
+
+#include "core/settings.h"
+
+struct NeutralSliders {
+  GtkAdjustment* temperature;
+  GtkAdjustment* angle;
+  GtkAdjustment* exposure;  // watched only: a change by the user clears the line
+};
+
+// Adds the picker to the preview's controls and the Auto row and the line to
+// `box`, under the sliders. The controls live as long as `dialog`.
+void add_neutral_controls(GtkWidget* dialog, GtkWidget* preview, GtkBox* box,
+                          GimpDrawable* drawable, const TemperatureVals* settings,
+                          const NeutralSliders& sliders);
