@@ -2,8 +2,7 @@
 // The batch command in the user's language: German where there is a
 // catalogue, English where there is none, and in every language the
 // per-file lines and the summary that scripts read, and numbers written
-// with a point. The locales are made with localedef into a scratch LOCPATH,
-// so the test needs none installed.
+// with a point, in locales made for the test (tests/support/locales.h).
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -11,43 +10,11 @@
 #include <vector>
 
 #include "batch_support.h"
-#include "process.h"
+#include "locales.h"
 
 namespace {
 
 const char PROGRAM_NAME[] = "quorvant-temperature-batch";
-
-// de_DE has our catalogue; fr_FR has none yet.
-struct Locales {
-  std::string path;
-  bool made = false;
-  std::string why;
-};
-
-const Locales& scratch_locales() {
-  static const Locales locales = [] {
-    Locales made;
-    made.path = make_temp_dir("quorvant-locales");
-    for (const char* name : {"de_DE", "fr_FR"}) {
-      const ProcessResult result = run_program(
-          {"/usr/bin/localedef", "-i", name, "-f", "UTF-8", made.path + "/" + name + ".UTF-8"}, {},
-          made.path);
-      if (result.exit_status != 0) {
-        made.why = std::string("localedef ") + name + ": " + result.errors;
-        return made;
-      }
-    }
-    made.made = true;
-    return made;
-  }();
-  return locales;
-}
-
-// The user's language from LANG alone, in the scratch locales.
-std::vector<std::string> language_environment(const std::string& locale) {
-  return {"LOCPATH=" + scratch_locales().path, "LANG=" + locale,
-          "LC_ALL=", "LC_MESSAGES=", "LANGUAGE="};
-}
 
 struct LanguageCase {
   const char* locale;
