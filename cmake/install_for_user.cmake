@@ -16,6 +16,7 @@
 # packaging (DESTDIR set): that is no user's profile.
 #
 # Expects QUORVANT_PLUGIN (the executable), QUORVANT_HELP_DIR,
+# QUORVANT_LOCALE_DIR (the compiled translations),
 # QUORVANT_SERIES (2.10 or 3), QUORVANT_PROFILE_VARIABLE and
 # QUORVANT_BUILT_FOR (major.minor of the libgimp it was built against, used
 # when no console is found).
@@ -89,6 +90,7 @@ function(quorvant_install_into profile version)
   set(folder "${profile}/plug-ins/quorvant-temperature")
   file(INSTALL "${QUORVANT_PLUGIN}" DESTINATION "${folder}" USE_SOURCE_PERMISSIONS)
   file(INSTALL "${QUORVANT_HELP_DIR}/" DESTINATION "${folder}/help")
+  file(INSTALL "${QUORVANT_LOCALE_DIR}/" DESTINATION "${folder}/locale")
   message(STATUS "Quorvant Temperature for ${version}: $ENV{DESTDIR}${folder}")
 endfunction()
 

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Where GIMP looks for plug-ins: each in a folder of its own name under
 # plug-ins/, either in the user's profile or in the system folder. The help
-# pages go beside the executable, in help/.
+# pages go beside the executable, in help/, and the translations in locale/.
 #
 # quorvant_install_plugin(TARGET PKG PKG_VERSION PROFILE_VARIABLE SERIES)
 #   PKG               gimp-2.0 or gimp-3.0, whose gimplibdir is the system folder
@@ -21,6 +21,7 @@ function(quorvant_install_plugin target pkg pkg_version profile_variable series)
     endif()
     install(TARGETS ${target} RUNTIME DESTINATION "${plugin_dir}")
     install(DIRECTORY "${help_dir}/" DESTINATION "${plugin_dir}/help")
+    install(DIRECTORY "${QUORVANT_LOCALE_DIR}/" DESTINATION "${plugin_dir}/locale")
   else()
     # For the current user, into the profile of each GIMP of the series that
     # runs here, found when installing (install_for_user.cmake).
@@ -28,6 +29,7 @@ function(quorvant_install_plugin target pkg pkg_version profile_variable series)
     install(CODE "
       set(QUORVANT_PLUGIN \"$<TARGET_FILE:${target}>\")
       set(QUORVANT_HELP_DIR \"${help_dir}\")
+      set(QUORVANT_LOCALE_DIR \"${QUORVANT_LOCALE_DIR}\")
       set(QUORVANT_SERIES \"${series}\")
       set(QUORVANT_PROFILE_VARIABLE ${profile_variable})
       set(QUORVANT_BUILT_FOR \"${built_for}\")

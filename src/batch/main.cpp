@@ -31,6 +31,7 @@
 #include "batch/prepare_entries.h"
 #include "batch/run_state.h"
 #include "batch/signal_watch.h"
+#include "batch/translation.h"
 #include "batch/vips_file.h"
 #include "batch/vips_runner.h"
 
@@ -56,12 +57,12 @@ sigset_t block_stop_signals() {
 bool output_folder_ready(const std::string& folder) {
   std::string error;
   if (!make_folders(folder, &error)) {
-    std::fprintf(stderr, "%s: cannot make the output folder %s: %s\n", PROGRAM,
+    std::fprintf(stderr, _("%s: cannot make the output folder %s: %s\n"), PROGRAM,
                  printable(folder).c_str(), error.c_str());
     return false;
   }
   if (access(folder.c_str(), W_OK | X_OK) != 0) {
-    std::fprintf(stderr, "%s: cannot write into the output folder %s: %s\n", PROGRAM,
+    std::fprintf(stderr, _("%s: cannot write into the output folder %s: %s\n"), PROGRAM,
                  printable(folder).c_str(), errno_text(errno).c_str());
     return false;
   }
@@ -192,11 +193,12 @@ std::vector<std::thread> start_vips_workers(Batch& batch, VipsQueue& queue,
 }  // namespace
 
 int main(int argc, char** argv) {
+  use_the_users_language();
   BatchOptions options;
   std::string error;
   if (!parse_batch_options(argc, argv, &options, &error)) {
-    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", PROGRAM, error.c_str(),
-                 PROGRAM);
+    std::fprintf(stderr, "%s: %s\n", PROGRAM, error.c_str());
+    std::fprintf(stderr, _("Try '%s --help' for more information.\n"), PROGRAM);
     return 2;
   }
   if (options.help) {
@@ -212,7 +214,7 @@ int main(int argc, char** argv) {
 
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   if (!start_vips(PROGRAM, 1, options.verbose)) {
-    std::fprintf(stderr, "%s: libvips could not start\n", PROGRAM);
+    std::fprintf(stderr, _("%s: libvips could not start\n"), PROGRAM);
     return 1;
   }
   run_batch(options, cores, stop_signals);

@@ -5,8 +5,11 @@
 // read these, so a label or a step changes in one place.
 #pragma once
 
+#include "core/i18n.h"
 #include "core/settings.h"
 
+// The label, plain label and blurb are message ids: the shells show them
+// through _().
 struct SettingControl {
   const char* name;         // argument and property name
   const char* label;        // dialog label, with its mnemonic
@@ -21,22 +24,24 @@ struct SettingControl {
 };
 
 constexpr SettingControl TEMPERATURE_CONTROL = {"temperature",
-                                                "_Temperature:",
-                                                "Temperature",
-                                                "Color temperature [-1 ..1]",
+                                                N_("_Temperature:"),
+                                                N_("Temperature"),
+                                                N_("Color temperature [-1 ..1]"),
                                                 TEMPERATURE_MIN,
                                                 TEMPERATURE_MAX,
                                                 TEMPERATURE_DEFAULT,
                                                 0.01,
                                                 0.1,
                                                 2};
-constexpr SettingControl ANGLE_CONTROL = {
-    "angle", "_Angle:", "Angle", "YUV angle [1 .. 89]", ANGLE_MIN, ANGLE_MAX, ANGLE_DEFAULT,
-    1.0,     5.0,       0};
+constexpr SettingControl ANGLE_CONTROL = {"angle",       N_("_Angle:"),
+                                          N_("Angle"),   N_("YUV angle [1 .. 89]"),
+                                          ANGLE_MIN,     ANGLE_MAX,
+                                          ANGLE_DEFAULT, 1.0,
+                                          5.0,           0};
 constexpr SettingControl EXPOSURE_CONTROL = {"exposure",
-                                             "_Exposure Compensation:",
-                                             "Exposure Compensation",
-                                             "Exposure compensation [-50 .. 50]",
+                                             N_("_Exposure Compensation:"),
+                                             N_("Exposure Compensation"),
+                                             N_("Exposure compensation [-50 .. 50]"),
                                              EXPOSURE_MIN,
                                              EXPOSURE_MAX,
                                              EXPOSURE_DEFAULT,
@@ -45,17 +50,17 @@ constexpr SettingControl EXPOSURE_CONTROL = {"exposure",
                                              0};
 
 // The procedure as the plug-ins register it.
-constexpr char PROCEDURE_BLURB[] = "Color temperature";
-constexpr char PROCEDURE_HELP[] = "Color temperature.";
+constexpr char PROCEDURE_BLURB[] = N_("Color temperature");
+constexpr char PROCEDURE_HELP[] = N_("Color temperature.");
 constexpr char PROCEDURE_AUTHOR[] =
     "Quorvant Temperature developers (contact: the project's issue tracker)";
 constexpr char PROCEDURE_COPYRIGHT[] = "Quorvant Temperature developers";
 constexpr char PROCEDURE_DATE[] = "2011";
-constexpr char MENU_LABEL[] = "_Color temperature...";
+constexpr char MENU_LABEL[] = N_("_Color temperature...");
 constexpr char MENU_PATH[] = "<Image>/Colors";
 constexpr char IMAGE_TYPES[] = "RGB*";
-constexpr char DIALOG_TITLE[] = "Temperature";
-constexpr char PROGRESS_TEXT[] = "Color temperature";
+constexpr char DIALOG_TITLE[] = N_("Temperature");
+constexpr char PROGRESS_TEXT[] = N_("Color temperature");
 
 // GIMP 3 only: the procedure's blurb, which GIMP 3 shows as the tooltip of
 // its menu entry, and its help text. Beside GIMP's own Color Temperature
@@ -63,23 +68,24 @@ constexpr char PROGRESS_TEXT[] = "Color temperature";
 // entry must say what it does and how it is applied. GIMP 2.10 keeps
 // PROCEDURE_BLURB and PROCEDURE_HELP above as they are.
 constexpr char GIMP3_PROCEDURE_BLURB[] =
-    "Warm or cool by shifting the colours along an adjustable angle, and correct the "
-    "exposure, in a dialog with a live preview. Applied once to the pixels, scriptable, "
-    "the same as in GIMP 2.10. For a filter that stays editable on the layer, take "
-    "\"Color temperature as layer filter\". GIMP's own Color Temperature converts "
-    "between two temperatures in Kelvin instead.";
+    N_("Warm or cool by shifting the colours along an adjustable angle, and correct the "
+       "exposure, in a dialog with a live preview. Applied once to the pixels, scriptable, "
+       "the same as in GIMP 2.10. For a filter that stays editable on the layer, take "
+       "\"Color temperature as layer filter\". GIMP's own Color Temperature converts "
+       "between two temperatures in Kelvin instead.");
 constexpr char GIMP3_PROCEDURE_HELP[] =
-    "Shifts the two colour differences of every pixel along an angle (1 to 89 degrees "
-    "between the blue-yellow and red-cyan axes) by the temperature (-1 cools, 1 warms) "
-    "and adds the exposure (-50 to 50 levels) to the luma. The result is written into "
-    "the layer as one undo step, through the selection mask. The same adjustment as a "
-    "filter that stays editable on the layer is Colors > Color temperature as layer "
-    "filter (the GEGL operation quorvant:temperature).";
+    N_("Shifts the two colour differences of every pixel along an angle (1 to 89 degrees "
+       "between the blue-yellow and red-cyan axes) by the temperature (-1 cools, 1 warms) "
+       "and adds the exposure (-50 to 50 levels) to the luma. The result is written into "
+       "the layer as one undo step, through the selection mask. The same adjustment as a "
+       "filter that stays editable on the layer is Colors > Color temperature as layer "
+       "filter (the GEGL operation quorvant:temperature).");
 
 // The run-mode, image and drawable arguments of the GIMP 2.10 registration.
-constexpr char RUN_MODE_BLURB[] = "The run mode { RUN-INTERACTIVE (0), RUN-NONINTERACTIVE (1) }";
-constexpr char IMAGE_BLURB[] = "(unused)";
-constexpr char DRAWABLE_BLURB[] = "Drawable to draw on";
+constexpr char RUN_MODE_BLURB[] =
+    N_("The run mode { RUN-INTERACTIVE (0), RUN-NONINTERACTIVE (1) }");
+constexpr char IMAGE_BLURB[] = N_("(unused)");
+constexpr char DRAWABLE_BLURB[] = N_("Drawable to draw on");
 
 // Help: the plug-in's own pages, registered as a help domain of this name.
 // GIMP looks the help id up in the gimp-help.xml index beside the pages.

@@ -3,20 +3,22 @@
 // neutral point a script names, and the automatic estimate from the image.
 #pragma once
 
+#include "core/i18n.h"
+
 #define NEUTRAL_PROC "quorvant-temperature-neutral"
 #define AUTO_PROC "quorvant-temperature-auto"
 
 constexpr char NEUTRAL_BLURB[] =
-    "The temperature and angle that make the pixels around a point grey";
+    N_("The temperature and angle that make the pixels around a point grey");
 constexpr char NEUTRAL_HELP[] =
-    "Averages the unclipped pixels in the square of the given radius around the point (drawable "
-    "coordinates), and returns the temperature (in hundredths) and angle that bring that colour "
-    "nearest to grey, with the cast they leave (B - Y, R - Y, in levels). Changes nothing.";
-constexpr char AUTO_BLURB[] = "The temperature and angle that remove the image's own cast";
+    N_("Averages the unclipped pixels in the square of the given radius around the point (drawable "
+       "coordinates), and returns the temperature (in hundredths) and angle that bring that colour "
+       "nearest to grey, with the cast they leave (B - Y, R - Y, in levels). Changes nothing.");
+constexpr char AUTO_BLURB[] = N_("The temperature and angle that remove the image's own cast");
 constexpr char AUTO_HELP[] =
-    "Estimates the cast of the selection bounds from its nearly grey pixels and returns the "
-    "temperature (in hundredths) and angle that remove it, with the cast they leave (B - Y, "
-    "R - Y, in levels). Changes nothing.";
+    N_("Estimates the cast of the selection bounds from its nearly grey pixels and returns the "
+       "temperature (in hundredths) and angle that remove it, with the cast they leave (B - Y, "
+       "R - Y, in levels). Changes nothing.");
 
 // GIMP's own colour pickers average a 7 x 7 square by default.
 constexpr int RADIUS_MIN = 0;
@@ -28,11 +30,11 @@ constexpr double REMAINING_LIMIT = 255;
 // The dialogs' picker toggle and Auto button. Neither touches the exposure.
 // Their mnemonics are free beside the sliders' (T, A, E), the preview's (P)
 // and the buttons' (H, R, C, O).
-constexpr char PICKER_LABEL[] = "Pick _gray";
+constexpr char PICKER_LABEL[] = N_("Pick _gray");
 constexpr char PICKER_TOOLTIP[] =
-    "Pick gray: click in the preview on something that should be neutral gray, and the "
-    "temperature and angle are set to make it so";
-constexpr char AUTO_LABEL[] = "A_uto";
+    N_("Pick gray: click in the preview on something that should be neutral gray, and the "
+       "temperature and angle are set to make it so");
+constexpr char AUTO_LABEL[] = N_("A_uto");
 constexpr char AUTO_TOOLTIP[] =
-    "Set the temperature and angle that remove the image's own cast, estimated from its nearly "
-    "gray pixels";
+    N_("Set the temperature and angle that remove the image's own cast, estimated from its nearly "
+       "gray pixels");

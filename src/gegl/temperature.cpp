@@ -13,19 +13,19 @@
 
 // GEGL's property macros read as a list, one property and its keys at a time.
 // clang-format off
-property_double(temperature, TEMPERATURE_CONTROL.plain_label, TEMPERATURE_CONTROL.default_value)
-  description(operation_temperature_blurb(TEMPERATURE_CONTROL.blurb).c_str())
+property_double(temperature, _(TEMPERATURE_CONTROL.plain_label), TEMPERATURE_CONTROL.default_value)
+  description(operation_temperature_blurb(_(TEMPERATURE_CONTROL.blurb)).c_str())
   value_range(TEMPERATURE_CONTROL.lower, TEMPERATURE_CONTROL.upper)
   ui_steps(TEMPERATURE_CONTROL.step, TEMPERATURE_CONTROL.page)
   ui_digits(TEMPERATURE_CONTROL.digits)
 
-property_int(angle, ANGLE_CONTROL.plain_label, static_cast<int>(ANGLE_CONTROL.default_value))
-  description(ANGLE_CONTROL.blurb)
+property_int(angle, _(ANGLE_CONTROL.plain_label), static_cast<int>(ANGLE_CONTROL.default_value))
+  description(_(ANGLE_CONTROL.blurb))
   value_range(static_cast<int>(ANGLE_CONTROL.lower), static_cast<int>(ANGLE_CONTROL.upper))
   ui_steps(static_cast<int>(ANGLE_CONTROL.step), static_cast<int>(ANGLE_CONTROL.page))
 
-property_int(exposure, EXPOSURE_CONTROL.plain_label, static_cast<int>(EXPOSURE_CONTROL.default_value))
-  description(EXPOSURE_CONTROL.blurb)
+property_int(exposure, _(EXPOSURE_CONTROL.plain_label), static_cast<int>(EXPOSURE_CONTROL.default_value))
+  description(_(EXPOSURE_CONTROL.blurb))
   value_range(static_cast<int>(EXPOSURE_CONTROL.lower), static_cast<int>(EXPOSURE_CONTROL.upper))
   ui_steps(static_cast<int>(EXPOSURE_CONTROL.step), static_cast<int>(EXPOSURE_CONTROL.page))
 // clang-format on
@@ -41,6 +41,7 @@ property_int(exposure, EXPOSURE_CONTROL.plain_label, static_cast<int>(EXPOSURE_C
 
 #include "color/engine/engine.h"
 #include "core/controls.h"
+#include "gegl/catalogues.h"
 #include "gegl/op_formats.h"
 #include "gegl/op_names.h"
 #include "gegl/op_values.h"
@@ -203,9 +204,9 @@ static void gegl_op_class_init(GeglOpClass* klass) {
   point_filter_class->process = process;
   // clang-format off: one key and its value a line
   gegl_operation_class_set_keys(operation_class, "name", GEGL_OP_NAME_STRING, "title",
-                                GEGL_OP_TITLE, "categories", "color", "description",
-                                GEGL_OP_DESCRIPTION, "gimp:menu-path", MENU_PATH, "gimp:menu-label",
-                                GEGL_OP_MENU_LABEL, nullptr);
+                                _(GEGL_OP_TITLE), "categories", "color", "description",
+                                _(GEGL_OP_DESCRIPTION), "gimp:menu-path", MENU_PATH,
+                                "gimp:menu-label", _(GEGL_OP_MENU_LABEL), nullptr);
   // clang-format on
 }
 

@@ -16,7 +16,7 @@ namespace {
 GtkAdjustment* add_slider(GtkTable* table, int row, const SettingControl& control, double value,
                           GCallback update, gpointer field, GtkWidget* preview) {
   GtkObject* adjustment = gimp_scale_entry_new(
-      table, 0, row, control.label, 120, 5, value, control.lower, control.upper, control.step,
+      table, 0, row, _(control.label), 120, 5, value, control.lower, control.upper, control.step,
       control.page, static_cast<guint>(control.digits), TRUE, 0, 0, nullptr, nullptr);
   g_signal_connect(adjustment, "value-changed", update, field);
   g_signal_connect_swapped(adjustment, "value-changed", G_CALLBACK(gimp_preview_invalidate),
@@ -29,9 +29,10 @@ GtkAdjustment* add_slider(GtkTable* table, int row, const SettingControl& contro
 bool temperature_dialog(GimpDrawable* drawable, TemperatureVals* settings) {
   gimp_ui_init(PLUG_IN_PROC, TRUE);
 
-  GtkWidget* dialog = gimp_dialog_new(
-      DIALOG_TITLE, PLUG_IN_PROC, nullptr, static_cast<GtkDialogFlags>(0), gimp_standard_help_func,
-      HELP_ID, GTK_STOCK_CANCEL, GTK_RESPONSE_CANCEL, GTK_STOCK_OK, GTK_RESPONSE_OK, nullptr);
+  GtkWidget* dialog =
+      gimp_dialog_new(_(DIALOG_TITLE), PLUG_IN_PROC, nullptr, static_cast<GtkDialogFlags>(0),
+                      gimp_standard_help_func, HELP_ID, GTK_STOCK_CANCEL, GTK_RESPONSE_CANCEL,
+                      GTK_STOCK_OK, GTK_RESPONSE_OK, nullptr);
   gtk_dialog_set_alternative_button_order(GTK_DIALOG(dialog), GTK_RESPONSE_OK, GTK_RESPONSE_CANCEL,
                                           -1);
   gimp_window_set_transient(GTK_WINDOW(dialog));

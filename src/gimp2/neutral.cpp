@@ -12,20 +12,20 @@
 namespace {
 
 // GimpParamDef wants writable strings; these live as long as the process
-// and are only read by GIMP.
+// and are only read by GIMP, which translates the blurbs with our domain.
 char run_mode_name[] = "run-mode", image_name[] = "image", drawable_name[] = "drawable";
 char x_name[] = "x", y_name[] = "y", radius_name[] = "radius";
 char run_mode_blurb[sizeof RUN_MODE_BLURB], image_blurb[sizeof IMAGE_BLURB];
-char drawable_blurb[] = "Drawable to read";
-char x_blurb[] = "The point's column, in the drawable";
-char y_blurb[] = "The point's row, in the drawable";
-char radius_blurb[] = "Half the side of the square averaged, less one: 3 is 7 x 7 [0 .. 50]";
+char drawable_blurb[] = N_("Drawable to read");
+char x_blurb[] = N_("The point's column, in the drawable");
+char y_blurb[] = N_("The point's row, in the drawable");
+char radius_blurb[] = N_("Half the side of the square averaged, less one: 3 is 7 x 7 [0 .. 50]");
 char temperature_name[] = "temperature", angle_name[] = "angle";
 char remaining_u_name[] = "remaining-u", remaining_v_name[] = "remaining-v";
-char temperature_blurb[] = "The temperature that removes the cast, in hundredths [-1 .. 1]";
-char angle_blurb[] = "The angle that removes the cast [1 .. 89]";
-char remaining_u_blurb[] = "The blue-minus-luma cast the setting leaves, in levels";
-char remaining_v_blurb[] = "The red-minus-luma cast the setting leaves, in levels";
+char temperature_blurb[] = N_("The temperature that removes the cast, in hundredths [-1 .. 1]");
+char angle_blurb[] = N_("The angle that removes the cast [1 .. 89]");
+char remaining_u_blurb[] = N_("The blue-minus-luma cast the setting leaves, in levels");
+char remaining_v_blurb[] = N_("The red-minus-luma cast the setting leaves, in levels");
 
 GimpParamDef neutral_arguments[] = {
     {GIMP_PDB_INT32, run_mode_name, run_mode_blurb},

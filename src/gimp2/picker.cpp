@@ -156,12 +156,12 @@ void add_neutral_controls(GtkWidget* dialog, GtkWidget* preview, GtkBox* box,
   gtk_box_pack_start(GTK_BOX(inside),
                      gtk_image_new_from_stock(GIMP_STOCK_COLOR_PICKER_GRAY, GTK_ICON_SIZE_BUTTON),
                      FALSE, FALSE, 0);
-  GtkWidget* label = gtk_label_new_with_mnemonic(PICKER_LABEL);
+  GtkWidget* label = gtk_label_new_with_mnemonic(_(PICKER_LABEL));
   gtk_label_set_mnemonic_widget(GTK_LABEL(label), controls->picker);
   gtk_box_pack_start(GTK_BOX(inside), label, FALSE, FALSE, 0);
   gtk_container_add(GTK_CONTAINER(controls->picker), inside);
   gtk_widget_show_all(controls->picker);
-  gimp_help_set_help_data(controls->picker, PICKER_TOOLTIP, nullptr);
+  gimp_help_set_help_data(controls->picker, _(PICKER_TOOLTIP), nullptr);
   gtk_box_pack_start(GTK_BOX(gimp_preview_get_controls(GIMP_PREVIEW(preview))), controls->picker,
                      FALSE, FALSE, 0);
   g_signal_connect(controls->picker, "toggled", G_CALLBACK(picker_toggled), controls);
@@ -171,8 +171,8 @@ void add_neutral_controls(GtkWidget* dialog, GtkWidget* preview, GtkBox* box,
   GtkWidget* row = gtk_hbox_new(FALSE, 6);
   gtk_box_pack_start(box, row, FALSE, FALSE, 0);
   gtk_widget_show(row);
-  GtkWidget* auto_button = gtk_button_new_with_mnemonic(AUTO_LABEL);
-  gimp_help_set_help_data(auto_button, AUTO_TOOLTIP, nullptr);
+  GtkWidget* auto_button = gtk_button_new_with_mnemonic(_(AUTO_LABEL));
+  gimp_help_set_help_data(auto_button, _(AUTO_TOOLTIP), nullptr);
   gtk_box_pack_start(GTK_BOX(row), auto_button, FALSE, FALSE, 0);
   gtk_widget_show(auto_button);
   g_signal_connect(auto_button, "clicked", G_CALLBACK(auto_clicked), controls);

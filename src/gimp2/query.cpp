@@ -7,6 +7,7 @@
 
 #include "core/controls.h"
 #include "gimp2/args.h"
+#include "gimp2/catalogues.h"
 #include "gimp2/help.h"
 #include "gimp2/neutral.h"
 
@@ -30,6 +31,9 @@ GimpParamDef argument(int index, GimpPDBArgType type, const char* name, const ch
 }  // namespace
 
 void query() {
+  // GIMP translates the texts registered here with the domain, so they go
+  // in as the English message ids.
+  register_catalogues();
   const GimpParamDef arguments[ARGUMENT_COUNT] = {
       argument(ARG_RUN_MODE, GIMP_PDB_INT32, "run-mode", RUN_MODE_BLURB),
       argument(ARG_IMAGE, GIMP_PDB_IMAGE, "image", IMAGE_BLURB),

@@ -84,7 +84,7 @@ void process_in_bands(GimpPixelRgn* src, GimpPixelRgn* dst, int bpp,
                       bool show_progress) {
   print_trace_begin(bpp, x, y, w, h);
   const TileBands layout = tile_bands({x, y, w, h});
-  if (show_progress) gimp_progress_init(PROGRESS_TEXT);
+  if (show_progress) gimp_progress_init(_(PROGRESS_TEXT));
   gimp_tile_cache_ntiles(TILE_CACHE_TILES);
   // Prepared once per rectangle, on the pool too (a preview redraw pays it
   // every time); its tables are too large for the stack.

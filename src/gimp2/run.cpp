@@ -6,6 +6,7 @@
 #include "core/neutral_controls.h"
 #include "core/settings.h"
 #include "gimp2/args.h"
+#include "gimp2/catalogues.h"
 #include "gimp2/dialog.h"
 #include "gimp2/neutral.h"
 #include "gimp2/refuse.h"
@@ -71,6 +72,7 @@ Outcome run_main(gint nparams, const GimpParam* params) {
 
 void run(const gchar* name, gint nparams, const GimpParam* params, gint* nreturn_vals,
          GimpParam** return_vals) {
+  bind_catalogues();
   *nreturn_vals = 1;
   *return_vals = return_values;
   return_values[0].type = GIMP_PDB_STATUS;

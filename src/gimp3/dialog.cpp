@@ -23,12 +23,12 @@ GtkWidget* add_spin_scale(GimpProcedureDialog* dialog, const SettingControl& con
   GtkWidget* scale = gimp_procedure_dialog_get_spin_scale(dialog, control.name, 1.0);
   // The label as the 2.10 dialog writes it, mnemonic included, without the
   // colon that only a label beside its field needs.
-  std::string label = control.label;
+  std::string label = _(control.label);
   if (!label.empty() && label.back() == ':') label.pop_back();
   gimp_spin_scale_set_label(GIMP_SPIN_SCALE(scale), label.c_str());
   gtk_spin_button_set_increments(GTK_SPIN_BUTTON(scale), control.step, control.page);
   gtk_spin_button_set_digits(GTK_SPIN_BUTTON(scale), static_cast<guint>(control.digits));
-  gimp_help_set_help_data(scale, tooltip, nullptr);
+  gimp_help_set_help_data(scale, _(tooltip), nullptr);
   return scale;
 }
 
@@ -75,7 +75,7 @@ void centre_on_first_size(GtkWidget* area, GdkRectangle* /*allocation*/, Centrin
 bool temperature_dialog(GimpProcedure* procedure, GimpProcedureConfig* config,
                         GimpDrawable* drawable) {
   gimp_ui_init(PLUG_IN_PROC);
-  GtkWidget* dialog = gimp_procedure_dialog_new(procedure, config, DIALOG_TITLE);
+  GtkWidget* dialog = gimp_procedure_dialog_new(procedure, config, _(DIALOG_TITLE));
   gimp_window_set_transient(GTK_WINDOW(dialog));
   GimpProcedureDialog* procedure_dialog = GIMP_PROCEDURE_DIALOG(dialog);
 

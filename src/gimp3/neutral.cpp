@@ -51,20 +51,21 @@ GimpProcedure* new_finder(GimpPlugIn* plug_in, const char* name, GimpRunImageFun
       gimp_image_procedure_new(plug_in, name, GIMP_PDB_PROC_TYPE_PLUGIN, run, nullptr, nullptr);
   gimp_procedure_set_image_types(procedure, IMAGE_TYPES);
   gimp_procedure_set_sensitivity_mask(procedure, GIMP_PROCEDURE_SENSITIVE_DRAWABLE);
-  gimp_procedure_set_documentation(procedure, blurb, help, HELP_ID);
+  gimp_procedure_set_documentation(procedure, _(blurb), _(help), HELP_ID);
   gimp_procedure_set_attribution(procedure, PROCEDURE_AUTHOR, PROCEDURE_COPYRIGHT, PROCEDURE_DATE);
   const SettingControl& t = TEMPERATURE_CONTROL;
-  gimp_procedure_add_double_return_value(procedure, t.name, t.label, t.blurb, t.lower, t.upper,
-                                         t.default_value, G_PARAM_READWRITE);
+  gimp_procedure_add_double_return_value(procedure, t.name, _(t.label), _(t.blurb), t.lower,
+                                         t.upper, t.default_value, G_PARAM_READWRITE);
   const SettingControl& a = ANGLE_CONTROL;
-  gimp_procedure_add_int_return_value(procedure, a.name, a.label, a.blurb,
+  gimp_procedure_add_int_return_value(procedure, a.name, _(a.label), _(a.blurb),
                                       static_cast<gint>(a.lower), static_cast<gint>(a.upper),
                                       static_cast<gint>(a.default_value), G_PARAM_READWRITE);
-  gimp_procedure_add_double_return_value(procedure, "remaining-u", "Remaining B - Y",
-                                         "The blue-minus-luma cast the setting leaves, in levels",
-                                         -REMAINING_LIMIT, REMAINING_LIMIT, 0, G_PARAM_READWRITE);
-  gimp_procedure_add_double_return_value(procedure, "remaining-v", "Remaining R - Y",
-                                         "The red-minus-luma cast the setting leaves, in levels",
+  gimp_procedure_add_double_return_value(
+      procedure, "remaining-u", _("Remaining B - Y"),
+      _("The blue-minus-luma cast the setting leaves, in levels"), -REMAINING_LIMIT,
+      REMAINING_LIMIT, 0, G_PARAM_READWRITE);
+  gimp_procedure_add_double_return_value(procedure, "remaining-v", _("Remaining R - Y"),
+                                         _("The red-minus-luma cast the setting leaves, in levels"),
                                          -REMAINING_LIMIT, REMAINING_LIMIT, 0, G_PARAM_READWRITE);
   return procedure;
 }
@@ -74,12 +75,12 @@ GimpProcedure* new_finder(GimpPlugIn* plug_in, const char* name, GimpRunImageFun
 GimpProcedure* create_neutral_procedure(GimpPlugIn* plug_in) {
   GimpProcedure* procedure =
       new_finder(plug_in, NEUTRAL_PROC, run_neutral, NEUTRAL_BLURB, NEUTRAL_HELP);
-  gimp_procedure_add_int_argument(procedure, "x", "X", "The point's column, in the drawable",
+  gimp_procedure_add_int_argument(procedure, "x", _("X"), _("The point's column, in the drawable"),
                                   G_MININT, G_MAXINT, 0, G_PARAM_READWRITE);
-  gimp_procedure_add_int_argument(procedure, "y", "Y", "The point's row, in the drawable", G_MININT,
-                                  G_MAXINT, 0, G_PARAM_READWRITE);
-  gimp_procedure_add_int_argument(procedure, "radius", "Radius",
-                                  "Half the side of the square averaged, less one: 3 is 7 x 7",
+  gimp_procedure_add_int_argument(procedure, "y", _("Y"), _("The point's row, in the drawable"),
+                                  G_MININT, G_MAXINT, 0, G_PARAM_READWRITE);
+  gimp_procedure_add_int_argument(procedure, "radius", _("Radius"),
+                                  _("Half the side of the square averaged, less one: 3 is 7 x 7"),
                                   RADIUS_MIN, RADIUS_MAX, RADIUS_DEFAULT, G_PARAM_READWRITE);
   return procedure;
 }

@@ -128,8 +128,8 @@ void add_neutral_controls(GimpProcedureDialog* dialog, GimpProcedureConfig* conf
 
   // Beside the preview's own "Preview" check box: the picker, then Auto.
   GtkWidget* preview_controls = gimp_preview_get_controls(preview);
-  GtkWidget* button = gtk_button_new_with_mnemonic(AUTO_LABEL);
-  gimp_help_set_help_data(button, AUTO_TOOLTIP, nullptr);
+  GtkWidget* button = gtk_button_new_with_mnemonic(_(AUTO_LABEL));
+  gimp_help_set_help_data(button, _(AUTO_TOOLTIP), nullptr);
   gtk_box_pack_end(GTK_BOX(preview_controls), button, FALSE, FALSE, 0);
   g_signal_connect(button, "clicked", G_CALLBACK(auto_clicked), controls);
 
@@ -139,11 +139,11 @@ void add_neutral_controls(GimpProcedureDialog* dialog, GimpProcedureConfig* conf
       GTK_BOX(inside),
       gtk_image_new_from_icon_name(GIMP_ICON_COLOR_PICKER_GRAY, GTK_ICON_SIZE_BUTTON), FALSE, FALSE,
       0);
-  GtkWidget* label = gtk_label_new_with_mnemonic(PICKER_LABEL);
+  GtkWidget* label = gtk_label_new_with_mnemonic(_(PICKER_LABEL));
   gtk_label_set_mnemonic_widget(GTK_LABEL(label), controls->picker);
   gtk_box_pack_start(GTK_BOX(inside), label, FALSE, FALSE, 0);
   gtk_container_add(GTK_CONTAINER(controls->picker), inside);
-  gimp_help_set_help_data(controls->picker, PICKER_TOOLTIP, nullptr);
+  gimp_help_set_help_data(controls->picker, _(PICKER_TOOLTIP), nullptr);
   gtk_box_pack_end(GTK_BOX(preview_controls), controls->picker, FALSE, FALSE, 0);
   g_signal_connect(controls->picker, "toggled", G_CALLBACK(picker_toggled), controls);
   g_signal_connect(gimp_preview_get_area(preview), "button-press-event",

@@ -42,8 +42,21 @@ GimpProcedure* create_procedure(GimpPlugIn* plug_in, const gchar* name) {
   return nullptr;
 }
 
-// The texts are English only; without this GIMP looks for a catalogue.
-gboolean no_translations(GimpPlugIn*, const gchar*, gchar**, gchar**) { return FALSE; }
+// The catalogues are in locale/ beside the executable. Where that folder is
+// missing (a plug-in copied without it) the texts stay English, without the
+// complaint GIMP prints when it looks for a catalogue folder in vain. GIMP
+// binds the domain before it asks for or runs a procedure.
+gboolean set_i18n(GimpPlugIn*, const gchar*, gchar** gettext_domain, gchar** catalog_dir) {
+  gchar* folder = g_path_get_dirname(gimp_get_progname());
+  gchar* locale = g_build_filename(folder, QUORVANT_LOCALE_FOLDER, nullptr);
+  const bool found = g_file_test(locale, G_FILE_TEST_IS_DIR);
+  g_free(locale);
+  g_free(folder);
+  if (!found) return FALSE;
+  *gettext_domain = g_strdup(QUORVANT_TEXT_DOMAIN);
+  *catalog_dir = g_strdup(QUORVANT_LOCALE_FOLDER);
+  return TRUE;
+}
 
 }  // namespace
 
@@ -51,7 +64,7 @@ static void quorvant_plug_in_class_init(QuorvantPlugInClass* klass) {
   GimpPlugInClass* plug_in_class = GIMP_PLUG_IN_CLASS(klass);
   plug_in_class->query_procedures = query_procedures;
   plug_in_class->create_procedure = create_procedure;
-  plug_in_class->set_i18n = no_translations;
+  plug_in_class->set_i18n = set_i18n;
 }
 
 static void quorvant_plug_in_init(QuorvantPlugIn*) {}

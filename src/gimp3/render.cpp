@@ -42,7 +42,7 @@ void process_rectangle(GeglBuffer* source, const Babl* format, const Temperature
                        const GeglRectangle& rect, const BandSink& sink, bool show_progress) {
   const int bpp = babl_format_get_bytes_per_pixel(format);
   print_trace_begin(bpp, rect.x, rect.y, rect.width, rect.height);
-  if (show_progress) gimp_progress_init(PROGRESS_TEXT);
+  if (show_progress) gimp_progress_init(_(PROGRESS_TEXT));
 
   const gint tile_height = tile_height_of(source);
   const std::vector<PixelRect> bands =
@@ -109,9 +109,9 @@ void render_drawable(GimpDrawable* drawable, const TemperatureVals& settings) {
       gimp_drawable_mask_intersect(drawable, &rect.x, &rect.y, &rect.width, &rect.height);
   if (!any) rect.width = rect.height = 0;
   if (rect.width > 0 && rect.height > 0) {
-    gimp_progress_init(PROGRESS_TEXT);
+    gimp_progress_init(_(PROGRESS_TEXT));
     const MergeOutcome outcome =
-        merge_in_gimp(drawable, settings, undo_label_of(MENU_LABEL).c_str());
+        merge_in_gimp(drawable, settings, undo_label_of(_(MENU_LABEL)).c_str());
     g_debug("%s", merge_outcome_text(outcome));
     if (outcome == MergeOutcome::Merged) {
       print_trace_begin(gimp_drawable_has_alpha(drawable) ? 4 : 3, rect.x, rect.y, rect.width,

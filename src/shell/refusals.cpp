@@ -1,61 +1,62 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/refusals.h"
 
+#include "core/i18n.h"
+
 Refusal drawable_refusal(const DrawableFacts& drawable) {
   constexpr RefusalStatus EXECUTION = RefusalStatus::ExecutionError;
   if (!drawable.exists)
     return {RefusalStatus::CallingError,
-            "Color temperature needs a drawable to work on, and the one given does not exist."};
+            _("Color temperature needs a drawable to work on, and the one given does not exist.")};
   if (drawable.is_layer_mask)
-    return {EXECUTION, "Color temperature works on layers; the selected drawable is a layer mask."};
+    return {EXECUTION,
+            _("Color temperature works on layers; the selected drawable is a layer mask.")};
   if (drawable.is_channel)
-    return {EXECUTION, "Color temperature works on layers; the selected drawable is a channel."};
+    return {EXECUTION, _("Color temperature works on layers; the selected drawable is a channel.")};
   if (drawable.is_group)
     return {EXECUTION,
-            "Color temperature works on single layers; the selected layer is a layer group. "
-            "Select one of its layers."};
+            _("Color temperature works on single layers; the selected layer is a layer group. "
+              "Select one of its layers.")};
   if (drawable.is_gray)
-    return {EXECUTION,
-            "Color temperature works on RGB layers; the selected layer is grayscale. "
-            "Convert the image to RGB first (Image > Mode > RGB)."};
+    return {EXECUTION, _("Color temperature works on RGB layers; the selected layer is grayscale. "
+                         "Convert the image to RGB first (Image > Mode > RGB).")};
   if (drawable.is_indexed)
-    return {EXECUTION,
-            "Color temperature works on RGB layers; the selected layer is indexed. "
-            "Convert the image to RGB first (Image > Mode > RGB)."};
-  if (!drawable.is_rgb) return {EXECUTION, "Color temperature works on RGB layers only."};
+    return {EXECUTION, _("Color temperature works on RGB layers; the selected layer is indexed. "
+                         "Convert the image to RGB first (Image > Mode > RGB).")};
+  if (!drawable.is_rgb) return {EXECUTION, _("Color temperature works on RGB layers only.")};
   if (drawable.bytes_per_pixel != 0 && drawable.bytes_per_pixel != 3 &&
       drawable.bytes_per_pixel != 4)
     return {EXECUTION,
-            "Color temperature works on 8-bit RGB layers; the selected layer has more bits "
-            "per channel. Convert the image to 8 bits first (Image > Precision)."};
+            _("Color temperature works on 8-bit RGB layers; the selected layer has more bits "
+              "per channel. Convert the image to 8 bits first (Image > Precision).")};
   return NO_REFUSAL;
 }
 
 Refusal drawable_count_refusal(int count) {
   if (count == 0)
     return {RefusalStatus::CallingError,
-            "Color temperature needs a drawable to work on, and none was given."};
+            _("Color temperature needs a drawable to work on, and none was given.")};
   if (count > 1)
     return {RefusalStatus::CallingError,
-            "Color temperature works on one drawable at a time; select just one."};
+            _("Color temperature works on one drawable at a time; select just one.")};
   return NO_REFUSAL;
 }
 
 Refusal no_display_refusal() {
   return {RefusalStatus::ExecutionError,
-          "Color temperature needs a display for its dialog; run it non-interactively instead."};
+          _("Color temperature needs a display for its dialog; run it non-interactively instead.")};
 }
 
 Refusal out_of_range_refusal() {
-  return {RefusalStatus::CallingError, "Color temperature got settings outside their ranges."};
+  return {RefusalStatus::CallingError, _("Color temperature got settings outside their ranges.")};
 }
 
 Refusal point_outside_refusal() {
-  return {RefusalStatus::CallingError, "The neutral point lies outside the drawable."};
+  return {RefusalStatus::CallingError, _("The neutral point lies outside the drawable.")};
 }
 
 Refusal nothing_to_sample_refusal() {
   return {RefusalStatus::ExecutionError,
-          "Every pixel around the neutral point is clipped: there is no colour to read there, "
-          "and nothing was changed."};
+          _("Every pixel around the neutral point is clipped: there is no colour to read there, "
+            "and nothing was changed.")};
 }

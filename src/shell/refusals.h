@@ -7,7 +7,7 @@ enum class RefusalStatus { None, CallingError, ExecutionError };
 
 struct Refusal {
   RefusalStatus status;
-  const char* message;  // nullptr exactly when status is None
+  const char* message;  // nullptr exactly when status is None; in the user's language
 };
 
 constexpr Refusal NO_REFUSAL = {RefusalStatus::None, nullptr};

@@ -13,6 +13,7 @@
 #include "color/transform.h"
 #include "fixtures.h"
 #include "gimp_session.h"
+#include "locales.h"
 #include "neutral_search.h"
 
 namespace {
@@ -698,6 +699,105 @@ TEST_F(ScriptedRuns, FindersRefuseWhatTheyCannotRead) {
       EXPECT_EQ(pixels("after-" + r.name), CAST_GREYS.bytes);
     }
   }
+}
+
+// The same plug-in in a German GIMP, with the catalogue installed beside
+// it: the plug-in's own words (the refusals) in German. One more GIMP
+// process, for every German check.
+const std::vector<Refusal>& german_refusals() {
+  static const std::vector<Refusal> list = {
+      {"gray-layer", 6, 1, "(gray-layer image)", "0.5 30 0", 0, EXECUTION_ERROR,
+       "Farbtemperatur anpassen arbeitet auf RGB-Ebenen; die gewählte Ebene ist in Graustufen. "
+       "Wandeln Sie das Bild zuerst in RGB um (Bild > Modus > RGB)."},
+      {"channel", 6, 1, "(new-channel image)", "0.5 30 0", 0, EXECUTION_ERROR,
+       "Farbtemperatur anpassen arbeitet auf Ebenen; die gewählte Zeichenfläche ist ein Kanal."},
+  };
+  return list;
+}
+
+std::string german_script() {
+  std::string s = DRAWABLE_BUILDERS;
+  s += FINDER_HELPERS;
+  s += "(emit \"info\" (gimp-procedural-db-proc-info \"quorvant-temperature\"))\n"
+       "(emit \"arg\" (gimp-procedural-db-proc-arg \"quorvant-temperature\" 3))\n"
+       "(emit \"plugin\" (gimp-plugins-query \"temperatur\"))\n";
+  for (const Refusal& r : german_refusals()) s += refusal_case(r);
+  s += "(let* ((made " + make_layer(SMALL_RGB) +
+       ") (image (car made)) (layer (cadr made)))\n"
+       "  (emit-found \"outside\" (lambda () (quorvant-temperature-neutral RUN-NONINTERACTIVE "
+       "image layer 99 99 3)))\n"
+       "  (gimp-image-delete image))\n";
+  return s;
+}
+
+class GermanGimp : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    if (!scratch_locales().made) return;
+    // GIMP inherits this process's environment; it is put back afterwards.
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const std::string& assignment : language_environment("de_DE.UTF-8")) {
+      const std::string name = assignment.substr(0, assignment.find('='));
+      const std::string value = assignment.substr(name.size() + 1);
+      const char* old = std::getenv(name.c_str());
+      saved.push_back({name, old ? old : ""});
+      setenv(name.c_str(), value.c_str(), 1);
+    }
+    profile = make_temp_dir("quorvant-gimp-de");
+    session = new GimpBatchResult(run_gimp_batch(german_script(), profile));
+    for (const auto& [name, value] : saved) {
+      if (value.empty())
+        unsetenv(name.c_str());
+      else
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+  }
+  static void TearDownTestSuite() { delete session; }
+
+  void SetUp() override {
+    ASSERT_TRUE(scratch_locales().made) << scratch_locales().why;
+    ASSERT_TRUE(session->finished) << "GIMP exit " << session->exit_status << "\n"
+                                   << session->errors;
+    EXPECT_EQ(session->emitted.count("case-error"), 0u) << session->errors;
+  }
+
+  static std::string one(const std::string& key) { return first_emitted(session->emitted, key); }
+
+  static GimpBatchResult* session;
+  static std::string profile;
+};
+
+GimpBatchResult* GermanGimp::session = nullptr;
+std::string GermanGimp::profile;
+
+// GIMP 2.10 translates the menu entry and blurbs where it shows them, with
+// the domain the plug-in registered; its PDB hands scripts the registered
+// English ids, in every language.
+TEST_F(GermanGimp, TheDomainIsRegisteredAndScriptsSeeTheEnglishIds) {
+  EXPECT_NE(read_file(profile + "/pluginrc")
+                .find("(locale-def \"quorvant-temperature\" "
+                      "\"${gimp_dir}/plug-ins/quorvant-temperature/locale\")"),
+            std::string::npos);
+  EXPECT_EQ(one("info").rfind("(Color temperature Color temperature. ", 0), 0u) << one("info");
+  EXPECT_EQ(one("arg"), "(3 temperature Color temperature [-1 ..1])");
+  EXPECT_EQ(one("plugin").rfind("(1 (<Image>/Colors/Color temperature...) ", 0), 0u)
+      << one("plugin");
+}
+
+TEST_F(GermanGimp, RefusalsSayWhyInGerman) {
+  for (const Refusal& r : german_refusals()) {
+    EXPECT_EQ(one("status-" + r.name), std::to_string(r.expected_status)) << r.name;
+    EXPECT_EQ(one("message-" + r.name), r.expected_message) << r.name;
+    EXPECT_EQ(one("after-" + r.name), one("before-" + r.name)) << r.name;
+  }
+  const std::vector<std::string> outside = words(one("outside"));
+  ASSERT_FALSE(outside.empty()) << one("outside");
+  EXPECT_EQ(outside[0], "raised") << one("outside");
+  EXPECT_NE(one("outside").find("Der neutrale Punkt liegt außerhalb der Zeichenfläche."),
+            std::string::npos)
+      << one("outside");
 }
 
 }  // namespace

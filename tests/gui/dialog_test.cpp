@@ -20,6 +20,7 @@
 #include "fixtures.h"
 #include "gimp_session.h"
 #include "help_browser.h"
+#include "locales.h"
 #include "neutral_search.h"
 #include "pointer_cursor.h"
 #include "trace_blocks.h"
@@ -698,6 +699,84 @@ TEST_F(Dialog_, AutoSetsTheSettingThatRemovesTheLayersCast) {
   EXPECT_EQ(match[5], seen->after_auto.angle);
   std::cout << "Auto over " << LARGE_WIDTH << "x" << LARGE_HEIGHT << " in the dialog: " << match[3]
             << " ms\n";
+}
+
+// The dialog in a German GIMP, one more GIMP for every German check: its
+// window title as the X server has it, its labels through their German
+// mnemonics (Alt+W is "_Winkel", Alt+B "_Belichtungsausgleich"; in English
+// neither exists), the spin buttons' figures in the locale's own way, and
+// the value typed through a German label reaching the stored settings.
+const char GERMAN_SCRIPT[] = R"SCHEME(
+(let* ((image (car (gimp-image-new 64 48 RGB)))
+       (layer (car (gimp-layer-new image 64 48 RGB-IMAGE "de" 100 LAYER-MODE-NORMAL))))
+  (gimp-image-insert-layer image layer 0 0)
+  (gimp-context-set-foreground '(120 140 90))
+  (gimp-drawable-fill layer FILL-FOREGROUND)
+  (quorvant-temperature RUN-INTERACTIVE image layer 0 30 0)
+  (emit "stored-german" (cadr (gimp-procedural-db-get-data "quorvant-temperature")))
+  (gimp-image-delete image))
+)SCHEME";
+
+struct GermanObservations {
+  bool appeared = false;
+  std::string temperature, angle, exposure;  // read through the German mnemonics
+  std::string screenshot;
+  GimpBatchResult gimp;
+};
+
+class GermanDialog : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    seen = new GermanObservations;
+    if (!scratch_locales().made) return;
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const std::string& assignment : language_environment("de_DE.UTF-8")) {
+      const std::string name = assignment.substr(0, assignment.find('='));
+      const char* old = std::getenv(name.c_str());
+      saved.push_back({name, old ? old : ""});
+      setenv(name.c_str(), assignment.substr(name.size() + 1).c_str(), 1);
+    }
+    const XServer x = start_xvfb();
+    const GimpProcess gimp = start_gimp_gui(GERMAN_SCRIPT, x.display);
+    for (const auto& [name, value] : saved) {
+      if (value.empty())
+        unsetenv(name.c_str());
+      else
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+    const std::string window = wait_for_window(x, "^Temperatur$", 120);
+    seen->appeared = !window.empty();
+    if (seen->appeared) {
+      seen->screenshot = gimp.profile_dir + "/dialog-de.png";
+      run_on_display(x, "import -window " + window + " '" + seen->screenshot + "'");
+      seen->temperature = read_field(x, 't');
+      seen->angle = read_field(x, 'w');
+      seen->exposure = read_field(x, 'b');
+      type_field(x, 'w', "60");
+      press_keys(x, "alt+o");
+      wait_for_window_gone(x, "^Temperatur$", 30);
+    }
+    seen->gimp = finish_gimp(gimp);
+    stop_xvfb(x);
+  }
+  static void TearDownTestSuite() { delete seen; }
+
+  static GermanObservations* seen;
+};
+
+GermanObservations* GermanDialog::seen = nullptr;
+
+TEST_F(GermanDialog, TitleAndLabelsAreGerman) {
+  ASSERT_TRUE(scratch_locales().made) << scratch_locales().why;
+  ASSERT_TRUE(seen->appeared) << "no window named Temperatur\n" << seen->gimp.errors;
+  std::cout << "German dialog screenshot: " << seen->screenshot << "\n";
+  EXPECT_EQ(seen->temperature, "0,00");
+  EXPECT_EQ(seen->angle, "30");
+  EXPECT_EQ(seen->exposure, "0");
+  ASSERT_TRUE(seen->gimp.finished) << seen->gimp.errors;
+  std::string text = first_emitted(seen->gimp.emitted, "stored-german");
+  text.erase(0, text.find('(') + 1);
+  EXPECT_EQ(parse_bytes(text), stored_block({TEMPERATURE_DEFAULT, 60, EXPOSURE_DEFAULT}));
 }
 
 }  // namespace

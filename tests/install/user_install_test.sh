@@ -99,10 +99,13 @@ check_gimp_finds_it() {
   fi
 }
 
-# check_installed CASE PROFILE: the plug-in and its help in that profile.
+# check_installed CASE PROFILE: the plug-in, its help and its catalogues in
+# that profile.
 check_installed() {
   [ -x "$2/plug-ins/quorvant-temperature/quorvant-temperature" ] || fail "$1: no plug-in in $2"
   [ -f "$2/plug-ins/quorvant-temperature/help/en/index.html" ] || fail "$1: no help pages in $2"
+  [ -f "$2/plug-ins/quorvant-temperature/locale/de/LC_MESSAGES/quorvant-temperature.mo" ] ||
+    fail "$1: no German catalogue beside the plug-in in $2"
   grep -q "Quorvant Temperature for GIMP.*$2/plug-ins/quorvant-temperature" "$HOME/install.log" ||
     fail "$1: the install did not say where it went"
 }
@@ -118,6 +121,8 @@ for folder in brushes gradients palettes patterns tool-presets; do
 done
 [ -x "$HOME/.local/bin/quorvant-temperature-batch" ] ||
   fail "never started: no batch command in ~/.local/bin"
+[ -f "$HOME/.local/share/locale/de/LC_MESSAGES/quorvant-temperature.mo" ] ||
+  fail "never started: no German catalogue for the batch command in ~/.local/share/locale"
 if command -v man >/dev/null 2>&1; then
   PATH="$HOME/.local/bin:$PATH" man -w quorvant-temperature-batch >/dev/null 2>&1 ||
     fail "never started: man does not find quorvant-temperature-batch"

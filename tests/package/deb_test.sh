@@ -51,6 +51,11 @@ test -f /usr/share/man/man1/quorvant-temperature-batch.1*
 gegl_dir=$(pkg-config --variable=pluginsdir gegl-0.4)
 dpkg -c "$deb" >"$work/contents"
 grep -q 'gegl-0.4/quorvant-temperature.so' "$work/contents"
+# The German catalogue of each shell, where each looks for it.
+mo=de/LC_MESSAGES/quorvant-temperature.mo
+test -f "$plugin_dir/locale/$mo"
+test -f "$gegl_dir/quorvant-temperature-locale/$mo"
+test -f "/usr/share/locale/$mo"
 # Debian's copyright file, in the machine-readable format: every file of the
 # package under the GPL-3+, whose licence paragraph points to Debian's copy
 # of the full text.

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -67,6 +68,10 @@ std::string prepare(const std::string& profile_dir, const std::string& body,
   for (const char* folder : {"/plug-ins", "/gradients", "/brushes", "/patterns", "/palettes"})
     mkdir((profile_dir + folder).c_str(), 0755);
   copy_executable(QUORVANT_PLUGIN_PATH, profile_dir + "/plug-ins/quorvant-temperature");
+  // Its catalogues beside it, as every install puts them.
+  std::filesystem::copy(
+      QUORVANT_LOCALE_DIR, profile_dir + "/plug-ins/quorvant-temperature/locale",
+      std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
   copy_executable(QUORVANT_CALL_PLUGIN_PATH, profile_dir + "/plug-ins/quorvant-test-call");
 
   const std::string results = profile_dir + "/results.txt";

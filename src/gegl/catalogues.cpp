@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Binds the domain when the module is loaded, before GEGL registers the
+// operation's type (gegl_module_register, which gegl-op.h writes) and long
+// before it makes the class, whose texts are then translated. Without a
+// catalogue the texts stay English.
+#include "gegl/catalogues.h"
+
+#include <dlfcn.h>
+
+#include <string>
+
+#include "core/i18n.h"
+
+namespace {
+
+// Any object of the module tells dladdr which file it came from.
+const char module_anchor = 0;
+
+__attribute__((constructor)) void bind_operation_catalogues() {
+  Dl_info module{};
+  if (!dladdr(&module_anchor, &module) || !module.dli_fname) return;
+  const std::string file = module.dli_fname;
+  const size_t slash = file.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : file.substr(0, slash);
+  bind_quorvant_catalogues((folder + "/" + GEGL_OP_LOCALE_FOLDER).c_str());
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The operation's texts in German: what GIMP 3's filter dialog, menu and
+// layer's list of filters show, and GIMP 2.10's GEGL tool, read from the
+// class GEGL makes after loading the module from the build's folder, with
+// the catalogue beside it. A program of its own: the language has to be
+// chosen before GEGL makes the class.
+#include <gegl.h>
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <string>
+
+#include "gegl_run.h"
+#include "locales.h"
+
+namespace {
+
+TEST(GeglLanguage, TitleMenuAndPropertiesInGerman) {
+  ASSERT_TRUE(scratch_locales().made) << scratch_locales().why;
+  for (const std::string& assignment : language_environment("de_DE.UTF-8")) {
+    const size_t equals = assignment.find('=');
+    setenv(assignment.substr(0, equals).c_str(), assignment.substr(equals + 1).c_str(), 1);
+  }
+  ASSERT_NE(std::setlocale(LC_ALL, ""), nullptr);
+  ASSERT_TRUE(gegl_start());
+
+  const char* op = "quorvant:temperature";
+  EXPECT_STREQ(gegl_operation_get_key(op, "title"), "Farbtemperatur als Ebenenfilter");
+  EXPECT_STREQ(gegl_operation_get_key(op, "gimp:menu-label"), "Farbtemperatur als Ebenenfilter...");
+  const std::string description = gegl_operation_get_key(op, "description");
+  EXPECT_EQ(description.rfind("Wärmen oder kühlen, ", 0), 0u) << description;
+
+  struct Property {
+    const char* name;
+    const char* nick;
+    const char* blurb_start;
+  };
+  const Property properties[] = {
+      {"temperature", "Temperatur", "Farbtemperatur [-1 ..1]"},
+      {"angle", "Winkel", "YUV-Winkel [1 .. 89]"},
+      {"exposure", "Belichtungsausgleich", "Belichtungsausgleich [-50 .. 50]"}};
+  for (const Property& p : properties) {
+    GParamSpec* spec = gegl_operation_find_property(op, p.name);
+    ASSERT_NE(spec, nullptr) << p.name;
+    EXPECT_STREQ(g_param_spec_get_nick(spec), p.nick) << p.name;
+    const std::string blurb = g_param_spec_get_blurb(spec);
+    EXPECT_EQ(blurb.rfind(p.blurb_start, 0), 0u) << blurb;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Locales for the translation tests, made with localedef into a scratch
+// folder once per test program, so that none needs installing: de_DE.UTF-8,
+// which has our catalogue, and fr_FR.UTF-8, which has none yet.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ScratchLocales {
+  std::string path;  // for LOCPATH
+  bool made = false;
+  std::string why;  // localedef's complaint when not made
+};
+
+const ScratchLocales& scratch_locales();
+
+// The environment that picks `locale` from LANG alone, in the scratch
+// locales: LOCPATH, LANG, and LC_ALL, LC_MESSAGES and LANGUAGE emptied.
+std::vector<std::string> language_environment(const std::string& locale);
