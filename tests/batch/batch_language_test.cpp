@@ -17,7 +17,7 @@ namespace {
 
 const char PROGRAM_NAME[] = "quorvant-temperature-batch";
 
-// de_DE has our catalogue; fr_FR has none yet.
+// de_DE has our catalogue; nl_NL has none.
 struct Locales {
   std::string path;
   bool made = false;
@@ -28,7 +28,7 @@ const Locales& scratch_locales() {
   static const Locales locales = [] {
     Locales made;
     made.path = make_temp_dir("quorvant-locales");
-    for (const char* name : {"de_DE", "fr_FR"}) {
+    for (const char* name : {"de_DE", "nl_NL"}) {
       const ProcessResult result = run_program(
           {"/usr/bin/localedef", "-i", name, "-f", "UTF-8", made.path + "/" + name + ".UTF-8"}, {},
           made.path);
@@ -81,13 +81,13 @@ TEST(BatchLanguage, HelpAndMistakesFollowTheLocale) {
        false,
        {"--angle muss eine ganze Zahl von 1 bis 89 Grad sein, nicht »90«\n"}},
       {"de_DE.UTF-8", {"-t", "0.2"}, 2, false, {p + ": keine Bilddateien angegeben\n"}},
-      {"fr_FR.UTF-8",
+      {"nl_NL.UTF-8",
        {"--help"},
        0,
        true,
        {"Usage: " + p + " --temperature T [OPTION]... FILE...\n",
         "  " + p + " -t 0.3 holiday/*.jpg\n"}},
-      {"fr_FR.UTF-8",
+      {"nl_NL.UTF-8",
        {"-t", "5", "x.jpg"},
        2,
        false,
