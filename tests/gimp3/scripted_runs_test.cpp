@@ -23,6 +23,7 @@
 #include "core/controls.h"
 #include "fixtures.h"
 #include "gimp3_session.h"
+#include "locales.h"
 #include "trace_blocks.h"
 
 namespace {
@@ -853,6 +854,39 @@ TEST_F(Gimp3ScriptedRuns, StoredValuesThatCannotBeReadWholeGiveTheDefaults) {
        ++at)
     ++said;
   EXPECT_EQ(said, cases.size()) << sf_errors();
+}
+
+// The plug-in in a German GIMP 3, with the catalogue beside it: GIMP 3
+// shows what the plug-in registered, which the plug-in translates itself
+// (menu entry, blurb), and its refusals. One more GIMP for every German check.
+const char GERMAN_PYTHON[] =
+    R"PYTHON(procedure = Gimp.get_pdb().lookup_procedure('quorvant-temperature')
+emit('menu-label', procedure.get_menu_label())
+emit('blurb', procedure.get_blurb())
+image = Gimp.Image.new(5, 4, Gimp.ImageBaseType.GRAY)
+layer = Gimp.Layer.new(image, 'gray', 5, 4, Gimp.ImageType.GRAY_IMAGE, 100, Gimp.LayerMode.NORMAL)
+image.insert_layer(layer, None, 0)
+emit('gray-status', run_procedure('quorvant-temperature', run_mode=Gimp.RunMode.NONINTERACTIVE,
+                                  image=image, drawables=[layer], temperature=0.5, angle=30,
+                                  exposure=0))
+image.delete()
+)PYTHON";
+
+TEST(Gimp3German, MenuEntryBlurbAndRefusalsInGerman) {
+  ASSERT_TRUE(scratch_locales().made) << scratch_locales().why;
+  const Gimp3Result german =
+      run_gimp3_python(GERMAN_PYTHON, "", language_environment("de_DE.UTF-8"));
+  ASSERT_TRUE(german.finished) << german.errors;
+  const auto one = [&german](const std::string& key) { return first_emitted(german.emitted, key); };
+  EXPECT_EQ(one("menu-label"), "Farb_temperatur anpassen...");
+  EXPECT_EQ(one("blurb").rfind("Wärmen oder kühlen, indem die Farben entlang eines einstellbaren "
+                               "Winkels verschoben werden",
+                               0),
+            0u)
+      << one("blurb");
+  EXPECT_EQ(one("gray-status"),
+            "execution-error: Farbtemperatur anpassen arbeitet auf RGB-Ebenen; die gewählte Ebene "
+            "ist in Graustufen. Wandeln Sie das Bild zuerst in RGB um (Bild > Modus > RGB).");
 }
 
 }  // namespace

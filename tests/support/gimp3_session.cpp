@@ -154,6 +154,8 @@ std::string make_gimp3_profile(const Gimp3Setup& setup) {
                          << binary.string() << "' \"$@\"\n";
   fs::permissions(wrapper, executable_perms);
   fs::copy(QUORVANT_HELP_SOURCE_DIR, plugin_dir / "help", fs::copy_options::recursive);
+  // Its catalogues beside it, as every install puts them.
+  fs::copy(QUORVANT_LOCALE_DIR, plugin_dir / "locale", fs::copy_options::recursive);
   // GIMP's GEGL looks for operations in the user's data folder, which each
   // session has of its own: an operation installed for the user is not seen.
   const fs::path operations = fs::path(profile) / "data" / "gegl-0.4" / "plug-ins";
@@ -170,15 +172,18 @@ std::string last_values_path(const std::string& profile_dir) {
 namespace {
 
 Gimp3Result run_gimp3(const std::string& interpreter, const std::string& batch,
-                      const std::string& profile_dir) {
+                      const std::string& profile_dir, std::vector<std::string> environment) {
   // A display would let an interactive call open its dialog and wait for ever:
   // the tests run GIMP as it runs on a server.
-  const ProcessResult run = run_program(
-      {"/usr/bin/timeout", "600", GIMP3_CONSOLE, "-i", "-n", "-f", "-c", "--quit",
-       "--batch-interpreter=" + interpreter, "-b", batch},
-      {"GIMP3_DIRECTORY=" + profile_dir, "XDG_DATA_HOME=" + profile_dir + "/data",
-       "G_MESSAGES_DEBUG=quorvant-temperature", "DISPLAY=", "WAYLAND_DISPLAY=", "GDK_BACKEND=x11"},
-      profile_dir);
+  for (const char* fixed :
+       {"DISPLAY=", "WAYLAND_DISPLAY=", "GDK_BACKEND=x11", "G_MESSAGES_DEBUG=quorvant-temperature"})
+    environment.push_back(fixed);
+  environment.push_back("GIMP3_DIRECTORY=" + profile_dir);
+  environment.push_back("XDG_DATA_HOME=" + profile_dir + "/data");
+  const ProcessResult run =
+      run_program({"/usr/bin/timeout", "600", GIMP3_CONSOLE, "-i", "-n", "-f", "-c", "--quit",
+                   "--batch-interpreter=" + interpreter, "-b", batch},
+                  environment, profile_dir);
   Gimp3Result result;
   result.exit_status = run.exit_status;
   result.output = run.output;
@@ -190,7 +195,8 @@ Gimp3Result run_gimp3(const std::string& interpreter, const std::string& batch,
 
 }  // namespace
 
-Gimp3Result run_gimp3_script_fu(const std::string& body, const std::string& given_dir) {
+Gimp3Result run_gimp3_script_fu(const std::string& body, const std::string& given_dir,
+                                const std::vector<std::string>& environment) {
   const std::string profile = given_dir.empty() ? make_gimp3_profile() : given_dir;
   const std::string script = profile + "/script.scm";
   // Our own temporary folders: no quoting beyond "..." needed.
@@ -199,10 +205,11 @@ Gimp3Result run_gimp3_script_fu(const std::string& body, const std::string& give
                         << SCHEME3_CORE << SCHEME3_HELPERS
                         << "\n(catch (emit-text \"script-error\" qt-last-error)\n"
                         << body << "\n(emit \"finished\"))\n(close-output-port qt-out)\n";
-  return run_gimp3("plug-in-script-fu-eval", "(load \"" + script + "\")", profile);
+  return run_gimp3("plug-in-script-fu-eval", "(load \"" + script + "\")", profile, environment);
 }
 
-Gimp3Result run_gimp3_python(const std::string& body, const std::string& given_dir) {
+Gimp3Result run_gimp3_python(const std::string& body, const std::string& given_dir,
+                             const std::vector<std::string>& environment) {
   const std::string profile = given_dir.empty() ? make_gimp3_profile() : given_dir;
   const std::string script = profile + "/script.py";
   std::ostringstream text;
@@ -214,7 +221,7 @@ Gimp3Result run_gimp3_python(const std::string& body, const std::string& given_d
   text << "    pass\n\ntry:\n    qt_body()\n    emit('finished')\nexcept Exception:\n"
           "    emit('script-error', repr(traceback.format_exc()))\nqt_out.close()\n";
   std::ofstream(script) << text.str();
-  return run_gimp3("python-fu-eval", "exec(open('" + script + "').read())", profile);
+  return run_gimp3("python-fu-eval", "exec(open('" + script + "').read())", profile, environment);
 }
 
 std::string scheme_vector(const std::vector<unsigned char>& bytes) {

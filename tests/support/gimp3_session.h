@@ -63,9 +63,12 @@ extern const char PYTHON3_HELPERS[];
 
 // Runs `body` in headless GIMP 3 (gimp-console-3) and quits. The plug-in's
 // debug lines (which path each render took) land in the errors. The profile is a new
-// one from make_gimp3_profile(), or `profile_dir` when given.
-Gimp3Result run_gimp3_script_fu(const std::string& body, const std::string& profile_dir = "");
-Gimp3Result run_gimp3_python(const std::string& body, const std::string& profile_dir = "");
+// one from make_gimp3_profile(), or `profile_dir` when given; `environment`
+// is added to GIMP's (a language, for instance).
+Gimp3Result run_gimp3_script_fu(const std::string& body, const std::string& profile_dir = "",
+                                const std::vector<std::string>& environment = {});
+Gimp3Result run_gimp3_python(const std::string& body, const std::string& profile_dir = "",
+                             const std::vector<std::string>& environment = {});
 
 // Scheme literal of a vector of bytes: (vector 1 2 3).
 std::string scheme_vector(const std::vector<unsigned char>& bytes);
