@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The batch command in the user's language: German where there is a
+// The batch command in the user's language: German and Japanese, which have a
 // catalogue, English where there is none, and in every language the
 // per-file lines and the summary that scripts read, and numbers written
 // with a point, in locales made for the test (tests/support/locales.h).
@@ -48,6 +48,18 @@ TEST(BatchLanguage, HelpAndMistakesFollowTheLocale) {
        false,
        {"--angle muss eine ganze Zahl von 1 bis 89 Grad sein, nicht »90«\n"}},
       {"de_DE.UTF-8", {"-t", "0.2"}, 2, false, {p + ": keine Bilddateien angegeben\n"}},
+      {"ja_JP.UTF-8",
+       {"--help"},
+       0,
+       true,
+       {"使い方: " + p + " --temperature T [オプション]... ファイル...\n",
+        "  または: " + p + " --auto [オプション]... ファイル...\n"}},
+      {"ja_JP.UTF-8",
+       {"-t", "5", "x.jpg"},
+       2,
+       false,
+       {"--temperature は -1 から 1 までの数でなければなりません (正で暖かく、負で冷たく)",
+        "詳しくは '" + p + " --help' を実行してください。\n"}},
       {"nl_NL.UTF-8",
        {"--help"},
        0,

@@ -8,7 +8,7 @@ const ScratchLocales& scratch_locales() {
   static const ScratchLocales locales = [] {
     ScratchLocales made;
     made.path = make_temp_dir("quorvant-locales");
-    for (const char* name : {"de_DE", "nl_NL"}) {
+    for (const char* name : {"de_DE", "ja_JP", "nl_NL"}) {
       const ProcessResult result = run_program(
           {"/usr/bin/localedef", "-i", name, "-f", "UTF-8", made.path + "/" + name + ".UTF-8"}, {},
           made.path);

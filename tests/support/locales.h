@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Locales for the translation tests, made with localedef into a scratch
-// folder once per test program, so that none needs installing: de_DE.UTF-8,
-// which has our catalogue, and nl_NL.UTF-8, which has none yet.
+// folder once per test program, so that none needs installing: de_DE.UTF-8
+// and ja_JP.UTF-8, which have our catalogue, and nl_NL.UTF-8, which has none.
 #pragma once
 
 #include <string>
