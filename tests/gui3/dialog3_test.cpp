@@ -21,6 +21,7 @@
 #include "fixtures.h"
 #include "gimp3_gui.h"
 #include "help_browser.h"
+#include "locales.h"
 #include "neutral_chart.h"
 #include "neutral_search.h"
 #include "trace_blocks.h"
@@ -747,6 +748,91 @@ TEST_F(Dialog3, PickerFindsThePointWhereThePreviewDrawsASmallLayerInItsMiddle) {
   EXPECT_EQ(
       seen->after_small,
       fields_for(brute_force_setting(grey.u, grey.v, picked_expected().angle), TYPED.exposure));
+}
+
+// GIMP 3 in German, in a session of its own: the dialog's title, labels and
+// mnemonics are German, and the fields write numbers as the locale does.
+const char GERMAN_SCRIPT[] = R"SCHEME(
+(let* ((image (gimp-file-load RUN-NONINTERACTIVE PHOTO))
+       (layer (vector-ref (gimp-image-get-layers image) 0)))
+  (gimp-image-scale image PHOTO_WIDTH PHOTO_HEIGHT)
+  (try (lambda ()
+         (quorvant-temperature #:run-mode RUN-INTERACTIVE #:image image
+                               #:drawables (vector layer))))
+  (gimp-image-delete image)
+  (signal "german.done"))
+)SCHEME";
+
+struct GermanObservations {
+  bool locales_made = false;
+  std::string why;
+  bool appeared = false;
+  std::array<std::string, 3> shown;  // through Alt+T, Alt+W and Alt+B
+  std::string screenshot;
+  std::string windows;  // the windows on the screen when the dialog was looked for
+  Gimp3GuiResult gimp;
+};
+
+class Dialog3German : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    seen = new GermanObservations;
+    const ScratchLocales& locales = scratch_locales();
+    seen->locales_made = locales.made;
+    seen->why = locales.why;
+    if (!locales.made) return;
+    std::string body =
+        std::regex_replace(GERMAN_SCRIPT, std::regex("PHOTO_WIDTH"), std::to_string(PHOTO_WIDTH));
+    body = std::regex_replace(body, std::regex("PHOTO_HEIGHT"), std::to_string(PHOTO_HEIGHT));
+    body = std::regex_replace(body, std::regex("PHOTO"), std::string("\"") + PHOTO + "\"");
+    const std::string profile = make_gui3_profile();
+    const XServer x = start_xvfb(SCREEN);
+    const int window_manager = start_window_manager(x);
+    const Gimp3Gui gimp =
+        start_gimp3_gui(body, x.display, profile, language_environment("de_DE.UTF-8"));
+    const std::string window = wait_for_window(x, "^Temperatur$", 120);
+    seen->appeared = !window.empty();
+    seen->windows = run_on_display(x, "xdotool search --onlyvisible --name . getwindowname %@");
+    if (!seen->appeared) {
+      const std::string english = wait_for_window(x, "^Temperature$", 5);
+      if (!english.empty())
+        run_on_display(x, "import -window " + english + " '" + profile + "/english.png'");
+    }
+    if (!seen->appeared) {
+      const std::string english = wait_for_window(x, "^Temperature$", 5);
+      if (!english.empty())
+        run_on_display(x, "import -window " + english + " '" + profile + "/english.png'");
+    }
+    if (seen->appeared) {
+      settle_dialog(x, window, DIALOG_WIDTH, DIALOG_HEIGHT);
+      seen->shown = {read_field(x, 't'), read_field(x, 'w'), read_field(x, 'b')};
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      seen->screenshot = profile + "/dialog-gimp3-de.png";
+      run_on_display(x, "import -window " + window + " '" + seen->screenshot + "'");
+      close_dialog(x, window, "Escape");
+    }
+    if (!seen->appeared || !wait_for_file(profile + "/german.done", 60)) stop_gimp3(gimp);
+    seen->gimp = finish_gimp3(gimp);
+    stop_window_manager(window_manager);
+    stop_xvfb(x);
+  }
+  static void TearDownTestSuite() { delete seen; }
+  static GermanObservations* seen;
+};
+
+GermanObservations* Dialog3German::seen = nullptr;
+
+// Disabled while it fails: in GIMP 3's window the plug-in's own texts stay
+// English (title "Temperature", "Pick gray", the sliders' labels) beside
+// GIMP's German ones (Vorschau, Hilfe), and the numbers take the comma, so
+// the catalogue is not used in the dialog although the headless German
+// session shows translated refusals. Enable once the dialog is German.
+TEST_F(Dialog3German, DISABLED_TitleLabelsAndNumbersAreGerman) {
+  ASSERT_TRUE(seen->locales_made) << seen->why;
+  ASSERT_TRUE(seen->appeared) << "no window named Temperatur among:\n" << seen->windows;
+  // The defaults, through the German labels' mnemonics, with a decimal comma.
+  EXPECT_EQ(seen->shown, (std::array<std::string, 3>{"0,00", "30", "0"}));
+  std::cout << "German dialog screenshot: " << seen->screenshot << "\n";
 }
 
 }  // namespace

@@ -68,6 +68,7 @@ std::string make_gui3_profile() {
   fs::permissions(executable, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
   copy_help_pages(plugin);
+  fs::copy(QUORVANT_LOCALE_DIR, fs::path(plugin) / "locale", fs::copy_options::recursive);
   // GIMP's own help browser is a separate package; the web browser is the
   // route every installation has.
   std::ofstream(profile + "/gimprc") << "(help-browser web-browser)\n";
@@ -75,7 +76,8 @@ std::string make_gui3_profile() {
 }
 
 Gimp3Gui start_gimp3_gui(const std::string& body, const std::string& display,
-                         const std::string& profile_dir) {
+                         const std::string& profile_dir,
+                         const std::vector<std::string>& environment) {
   Gimp3Gui gimp{-1, profile_dir};
   // The operation, for GIMP's GEGL to load from the session's data folder
   // (the stub browser's, when one is installed): OK in the dialog renders
@@ -93,7 +95,12 @@ Gimp3Gui start_gimp3_gui(const std::string& body, const std::string& display,
                         << SCHEME3_CORE << GUI3_SCHEME_HELPERS
                         << "\n(catch (emit \"script-error\" qt-last-error)\n"
                         << body << "\n(emit \"finished\"))\n(close-output-port qt-out)\n";
-  const std::string command = "cd '" + profile_dir + "' && DISPLAY='" + display +
+  std::string language;
+  for (const std::string& setting : environment) {
+    const size_t equals = setting.find('=');
+    language += setting.substr(0, equals + 1) + "'" + setting.substr(equals + 1) + "' ";
+  }
+  const std::string command = "cd '" + profile_dir + "' && " + language + "DISPLAY='" + display +
                               "' GIMP3_DIRECTORY='" + profile_dir + "' XDG_DATA_HOME='" + data +
                               "' G_MESSAGES_DEBUG=quorvant-temperature " + "exec timeout 600 " +
                               GIMP3_GUI +

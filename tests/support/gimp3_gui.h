@@ -20,7 +20,8 @@
 extern const char GUI3_SCHEME_HELPERS[];
 
 // A profile with the plug-in in plug-ins/quorvant-temperature/, its help
-// pages in help/ beside it, and a gimprc that sends help to a web browser.
+// pages in help/ and its catalogues in locale/ beside it, and a gimprc that sends help to a web
+// browser.
 std::string make_gui3_profile();
 
 // The folder in the profile that holds the plug-in's executable.
@@ -44,8 +45,10 @@ struct Gimp3GuiResult {
 
 // Starts GIMP 3 on the display with the profile, running `body` and then
 // quitting; finish_gimp3 waits for it.
+// `environment` (NAME=value each) is added to GIMP's, for a language.
 Gimp3Gui start_gimp3_gui(const std::string& body, const std::string& display,
-                         const std::string& profile_dir);
+                         const std::string& profile_dir,
+                         const std::vector<std::string>& environment = {});
 Gimp3GuiResult finish_gimp3(const Gimp3Gui& gimp);
 // GIMP's standard output as far as it has been written: the GIMP 3
 // plug-in writes out each trace block as it ends.
