@@ -6,6 +6,7 @@
 #include "gegl/catalogues.h"
 
 #include <dlfcn.h>
+#include <libintl.h>
 
 #include <string>
 
@@ -22,6 +23,13 @@ __attribute__((constructor)) void bind_operation_catalogues() {
   const std::string file = module.dli_fname;
   const size_t slash = file.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : file.substr(0, slash);
+  // Our plug-ins load GEGL's modules too (the dialog's preview), this one
+  // among them, after binding the domain to their own catalogues: those
+  // stay. A domain nobody bound is at gettext's default folder, which a
+  // name nobody uses shows.
+  const char* bound = bindtextdomain(QUORVANT_TEXT_DOMAIN, nullptr);
+  const char* unbound = bindtextdomain(QUORVANT_TEXT_DOMAIN "-unbound", nullptr);
+  if (bound && unbound && std::string(bound) != unbound) return;
   bind_quorvant_catalogues((folder + "/" + GEGL_OP_LOCALE_FOLDER).c_str());
 }
 

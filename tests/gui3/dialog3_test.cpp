@@ -822,12 +822,7 @@ class Dialog3German : public ::testing::Test {
 
 GermanObservations* Dialog3German::seen = nullptr;
 
-// Disabled while it fails: in GIMP 3's window the plug-in's own texts stay
-// English (title "Temperature", "Pick gray", the sliders' labels) beside
-// GIMP's German ones (Vorschau, Hilfe), and the numbers take the comma, so
-// the catalogue is not used in the dialog although the headless German
-// session shows translated refusals. Enable once the dialog is German.
-TEST_F(Dialog3German, DISABLED_TitleLabelsAndNumbersAreGerman) {
+TEST_F(Dialog3German, TitleLabelsAndNumbersAreGerman) {
   ASSERT_TRUE(seen->locales_made) << seen->why;
   ASSERT_TRUE(seen->appeared) << "no window named Temperatur among:\n" << seen->windows;
   // The defaults, through the German labels' mnemonics, with a decimal comma.
