@@ -250,13 +250,13 @@ const char FOUND_SETTING[] = R"SCHEME(
 ; The temperature as the command writes it: the shortest decimal of the
 ; hundredths ("0.3", "-0.05", "1", "0").
 (define (qt-decimal hundredths)
-  (let* ((size (abs hundredths)) (whole (quotient size 100)) (part (remainder size 100)))
+  (let* ((size (abs hundredths)) (whole (quotient size 100)) (fraction (remainder size 100)))
     (string-append (if (< hundredths 0) "-" "") (number->string whole)
-                   (cond ((= part 0) "")
-                         ((= 0 (remainder part 10))
-                          (string-append "." (number->string (quotient part 10))))
-                         ((< part 10) (string-append ".0" (number->string part)))
-                         (else (string-append "." (number->string part)))))))
+                   (cond ((= fraction 0) "")
+                         ((= 0 (remainder fraction 10))
+                          (string-append "." (number->string (quotient fraction 10))))
+                         ((< fraction 10) (string-append ".0" (number->string fraction)))
+                         (else (string-append "." (number->string fraction)))))))
 
 (define (qt-parasite-text found)
   (if qt-auto

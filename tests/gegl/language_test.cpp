@@ -41,10 +41,10 @@ TEST(GeglLanguage, TitleMenuAndPropertiesInGerman) {
       {"angle", "Winkel", "YUV-Winkel [1 .. 89]"},
       {"exposure", "Belichtungsausgleich", "Belichtungsausgleich [-50 .. 50]"}};
   for (const Property& p : properties) {
-    GParamSpec* spec = gegl_operation_find_property(op, p.name);
-    ASSERT_NE(spec, nullptr) << p.name;
-    EXPECT_STREQ(g_param_spec_get_nick(spec), p.nick) << p.name;
-    const std::string blurb = g_param_spec_get_blurb(spec);
+    GParamSpec* property = gegl_operation_find_property(op, p.name);
+    ASSERT_NE(property, nullptr) << p.name;
+    EXPECT_STREQ(g_param_spec_get_nick(property), p.nick) << p.name;
+    const std::string blurb = g_param_spec_get_blurb(property);
     EXPECT_EQ(blurb.rfind(p.blurb_start, 0), 0u) << blurb;
   }
 }

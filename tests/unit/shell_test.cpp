@@ -195,7 +195,7 @@ TEST(ShellOperation, ReleaseLineAndExactTemperatures) {
 
 TEST(ShellRemainingCast, SaysWhatIsLeftAndWhy) {
   // A green cast of about 8.5 levels: no angle reaches it; the best setting
-  // takes off one of its two parts and leaves 6 levels.
+  // takes off one of its two components and leaves 6 levels.
   const Cast green{-6, -6};
   const NeutralSetting for_green = setting_for_cast(green, 30);
   EXPECT_EQ(remaining_cast_text(green, for_green),
