@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "auto_cases.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <sstream>
 
+#include "batch/settings_tag.h"
+#include "batch/vips_file.h"
 #include "color/transform.h"
 #include "neutral_search.h"
 
@@ -136,4 +140,26 @@ Pixels as_rgb_pixels(const Pixels& in) {
     if (in.bands == 2) rgb.bytes.push_back(in.bytes[i + 1]);
   }
   return rgb;
+}
+
+void expect_same_auto_on_both_paths(const std::string& vips_output, const std::string& gimp_output,
+                                    const std::string& folder, const std::vector<AutoCase>& cases) {
+  for (const AutoCase& c : cases) {
+    const TemperatureVals applied = {c.expected.temperature, c.expected.angle, 3};
+    const std::string words = auto_words(vips_output, c.name);
+    EXPECT_EQ(words.substr(0, words.find(" (")), setting_words(applied)) << vips_output;
+    EXPECT_EQ(auto_words(gimp_output, c.name), words) << gimp_output;
+    TemperatureVals tagged = DEFAULT_VALS;
+    EXPECT_TRUE(earlier_run_settings(folder + "/gimp/" + c.name, &tagged) &&
+                same_settings(tagged, applied))
+        << c.name;
+    if (c.name.find(".jpg") != std::string::npos) {
+      EXPECT_TRUE(djpeg_float(folder + "/vips/" + c.name).bytes ==
+                  djpeg_float(folder + "/gimp/" + c.name).bytes);
+      continue;
+    }
+    const Pixels expected = transformed(as_rgb_pixels(vips_decode(folder + "/" + c.name)), applied);
+    EXPECT_TRUE(vips_decode(folder + "/vips/" + c.name).bytes == expected.bytes) << c.name;
+    EXPECT_TRUE(vips_decode(folder + "/gimp/" + c.name).bytes == expected.bytes) << c.name;
+  }
 }

@@ -39,3 +39,10 @@ std::string auto_words(const std::string& output, const std::string& name);
 
 // The input's pixels as the adjustment sees them: gray repeated into RGB.
 Pixels as_rgb_pixels(const Pixels& in);
+
+// Both paths' runs over the fixtures in `folder` (results in vips/ and
+// gimp/ below it, exposure 3): each line says the expected setting and the
+// same words on both paths, the GIMP path's result records it, and both
+// results hold the same bytes, those of the setting applied to the input.
+void expect_same_auto_on_both_paths(const std::string& vips_output, const std::string& gimp_output,
+                                    const std::string& folder, const std::vector<AutoCase>& cases);

@@ -332,25 +332,7 @@ TEST_F(Batch3, AutoChoosesTheSameSettingOnBothPaths) {
   ASSERT_EQ(s->auto_vips.exit_status, 0) << s->auto_vips.output << s->auto_vips.errors;
   ASSERT_EQ(s->auto_gimp.exit_status, 0) << s->auto_gimp.output << s->auto_gimp.errors;
   const std::string fixtures = s->dir + "/auto";
-  for (const AutoCase& c : s->auto_cases) {
-    const TemperatureVals applied = {c.expected.temperature, c.expected.angle, 3};
-    const std::string words = auto_words(s->auto_vips.output, c.name);
-    EXPECT_EQ(words.substr(0, words.find(" (")), setting_words(applied)) << s->auto_vips.output;
-    EXPECT_EQ(auto_words(s->auto_gimp.output, c.name), words) << s->auto_gimp.output;
-    TemperatureVals tagged = DEFAULT_VALS;
-    EXPECT_TRUE(earlier_run_settings(fixtures + "/gimp/" + c.name, &tagged) &&
-                same_settings(tagged, applied))
-        << c.name;
-    if (c.name.find(".jpg") != std::string::npos) {
-      EXPECT_TRUE(djpeg_float(fixtures + "/vips/" + c.name).bytes ==
-                  djpeg_float(fixtures + "/gimp/" + c.name).bytes);
-      continue;
-    }
-    const Pixels expected =
-        transformed(as_rgb_pixels(vips_decode(fixtures + "/" + c.name)), applied);
-    EXPECT_TRUE(vips_decode(fixtures + "/vips/" + c.name).bytes == expected.bytes) << c.name;
-    EXPECT_TRUE(vips_decode(fixtures + "/gimp/" + c.name).bytes == expected.bytes) << c.name;
-  }
+  expect_same_auto_on_both_paths(s->auto_vips.output, s->auto_gimp.output, fixtures, s->auto_cases);
 
   ASSERT_EQ(s->auto_grouped.exit_status, 0) << s->auto_grouped.output << s->auto_grouped.errors;
   ASSERT_TRUE(s->decoded.emitted.count("group-in") && s->decoded.emitted.count("auto-group-out"));

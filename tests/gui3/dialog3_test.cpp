@@ -615,23 +615,6 @@ TEST_F(Dialog3, PreviewGrowsWithTheDialog) {
   EXPECT_LE(seen->grown.y + seen->grown.h, PHOTO_HEIGHT);
 }
 
-// The top-left corner of `rect` of the image in the screenshot: where a
-// block of the expected pixels shows. -1 when it shows nowhere.
-std::pair<int, int> find_in(const Screenshot& shot, const Fixture& expected,
-                            const TraceBlock& rect) {
-  constexpr int SIDE = 16;
-  for (int oy = 0; oy + SIDE <= shot.height; ++oy)
-    for (int ox = 0; ox + SIDE <= shot.width; ++ox) {
-      bool same = true;
-      for (int j = 0; j < SIDE && same; ++j)
-        same = std::equal(&shot.rgb[(size_t(oy + j) * shot.width + ox) * 3],
-                          &shot.rgb[(size_t(oy + j) * shot.width + ox + SIDE) * 3],
-                          &expected.bytes[(size_t(rect.y + j) * expected.width + rect.x) * 3]);
-      if (same) return {ox, oy};
-    }
-  return {-1, -1};
-}
-
 // How many pixels of `rect` differ between the screenshot at (ox, oy) and the expected image.
 size_t differing_pixels(const Screenshot& shot, int ox, int oy, const Fixture& expected,
                         const TraceBlock& rect) {
@@ -664,7 +647,7 @@ TEST_F(Dialog3, PreviewShowsTheEnginesOutputForTheValuesInTheDialog) {
   ASSERT_GT(defaults.width, 0);
   ASSERT_EQ(typed.width, defaults.width);
   ASSERT_EQ(typed.height, defaults.height);
-  const auto [ox, oy] = find_in(defaults, at_defaults, rect);
+  const auto [ox, oy] = on_screen(defaults, at_defaults, rect.x, rect.y);
   ASSERT_GE(ox, 0) << "the preview at the defaults is nowhere in " << seen->defaults_shot;
   ASSERT_LE(ox + rect.w, typed.width);
   ASSERT_LE(oy + rect.h, typed.height);
