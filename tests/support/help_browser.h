@@ -71,11 +71,12 @@ inline void copy_help_pages(const std::string& plugin_folder) {
   if (std::system(command.c_str()) != 0) throw std::runtime_error("cannot copy " + command);
 }
 
-// True when the browser was asked for our installed page: the file URI GIMP
-// hands over, or the path GIO turns a local file URI into for an
-// application whose command line takes %u (it keeps URIs only when they
-// carry a fragment).
-inline bool opened_our_page(const std::string& opened, const std::string& plugin_folder) {
-  const std::string page = plugin_folder + "/help/en/index.html";
+// True when the browser was asked for our installed page in `language` (a
+// folder of docs/help): the file URI GIMP hands over, or the path GIO turns
+// a local file URI into for an application whose command line takes %u (it
+// keeps URIs only when they carry a fragment).
+inline bool opened_our_page(const std::string& opened, const std::string& plugin_folder,
+                            const std::string& language = "en") {
+  const std::string page = plugin_folder + "/help/" + language + "/index.html";
   return opened == "file://" + page || opened == page;
 }
