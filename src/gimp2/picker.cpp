@@ -7,6 +7,7 @@
 
 #include "core/neutral_controls.h"
 #include "gimp2/cast_read.h"
+#include "shell/neutral_log.h"
 #include "shell/refusals.h"
 #include "shell/remaining_cast.h"
 
@@ -64,15 +65,16 @@ void pick(NeutralControls* controls, gint x, gint y) {
   if (sample.pixels == 0) {
     const char* refusal = nothing_to_sample_refusal().message;
     gtk_label_set_text(GTK_LABEL(controls->line), refusal);
-    g_debug("picked (%d, %d): temperature %.2f, angle %d; %s", x, y,
-            controls->settings->temperature, controls->settings->angle, refusal);
+    NeutralSetting unchanged;
+    unchanged.temperature = controls->settings->temperature;
+    unchanged.angle = controls->settings->angle;
+    g_debug("%s", picked_log_line(x, y, unchanged, refusal).c_str());
     return;
   }
   const NeutralSetting setting = setting_for_cast(sample.cast, controls->settings->angle);
   const std::string text = remaining_cast_text(sample.cast, setting);
   show_setting(controls, setting, text);
-  g_debug("picked (%d, %d): temperature %.2f, angle %d; %s", x, y, setting.temperature,
-          setting.angle, text.c_str());
+  g_debug("%s", picked_log_line(x, y, setting, text).c_str());
 }
 
 // Ahead of the scrolled preview's own handler, which would start panning.
@@ -129,8 +131,7 @@ void auto_clicked(GtkButton*, NeutralControls* controls) {
   const NeutralSetting setting = setting_for_cast(cast, controls->settings->angle);
   const std::string text = remaining_cast_text(cast, setting);
   show_setting(controls, setting, text);
-  g_debug("auto over %dx%d in %.0f ms: temperature %.2f, angle %d; %s", rect.width, rect.height, ms,
-          setting.temperature, setting.angle, text.c_str());
+  g_debug("%s", auto_log_line(rect.width, rect.height, ms, setting, text).c_str());
 }
 
 // Before the dialog goes, the preview gets its own cursors back: it frees

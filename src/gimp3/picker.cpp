@@ -7,6 +7,7 @@
 #include "core/controls.h"
 #include "core/neutral_controls.h"
 #include "gimp3/cast_read.h"
+#include "shell/neutral_log.h"
 #include "shell/refusals.h"
 #include "shell/remaining_cast.h"
 
@@ -65,8 +66,7 @@ void pick_at(NeutralControls* controls, int x, int y) {
   }
   NeutralSetting setting;
   const std::string line = apply_cast(controls, sample.cast, &setting);
-  g_debug("picked (%d, %d): temperature %.2f, angle %d; %s", x, y, setting.temperature,
-          setting.angle, line.c_str());
+  g_debug("%s", picked_log_line(x, y, setting, line).c_str());
 }
 
 // The preview area draws the previewed rectangle in its middle when it is
@@ -115,8 +115,7 @@ void auto_clicked(GtkButton* /*button*/, NeutralControls* controls) {
   NeutralSetting setting;
   const std::string line = apply_cast(controls, estimate.cast, &setting);
   const double milliseconds = static_cast<double>(g_get_monotonic_time() - start) / 1000;
-  g_debug("auto over %dx%d in %.0f ms: temperature %.2f, angle %d; %s", width, height, milliseconds,
-          setting.temperature, setting.angle, line.c_str());
+  g_debug("%s", auto_log_line(width, height, milliseconds, setting, line).c_str());
 }
 
 }  // namespace

@@ -3,13 +3,16 @@
 // refusals and the display check, as both GIMP plug-ins use them.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "locales.h"
 #include "shell/bands.h"
 #include "shell/display.h"
+#include "shell/neutral_log.h"
 #include "shell/operation.h"
 #include "shell/refusals.h"
 #include "shell/remaining_cast.h"
@@ -220,6 +223,21 @@ TEST(ShellRemainingCast, SaysWhatIsLeftAndWhy) {
                                                                             {{0, -5}, "cyan"},
                                                                             {{5, -1}, "blue"}})
     EXPECT_EQ(cast_colour(cast), name) << cast.u << "," << cast.v;
+}
+
+// The dialogs' debug lines keep their decimal point in a German GIMP, where
+// printf would write 0,35.
+TEST(ShellNeutralLog, NumbersIgnoreTheLocale) {
+  ASSERT_TRUE(scratch_locales().made) << scratch_locales().why;
+  setenv("LOCPATH", scratch_locales().path.c_str(), 1);
+  const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+  ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
+  const NeutralSetting setting{-0.35, 60, {}};
+  const std::string picked = picked_log_line(12, 7, setting, "eine Zeile");
+  const std::string automatic = auto_log_line(6000, 4000, 152.6, setting, "");
+  std::setlocale(LC_NUMERIC, before.c_str());
+  EXPECT_EQ(picked, "picked (12, 7): temperature -0.35, angle 60; eine Zeile");
+  EXPECT_EQ(automatic, "auto over 6000x4000 in 153 ms: temperature -0.35, angle 60; ");
 }
 
 }  // namespace
