@@ -701,82 +701,175 @@ TEST_F(Dialog_, AutoSetsTheSettingThatRemovesTheLayersCast) {
             << " ms\n";
 }
 
-// The dialog in a German GIMP, one more GIMP for every German check: its
-// window title as the X server has it, its labels through their German
-// mnemonics (Alt+W is "_Winkel", Alt+B "_Belichtungsausgleich"; in English
-// neither exists), the spin buttons' figures in the locale's own way, and
-// the value typed through a German label reaching the stored settings.
-const char GERMAN_SCRIPT[] = R"SCHEME(
+// The plug-in in GIMP started in another language, one more GIMP for each:
+// the image in a window, the plug-in found through GIMP's "Search and Run a
+// Command" by the words of its menu entry in that language (so GIMP shows
+// the entry as our catalogue has it), its dialog's title as the X server has
+// it, its fields read and typed through the labels' mnemonics, the Help
+// button's page, and OK rendering with the typed angle. The script waits
+// for the render.
+const char LANGUAGE_SCRIPT[] = R"SCHEME(
 (let* ((image (car (gimp-image-new 64 48 RGB)))
-       (layer (car (gimp-layer-new image 64 48 RGB-IMAGE "de" 100 LAYER-MODE-NORMAL))))
+       (layer (car (gimp-layer-new image 64 48 RGB-IMAGE "layer" 100 LAYER-MODE-NORMAL))))
   (gimp-image-insert-layer image layer 0 0)
   (gimp-context-set-foreground '(120 140 90))
   (gimp-drawable-fill layer FILL-FOREGROUND)
-  (quorvant-temperature RUN-INTERACTIVE image layer 0 30 0)
-  (emit "stored-german" (cadr (gimp-procedural-db-get-data "quorvant-temperature")))
-  (gimp-image-delete image))
+  (gimp-image-clean-all image)
+  (let ((display (car (gimp-display-new image))))
+    (close-output-port (open-output-file (string-append qt-dir "/shown")))
+    (let wait ((start (realtime)))
+      (if (and (= 0 (car (gimp-image-is-dirty image))) (< (- (realtime) start) 120))
+          (wait start)))
+    (emit "stored" (cadr (gimp-procedural-db-get-data "quorvant-temperature")))
+    ; The image goes with its last display.
+    (gimp-display-delete display)))
 )SCHEME";
 
-struct GermanObservations {
+struct LanguageCase {
+  const char* locale;
+  const char* search;        // typed into the search: words of the menu entry
+  const char* search_title;  // GIMP's own name of its search window
+  const char* title;
+  const char* read;  // mnemonics of the fields read, in order
+  std::vector<std::string> shown;
+  char typed;  // the mnemonic of the field that gets `typed_text`
+  const char* typed_text;
+  TemperatureVals stored;  // once OK has rendered
+  const char* help;        // the folder of docs/help whose page Help opens
+};
+
+const LanguageCase LANGUAGE_CASES[] = {
+    // "Farb_temperatur anpassen...": GIMP's own entry, "Farb_temperatur...",
+    // has no "anpassen". Alt+W is "_Winkel", Alt+B "_Belichtungsausgleich".
+    {"de_DE.UTF-8",
+     "farbtemperatur anpassen",
+     "Aktionen suchen",
+     "Temperatur",
+     "twb",
+     {"0,00", "30", "0"},
+     'w',
+     "60",
+     {TEMPERATURE_DEFAULT, 60, EXPOSURE_DEFAULT},
+     "de"},
+    // GIMP speaks Dutch; we have no Dutch catalogue, so the plug-in is
+    // English. Alt+A is GTK's Cancel too there ("_Annuleren"): only
+    // Temperature and Exposure have keys of their own.
+    {"nl_NL.UTF-8",
+     "color temperature",
+     "Zoekacties",
+     "Temperature",
+     "te",
+     {"0,00", "0"},
+     'e',
+     "12",
+     {TEMPERATURE_DEFAULT, ANGLE_DEFAULT, 12},
+     "en"},
+};
+
+struct LanguageObservations {
+  std::string windows;  // the windows on the screen when the dialog was looked for
   bool appeared = false;
-  std::string temperature, angle, exposure;  // read through the German mnemonics
-  std::string screenshot;
+  std::vector<std::string> shown;
+  std::string help_opened;
+  std::string screenshot, search_screenshot;
+  std::string profile;
   GimpBatchResult gimp;
 };
 
-class GermanDialog : public ::testing::Test {
+LanguageObservations run_in_language(const LanguageCase& language) {
+  LanguageObservations seen;
+  std::vector<std::pair<std::string, std::string>> saved;
+  for (const std::string& assignment : language_environment(language.locale)) {
+    const std::string name = assignment.substr(0, assignment.find('='));
+    const char* old = std::getenv(name.c_str());
+    saved.push_back({name, old ? old : ""});
+    setenv(name.c_str(), assignment.substr(name.size() + 1).c_str(), 1);
+  }
+  const StubBrowser browser = install_stub_browser(make_temp_dir("quorvant-browser"));
+  const XServer x = start_xvfb();
+  const GimpProcess gimp = start_gimp_gui(LANGUAGE_SCRIPT, x.display);
+  for (const auto& [name, value] : saved) {
+    if (value.empty())
+      unsetenv(name.c_str());
+    else
+      setenv(name.c_str(), value.c_str(), 1);
+  }
+  seen.profile = gimp.profile_dir;
+  copy_help_pages(gimp.profile_dir + "/plug-ins/quorvant-temperature");
+  const std::string shown = gimp.profile_dir + "/shown";
+  for (int i = 0; i < 1200 && access(shown.c_str(), F_OK) != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const std::string image_window = wait_for_window(x, "64x48", 60);
+  if (!image_window.empty()) {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    run_on_display(x, "xdotool windowfocus --sync " + image_window + " key slash");
+    const std::string search = wait_for_window(x, language.search_title, 20);
+    run_on_display(x, "xdotool windowfocus --sync " + search);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    run_on_display(x, std::string("xdotool type --delay 60 '") + language.search + "'");
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    seen.search_screenshot = gimp.profile_dir + "/search.png";
+    run_on_display(x, "import -window root '" + seen.search_screenshot + "'");
+    press_keys(x, "Return");
+  }
+  const std::string window = wait_for_window(x, std::string("^") + language.title + "$", 60);
+  seen.windows = run_on_display(x, "xdotool search --onlyvisible --name . getwindowname %@");
+  seen.appeared = !window.empty();
+  if (seen.appeared) {
+    seen.screenshot = gimp.profile_dir + "/dialog.png";
+    run_on_display(x, "import -window " + window + " '" + seen.screenshot + "'");
+    for (const char* key = language.read; *key; ++key) seen.shown.push_back(read_field(x, *key));
+    type_field(x, language.typed, language.typed_text);
+    press_keys(x, "alt+h");
+    seen.help_opened = wait_for_opened(browser, 60);
+    run_on_display(x, "xdotool windowfocus --sync " + window);
+    press_keys(x, "alt+o");
+    wait_for_window_gone(x, std::string("^") + language.title + "$", 30);
+  }
+  seen.gimp = finish_gimp(gimp);
+  stop_xvfb(x);
+  return seen;
+}
+
+class DialogLanguages : public ::testing::TestWithParam<LanguageCase> {
  protected:
   static void SetUpTestSuite() {
-    seen = new GermanObservations;
+    seen = new std::vector<LanguageObservations>;
     if (!scratch_locales().made) return;
-    std::vector<std::pair<std::string, std::string>> saved;
-    for (const std::string& assignment : language_environment("de_DE.UTF-8")) {
-      const std::string name = assignment.substr(0, assignment.find('='));
-      const char* old = std::getenv(name.c_str());
-      saved.push_back({name, old ? old : ""});
-      setenv(name.c_str(), assignment.substr(name.size() + 1).c_str(), 1);
-    }
-    const XServer x = start_xvfb();
-    const GimpProcess gimp = start_gimp_gui(GERMAN_SCRIPT, x.display);
-    for (const auto& [name, value] : saved) {
-      if (value.empty())
-        unsetenv(name.c_str());
-      else
-        setenv(name.c_str(), value.c_str(), 1);
-    }
-    const std::string window = wait_for_window(x, "^Temperatur$", 120);
-    seen->appeared = !window.empty();
-    if (seen->appeared) {
-      seen->screenshot = gimp.profile_dir + "/dialog-de.png";
-      run_on_display(x, "import -window " + window + " '" + seen->screenshot + "'");
-      seen->temperature = read_field(x, 't');
-      seen->angle = read_field(x, 'w');
-      seen->exposure = read_field(x, 'b');
-      type_field(x, 'w', "60");
-      press_keys(x, "alt+o");
-      wait_for_window_gone(x, "^Temperatur$", 30);
-    }
-    seen->gimp = finish_gimp(gimp);
-    stop_xvfb(x);
+    for (const LanguageCase& language : LANGUAGE_CASES) seen->push_back(run_in_language(language));
   }
   static void TearDownTestSuite() { delete seen; }
 
-  static GermanObservations* seen;
+  static std::vector<LanguageObservations>* seen;
 };
 
-GermanObservations* GermanDialog::seen = nullptr;
+std::vector<LanguageObservations>* DialogLanguages::seen = nullptr;
 
-TEST_F(GermanDialog, TitleAndLabelsAreGerman) {
+TEST_P(DialogLanguages, MenuEntryTitleLabelsAndHelp) {
   ASSERT_TRUE(scratch_locales().made) << scratch_locales().why;
-  ASSERT_TRUE(seen->appeared) << "no window named Temperatur\n" << seen->gimp.errors;
-  std::cout << "German dialog screenshot: " << seen->screenshot << "\n";
-  EXPECT_EQ(seen->temperature, "0,00");
-  EXPECT_EQ(seen->angle, "30");
-  EXPECT_EQ(seen->exposure, "0");
-  ASSERT_TRUE(seen->gimp.finished) << seen->gimp.errors;
-  std::string text = first_emitted(seen->gimp.emitted, "stored-german");
+  const LanguageCase& language = GetParam();
+  size_t index = 0;
+  while (std::string(LANGUAGE_CASES[index].locale) != language.locale) ++index;
+  const LanguageObservations& in = (*seen)[index];
+  std::cout << language.locale << ": search " << in.search_screenshot << ", dialog "
+            << in.screenshot << "\n";
+  ASSERT_TRUE(in.appeared) << "\"" << language.search << "\" opened no window named "
+                           << language.title << "; windows:\n"
+                           << in.windows << in.gimp.errors;
+  // The defaults, with the locale's decimal comma (Dutch has one too).
+  EXPECT_EQ(in.shown, language.shown);
+  EXPECT_TRUE(
+      opened_our_page(in.help_opened, in.profile + "/plug-ins/quorvant-temperature", language.help))
+      << "the browser was asked to open \"" << in.help_opened << "\"";
+  ASSERT_TRUE(in.gimp.finished) << in.gimp.errors;
+  std::string text = first_emitted(in.gimp.emitted, "stored");
   text.erase(0, text.find('(') + 1);
-  EXPECT_EQ(parse_bytes(text), stored_block({TEMPERATURE_DEFAULT, 60, EXPOSURE_DEFAULT}));
+  EXPECT_EQ(parse_bytes(text), stored_block(language.stored));
 }
+
+INSTANTIATE_TEST_SUITE_P(InGimp, DialogLanguages, ::testing::ValuesIn(LANGUAGE_CASES),
+                         [](const ::testing::TestParamInfo<LanguageCase>& language) {
+                           return std::string(language.param.locale).substr(0, 2);
+                         });
 
 }  // namespace
