@@ -706,8 +706,8 @@ TEST_F(Dialog_, AutoSetsTheSettingThatRemovesTheLayersCast) {
 // Command" by the words of its menu entry in that language (so GIMP shows
 // the entry as our catalogue has it), its dialog's title as the X server has
 // it, its fields read and typed through the labels' mnemonics, the Help
-// button's page, and OK rendering with the typed angle. The script waits
-// for the render.
+// button's page, and OK rendering with the typed value, which the stored
+// settings then hold. The script waits for the render.
 const char LANGUAGE_SCRIPT[] = R"SCHEME(
 (let* ((image (car (gimp-image-new 64 48 RGB)))
        (layer (car (gimp-layer-new image 64 48 RGB-IMAGE "layer" 100 LAYER-MODE-NORMAL))))
