@@ -75,9 +75,16 @@ pid_t spawn(const std::string& command) {
   return pid;
 }
 
+// GIMP 3 now and then hangs in its exit after SIGTERM, with timeout(1)
+// waiting for it for ever once it has handed the signal on: after a grace
+// period the whole group is killed.
 void stop(pid_t pid) {
   if (pid <= 0) return;
   kill(-pid, SIGTERM);
+  for (int i = 0; i < 150; ++i, pause_ms(100))
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+  std::cout << "process group " << pid << " outlived SIGTERM; killed\n";
+  kill(-pid, SIGKILL);
   waitpid(pid, nullptr, 0);
 }
 
@@ -382,7 +389,11 @@ struct MenuLanguage {
 };
 
 // GIMP's own entry is "Farbtemperatur..." in German, which lacks "anpassen";
-// in Dutch it is Dutch, so only our English entries have both words.
+// in Dutch it is Dutch, so only our English entries have both words. There
+// the filter's "Color temperature as layer filter..." matches as well as
+// the plug-in's entry (both begin with the two words), and GIMP lists such
+// equals in the order it holds its actions: the plug-in's first in 3.0 and
+// 3.2.
 // The Colors menu opens through its mnemonic in GIMP's catalogue for the
 // language, "_Kleuren" in Dutch. German "_Farben" shares its letter with
 // "_Fenster", and GTK then opens the two in turn, one a press: there it is
@@ -409,6 +420,9 @@ TEST_P(Gimp3MenuInLanguage, FilterTitleAndSearchedMenuEntryFollowTheLanguage) {
   // The search first: GIMP lists the commands run before above every
   // other match, and the walk through the Colors menu runs the filter,
   // whose German description says "Farbtemperatur anpassen" too.
+  // The search's window opens where the pointer is: on the canvas, inside
+  // the picture taken of it.
+  x("xdotool mousemove 700 350");
   keys_to(main_, "slash");
   pause_ms(1000);
   x(std::string("xdotool type --delay 60 -- '") + language.search + "'");
