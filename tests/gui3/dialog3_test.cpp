@@ -787,7 +787,8 @@ struct LanguageObservations {
   std::string help_opened;
   std::string plugin_folder;
   std::string screenshot;
-  std::string windows;  // the windows on the screen when the dialog was looked for
+  std::string windows;           // the windows on the screen when the dialog was looked for
+  std::string other_title_shot;  // the dialog under another title, when it came so
   Gimp3GuiResult gimp;
 };
 
@@ -807,6 +808,13 @@ LanguageObservations run_in_language(const LanguageCase& language) {
   const std::string window = wait_for_window(x, language.title, 120);
   seen.appeared = !window.empty();
   seen.windows = run_on_display(x, "xdotool search --onlyvisible --name . getwindowname %@");
+  if (!seen.appeared) {
+    const std::string other = wait_for_window(x, "^Temperatur", 5);
+    if (!other.empty()) {
+      seen.other_title_shot = profile + "/other-title.png";
+      run_on_display(x, "import -window " + other + " '" + seen.other_title_shot + "'");
+    }
+  }
   if (seen.appeared) {
     settle_dialog(x, window, DIALOG_WIDTH, DIALOG_HEIGHT);
     for (size_t i = 0; i < seen.shown.size(); ++i) {
@@ -858,7 +866,9 @@ TEST_F(Dialog3German, TitleLabelsAndNumbersFollowTheLanguage) {
     const LanguageCase& language = LANGUAGES[i];
     const LanguageObservations& got = seen->at(i);
     SCOPED_TRACE(language.locale);
-    EXPECT_TRUE(got.appeared) << "no window named " << language.title << " among:\n" << got.windows;
+    EXPECT_TRUE(got.appeared) << "no window named " << language.title << " among:\n"
+                              << got.windows << "\n"
+                              << got.other_title_shot;
     if (!got.appeared) continue;
     EXPECT_EQ(got.shown, language.defaults);
     std::cout << language.locale << " dialog screenshot: " << got.screenshot << "\n";
@@ -876,7 +886,7 @@ TEST_F(Dialog3German, HelpOpensThePageInTheLanguageOrTheEnglishOne) {
     }
     EXPECT_TRUE(opened_our_page(got.help_opened, got.plugin_folder, language.help_language))
         << "the browser was asked to open \"" << got.help_opened << "\"";
-    // Help leaves the dialog open and the script goes on to its end.
+    // Escape after Help closed the dialog, and the script went on to its end.
     EXPECT_TRUE(got.gimp.finished) << got.gimp.errors;
   }
 }
