@@ -9,6 +9,12 @@
 // docs/filter-gimp3.png), and one of the Colors menu open at the filter's
 // entry (QUORVANT_MENU_SCREENSHOT=path, e.g. docs/colors-menu-gimp3.png)
 // and of the Edit menu with the undo step (QUORVANT_EDIT_MENU_SCREENSHOT).
+// Then in German and in Dutch: the filter's dialog from the Colors menu
+// under its title in the language (QUORVANT_GERMAN_FILTER_SCREENSHOT keeps
+// the German one, e.g. docs/filter-gimp3-de.png), and the plug-in's dialog
+// from GIMP's action search for its menu entry in the language
+// (QUORVANT_GERMAN_SEARCH_SCREENSHOT keeps the search, e.g.
+// docs/search-gimp3-de.png).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -24,12 +30,14 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "color/transform.h"
 #include "core/settings.h"
 #include "gegl/op_names.h"
 #include "gegl_run.h"
 #include "gimp3_programs.h"
+#include "locales.h"
 #include "scratch.h"
 #include "x_session.h"
 
@@ -67,9 +75,16 @@ pid_t spawn(const std::string& command) {
   return pid;
 }
 
+// GIMP 3 now and then hangs in its exit after SIGTERM, with timeout(1)
+// waiting for it for ever once it has handed the signal on: after a grace
+// period the whole group is killed.
 void stop(pid_t pid) {
   if (pid <= 0) return;
   kill(-pid, SIGTERM);
+  for (int i = 0; i < 150; ++i, pause_ms(100))
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+  std::cout << "process group " << pid << " outlived SIGTERM; killed\n";
+  kill(-pid, SIGKILL);
   waitpid(pid, nullptr, 0);
 }
 
@@ -78,19 +93,22 @@ class Gimp3Menu : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(gegl_start());
     dir_ = make_temp_dir("quorvant-gegl-menu");
-    ASSERT_EQ(
-        std::system(
-            ("mkdir -p '" + dir_ + "/data/gegl-0.4/plug-ins' '" + dir_ + "/profile/brushes' '" +
-             dir_ + "/profile/gradients' '" + dir_ + "/profile/patterns' '" + dir_ +
-             "/profile/palettes' && cp '" QUORVANT_GEGL_MODULE_DIR "/quorvant-temperature.so' '" +
-             dir_ + "/data/gegl-0.4/plug-ins/'")
-                .c_str()),
-        0);
+    ASSERT_EQ(std::system(("mkdir -p '" + dir_ + "/data/gegl-0.4/plug-ins' '" + dir_ +
+                           "/profile/brushes' '" + dir_ + "/profile/gradients' '" + dir_ +
+                           "/profile/patterns' '" + dir_ +
+                           "/profile/palettes' && cp -R '" QUORVANT_GEGL_MODULE_DIR
+                           "/quorvant-temperature.so' '" QUORVANT_GEGL_MODULE_DIR
+                           "/quorvant-temperature-locale' '" +
+                           dir_ + "/data/gegl-0.4/plug-ins/'")
+                              .c_str()),
+              0);
 #ifdef QUORVANT_GIMP3_PLUGIN_PATH
-    // The plug-in beside the filter, as an install puts both.
-    ASSERT_EQ(std::system(("mkdir -p '" + dir_ + "/profile/plug-ins/quorvant-temperature' && cp '" +
-                           std::string(QUORVANT_GIMP3_PLUGIN_PATH) + "' '" + dir_ +
-                           "/profile/plug-ins/quorvant-temperature/'")
+    // The plug-in beside the filter, with its catalogues, as an install
+    // puts both.
+    const std::string plugin = dir_ + "/profile/plug-ins/quorvant-temperature";
+    ASSERT_EQ(std::system(("mkdir -p '" + plugin + "' && cp '" +
+                           std::string(QUORVANT_GIMP3_PLUGIN_PATH) + "' '" + plugin +
+                           "/' && cp -R '" QUORVANT_LOCALE_DIR "' '" + plugin + "/locale'")
                               .c_str()),
               0);
 #endif
@@ -157,7 +175,69 @@ class Gimp3Menu : public ::testing::Test {
     x("xdotool key --delay 80 " + keys);
   }
 
-  std::string dir_, display_;
+  // GIMP with the photo in a window, fitted into it; `environment`
+  // (NAME=value each) is added to GIMP's, for a language, and `welcome`
+  // names the greeting a fresh profile gets in it.
+  void start_gimp(const std::vector<std::string>& environment, const std::string& welcome) {
+    // GIMP maps no window while a batch command runs, so the script only
+    // shows the photo.
+    const std::string script = dir_ + "/script.scm";
+    std::ofstream(script) << "(script-fu-use-v3)\n(define dir \"" << dir_ << "\")\n"
+                          << R"SCHEME(
+(define image (gimp-file-load RUN-NONINTERACTIVE (string-append dir "/photo.png")))
+(gimp-display-new image)
+(call-with-output-file (string-append dir "/ready") (lambda (p) (write 1 p)))
+)SCHEME";
+    std::string settings;
+    for (const std::string& setting : environment) settings += "'" + setting + "' ";
+    gimp_ = spawn("env " + settings + "HOME='" + dir_ + "' XDG_DATA_HOME='" + dir_ +
+                  "/data' GIMP3_DIRECTORY='" + dir_ + "/profile' DISPLAY=" + display_ +
+                  " timeout 300 " + std::string(GIMP3_GUI) +
+                  " -n -f -d -s --batch-interpreter=plug-in-script-fu-eval "
+                  "-b '(load \"" +
+                  script + "\")' > '" + dir_ + "/gimp.log' 2>&1");
+    ASSERT_TRUE(wait_for_file(dir_ + "/ready", 120)) << read_file(dir_ + "/gimp.log");
+    main_ = window("GIMP$", 60);
+    ASSERT_FALSE(main_.empty()) << read_file(dir_ + "/gimp.log");
+    // A fresh profile greets with the welcome dialog, whatever gimprc says.
+    const std::string greeting = window(welcome, 5);
+    if (!greeting.empty()) keys_to(greeting, "Escape");
+    x("xdotool windowmove " + main_ + " 0 0");
+    x("xdotool windowsize " + main_ + " 1500 1000");
+    pause_ms(1500);
+    keys_to(main_, "shift+ctrl+j");  // View > Zoom > Fit Image in Window
+    pause_ms(500);
+  }
+
+  // The Colors menu (`menu_keys` opens it), from its last entry upwards
+  // until the dialog named `title` opens (where GIMP puts an operation's
+  // entry among the others is its own affair). The dialog's id, or "";
+  // `entry_up` is how many entries above the menu's end it is.
+  std::string open_from_colors_menu(const std::string& menu_keys, const std::string& title,
+                                    int* entry_up) {
+    for (int up = 1; up <= 6; ++up) {
+      *entry_up = up;
+      std::string keys = menu_keys;
+      for (int i = 0; i < up; ++i) keys += " Up";
+      keys_to(main_, keys + " Return");
+      const std::string dialog = window(title, 4);
+      if (!dialog.empty()) return dialog;
+      // Another entry's dialog, a submenu or the menu itself has the focus.
+      x("xdotool key Escape");
+      pause_ms(500);
+      x("xdotool key Escape");
+      pause_ms(500);
+    }
+    return "";
+  }
+
+  // Copies a picture where the environment variable says, if it is set.
+  static void keep(const std::string& shot, const char* variable) {
+    if (const char* path = std::getenv(variable))
+      std::system(("cp '" + shot + "' '" + path + "'").c_str());
+  }
+
+  std::string dir_, display_, main_;
   int width_ = 0, height_ = 0;
   std::vector<uint8_t> photo_;
   XServer xserver_;
@@ -165,50 +245,11 @@ class Gimp3Menu : public ::testing::Test {
 };
 
 TEST_F(Gimp3Menu, FromTheColorsMenuWithTypedValuesAndSplitView) {
-  // GIMP maps no window while a batch command runs, so the script only
-  // shows the photo; the result leaves through File > Export As and Save.
-  const std::string script = dir_ + "/script.scm";
-  std::ofstream(script) << "(script-fu-use-v3)\n(define dir \"" << dir_ << "\")\n"
-                        << R"SCHEME(
-(define image (gimp-file-load RUN-NONINTERACTIVE (string-append dir "/photo.png")))
-(gimp-display-new image)
-(call-with-output-file (string-append dir "/ready") (lambda (p) (write 1 p)))
-)SCHEME";
-  gimp_ = spawn("env HOME='" + dir_ + "' XDG_DATA_HOME='" + dir_ + "/data' GIMP3_DIRECTORY='" +
-                dir_ + "/profile' DISPLAY=" + display_ + " timeout 300 " + std::string(GIMP3_GUI) +
-                " -n -f -d -s --batch-interpreter=plug-in-script-fu-eval "
-                "-b '(load \"" +
-                script + "\")' > '" + dir_ + "/gimp.log' 2>&1");
-  ASSERT_TRUE(wait_for_file(dir_ + "/ready", 120)) << read_file(dir_ + "/gimp.log");
-  const std::string main = window("GIMP$", 60);
-  ASSERT_FALSE(main.empty()) << read_file(dir_ + "/gimp.log");
-  // A fresh profile greets with the welcome dialog, whatever gimprc says.
-  const std::string welcome = window("^Welcome to GIMP", 5);
-  if (!welcome.empty()) keys_to(welcome, "Escape");
-  x("xdotool windowmove " + main + " 0 0");
-  x("xdotool windowsize " + main + " 1500 1000");
-  pause_ms(1500);
-  keys_to(main, "shift+ctrl+j");  // View > Zoom > Fit Image in Window
-  pause_ms(500);
-
-  // Colors menu, from its last entry upwards until our dialog opens (where
-  // GIMP puts an operation's entry among the others is its own affair).
-  std::string dialog;
-  int entry_up = 0;  // how many entries above the menu's end ours is
-  for (int up = 1; up <= 6 && dialog.empty(); ++up) {
-    entry_up = up;
-    std::string keys = "alt+c";
-    for (int i = 0; i < up; ++i) keys += " Up";
-    keys_to(main, keys + " Return");
-    dialog = window(GEGL_OP_TITLE, 4);
-    if (dialog.empty()) {
-      // Another entry's dialog, a submenu or the menu itself has the focus.
-      x("xdotool key Escape");
-      pause_ms(500);
-      x("xdotool key Escape");
-      pause_ms(500);
-    }
-  }
+  // The result leaves through File > Export As and Save.
+  ASSERT_NO_FATAL_FAILURE(start_gimp({}, "^Welcome to GIMP"));
+  const std::string& main = main_;
+  int entry_up = 0;
+  const std::string dialog = open_from_colors_menu("alt+c", GEGL_OP_TITLE, &entry_up);
   ASSERT_FALSE(dialog.empty()) << "the Colors menu has no " GEGL_OP_MENU_LABEL;
   // The dialog's title: the filter's name, and whatever GIMP adds to it.
   const std::string dialog_title = x("xdotool getwindowname " + dialog);
@@ -229,8 +270,7 @@ TEST_F(Gimp3Menu, FromTheColorsMenuWithTypedValuesAndSplitView) {
   pause_ms(3000);
   const std::string shot = dir_ + "/filter-gimp3.png";
   x("import -window root -crop 2090x1000+0+0 '" + shot + "'");
-  if (const char* keep = std::getenv("QUORVANT_SCREENSHOT"))
-    std::system(("cp '" + shot + "' '" + keep + "'").c_str());
+  keep(shot, "QUORVANT_SCREENSHOT");
   keys_to(dialog, "alt+o");  // OK
   for (int i = 0; i < 40 && !window(GEGL_OP_TITLE, 0).empty(); ++i) pause_ms(250);
   ASSERT_TRUE(window(GEGL_OP_TITLE, 0).empty()) << "OK did not close the dialog";
@@ -244,8 +284,7 @@ TEST_F(Gimp3Menu, FromTheColorsMenuWithTypedValuesAndSplitView) {
   pause_ms(1500);
   const std::string menu_shot = dir_ + "/colors-menu-gimp3.png";
   x("import -window root -crop 1500x1000+0+0 '" + menu_shot + "'");
-  if (const char* keep = std::getenv("QUORVANT_MENU_SCREENSHOT"))
-    std::system(("cp '" + menu_shot + "' '" + keep + "'").c_str());
+  keep(menu_shot, "QUORVANT_MENU_SCREENSHOT");
   x("xdotool key Escape");
   pause_ms(300);
   x("xdotool key Escape");
@@ -254,8 +293,7 @@ TEST_F(Gimp3Menu, FromTheColorsMenuWithTypedValuesAndSplitView) {
   pause_ms(1000);
   const std::string edit_shot = dir_ + "/edit-menu-gimp3.png";
   x("import -window root -crop 1500x1000+0+0 '" + edit_shot + "'");
-  if (const char* keep = std::getenv("QUORVANT_EDIT_MENU_SCREENSHOT"))
-    std::system(("cp '" + edit_shot + "' '" + keep + "'").c_str());
+  keep(edit_shot, "QUORVANT_EDIT_MENU_SCREENSHOT");
   x("xdotool key Escape");
   pause_ms(500);
 
@@ -332,5 +370,104 @@ TEST_F(Gimp3Menu, FromTheColorsMenuWithTypedValuesAndSplitView) {
   EXPECT_NE(filter_name.find(GEGL_OP_TITLE), std::string::npos) << filter_name;
   EXPECT_EQ(wrong_pixels(dir_ + "/reopened.png"), 0);
 }
+
+// The filter and the plug-in in GIMP 3 in a language we have a catalogue
+// for and in one we have none for, a session each: the filter's dialog
+// found in the Colors menu by its title in that language (or in English),
+// and the plug-in's menu entry found by GIMP's action search in it.
+struct MenuLanguage {
+  const char* locale;
+  const char* welcome;      // the greeting's title in GIMP's catalogue for the language
+  const char* colors_keys;  // what opens the Colors menu there
+  const char* filter_title;
+  const char* search;        // what is typed into the action search
+  const char* plugin_title;  // the plug-in's dialog, as a regular expression
+  // Where the pictures of the filter's dialog and of the search are kept,
+  // when these variables are set.
+  const char* filter_shot_variable;
+  const char* search_shot_variable;
+};
+
+// GIMP's own entry is "Farbtemperatur..." in German, which lacks "anpassen";
+// in Dutch it is Dutch, so only our English entries have both words. There
+// the filter's "Color temperature as layer filter..." matches as well as
+// the plug-in's entry (both begin with the two words), and GIMP lists such
+// equals in the order it holds its actions: the plug-in's first in 3.0 and
+// 3.2.
+// The Colors menu opens through its mnemonic in GIMP's catalogue for the
+// language, "_Kleuren" in Dutch. German "_Farben" shares its letter with
+// "_Fenster", and GTK then opens the two in turn, one a press: there it is
+// the menu right of "_Ebene", whose letter is its own.
+const MenuLanguage MENU_LANGUAGES[] = {
+    {"de_DE.UTF-8", "^Willkommen zu GIMP", "alt+e Right", "Farbtemperatur als Ebenenfilter",
+     "farbtemperatur anpassen", "^Temperatur$", "QUORVANT_GERMAN_FILTER_SCREENSHOT",
+     "QUORVANT_GERMAN_SEARCH_SCREENSHOT"},
+    {"nl_NL.UTF-8", "^Welkom bij GIMP", "alt+k", "Color temperature as layer filter",
+     "color temperature", "^Temperature$", "QUORVANT_DUTCH_FILTER_SCREENSHOT",
+     "QUORVANT_DUTCH_SEARCH_SCREENSHOT"},
+};
+
+void PrintTo(const MenuLanguage& language, std::ostream* out) { *out << language.locale; }
+
+class Gimp3MenuInLanguage : public Gimp3Menu, public ::testing::WithParamInterface<MenuLanguage> {};
+
+TEST_P(Gimp3MenuInLanguage, FilterTitleAndSearchedMenuEntryFollowTheLanguage) {
+  const MenuLanguage& language = GetParam();
+  ASSERT_TRUE(scratch_locales().made) << scratch_locales().why;
+  ASSERT_NO_FATAL_FAILURE(start_gimp(language_environment(language.locale), language.welcome));
+  const std::string short_name = std::string(language.locale).substr(0, 2);
+
+  // The search first: GIMP lists the commands run before above every
+  // other match, and the walk through the Colors menu runs the filter,
+  // whose German description says "Farbtemperatur anpassen" too.
+  // The search's window opens where the pointer is: on the canvas, inside
+  // the picture taken of it.
+  x("xdotool mousemove 700 350");
+  keys_to(main_, "slash");
+  pause_ms(1000);
+  x(std::string("xdotool type --delay 60 -- '") + language.search + "'");
+  pause_ms(1500);
+  const std::string search_shot = dir_ + "/search-gimp3-" + short_name + ".png";
+  x("import -window root -crop 1500x1000+0+0 '" + search_shot + "'");
+  keep(search_shot, language.search_shot_variable);
+  x("xdotool key Return");
+  const std::string plugin_dialog = window(language.plugin_title, 60);
+  EXPECT_FALSE(plugin_dialog.empty()) << "searching \"" << language.search
+                                      << "\" did not open the plug-in's dialog: " << search_shot;
+  if (!plugin_dialog.empty()) {
+    keys_to(plugin_dialog, "Escape");
+    for (int i = 0; i < 40 && !window(language.plugin_title, 0).empty(); ++i) pause_ms(250);
+    ASSERT_TRUE(window(language.plugin_title, 0).empty()) << "Escape left the plug-in's dialog";
+  } else {
+    x("xdotool key Escape");  // the search, if it is still open
+    pause_ms(500);
+  }
+
+  int entry_up = 0;
+  const std::string dialog =
+      open_from_colors_menu(language.colors_keys, language.filter_title, &entry_up);
+  ASSERT_FALSE(dialog.empty()) << "the Colors menu has no " << language.filter_title;
+  const std::string dialog_title = x("xdotool getwindowname " + dialog);
+  std::cout << language.locale << " filter dialog title: \"" << dialog_title << "\"\n";
+  EXPECT_NE(dialog_title.find(language.filter_title), std::string::npos) << dialog_title;
+  // At a size GTK 3 draws, its sliders' labels in view.
+  x("xdotool windowmove " + dialog + " 1505 250");
+  x("xdotool windowsize " + dialog + " 580 560");
+  pause_ms(1500);
+  const std::string filter_shot = dir_ + "/filter-gimp3-" + short_name + ".png";
+  x("import -window " + dialog + " '" + filter_shot + "'");
+  keep(filter_shot, language.filter_shot_variable);
+  std::cout << language.locale << " filter dialog: " << filter_shot << "\n"
+            << language.locale << " search: " << search_shot << "\n";
+  // Closed without applying.
+  keys_to(dialog, "Escape");
+  for (int i = 0; i < 40 && !window(language.filter_title, 0).empty(); ++i) pause_ms(250);
+  EXPECT_TRUE(window(language.filter_title, 0).empty()) << "Escape left the filter's dialog";
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, Gimp3MenuInLanguage, ::testing::ValuesIn(MENU_LANGUAGES),
+                         [](const ::testing::TestParamInfo<MenuLanguage>& row) {
+                           return std::string(row.param.locale).substr(0, 5);
+                         });
 
 }  // namespace

@@ -5,7 +5,8 @@
 // nothing, the preview's trace, its first size and place and its growing
 // with the dialog, the Help button opening our own page, and one Ctrl+Z
 // undoing a whole render (merged inside GIMP) in the image's window. One
-// GIMP session, three dialogs, on a 1280x800 screen.
+// GIMP session, three dialogs, on a 1280x800 screen. Then the dialog and
+// its Help in German and in Dutch, a session each.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,10 +14,14 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <iostream>
+#include <iterator>
 #include <regex>
 #include <thread>
+#include <vector>
 
 #include "fixtures.h"
 #include "gimp3_gui.h"
@@ -251,10 +256,11 @@ Dialog open_dialog(const XServer& x, const Gimp3Gui& gimp, std::string* window) 
   return d;
 }
 
-void close_dialog(const XServer& x, const std::string& window, const std::string& keys) {
+void close_dialog(const XServer& x, const std::string& window, const std::string& keys,
+                  const std::string& title = "^Temperature$") {
   focus_window(x, window);
   press_keys(x, keys);
-  wait_for_window_gone(x, "^Temperature$", 30);
+  wait_for_window_gone(x, title, 30);
 }
 
 std::string last_values_now(const std::string& profile, bool* existed = nullptr) {
@@ -733,9 +739,13 @@ TEST_F(Dialog3, PickerFindsThePointWhereThePreviewDrawsASmallLayerInItsMiddle) {
       fields_for(brute_force_setting(grey.u, grey.v, picked_expected().angle), TYPED.exposure));
 }
 
-// GIMP 3 in German, in a session of its own: the dialog's title, labels and
-// mnemonics are German, and the fields write numbers as the locale does.
-const char GERMAN_SCRIPT[] = R"SCHEME(
+// GIMP 3 in a language we have a catalogue for and in one we have none
+// for, each in a session of its own (the language is chosen once per
+// process): the dialog's title, labels and mnemonics follow our catalogue
+// or stay English, the fields write numbers as the locale does, and Help
+// opens the page in the session's language or, lacking one, the English
+// page.
+const char LANGUAGE_SCRIPT[] = R"SCHEME(
 (let* ((image (gimp-file-load RUN-NONINTERACTIVE PHOTO))
        (layer (vector-ref (gimp-image-get-layers image) 0)))
   (gimp-image-scale image PHOTO_WIDTH PHOTO_HEIGHT)
@@ -743,74 +753,142 @@ const char GERMAN_SCRIPT[] = R"SCHEME(
          (quorvant-temperature #:run-mode RUN-INTERACTIVE #:image image
                                #:drawables (vector layer))))
   (gimp-image-delete image)
-  (signal "german.done"))
+  (signal "language.done"))
 )SCHEME";
 
-struct GermanObservations {
-  bool locales_made = false;
-  std::string why;
+struct LanguageCase {
+  const char* locale;
+  const char* title;  // the dialog window's name, as a regular expression
+  // The mnemonics of the temperature, angle and exposure labels, and what
+  // those fields show on first opening.
+  std::array<char, 3> mnemonics;
+  std::array<std::string, 3> defaults;
+  // Those of them that a button GIMP adds to the dialog has too, in GIMP's
+  // catalogue for the language: GTK then hands the focus to each in turn,
+  // the button first, so that the field takes a second press.
+  const char* shared_with_gimp;
+  // The Help button's mnemonic, from GIMP's own catalogue (gimp30-libgimp:
+  // "_Hilfe", "_Hulp").
+  char help_mnemonic;
+  const char* help_language;  // the folder of docs/help whose page Help opens
+};
+
+// Dutch writes a decimal comma as German does; GIMP has a Dutch catalogue,
+// we have none. GIMP's Dutch Cancel is "_Annuleren", beside our English
+// "_Angle".
+const LanguageCase LANGUAGES[] = {
+    {"de_DE.UTF-8", "^Temperatur$", {'t', 'w', 'b'}, {"0,00", "30", "0"}, "", 'h', "de"},
+    {"nl_NL.UTF-8", "^Temperature$", {'t', 'a', 'e'}, {"0,00", "30", "0"}, "a", 'h', "en"},
+};
+
+struct LanguageObservations {
   bool appeared = false;
-  std::array<std::string, 3> shown;  // through Alt+T, Alt+W and Alt+B
+  std::array<std::string, 3> shown;  // through the case's mnemonics
+  std::string help_opened;
+  std::string plugin_folder;
   std::string screenshot;
-  std::string windows;  // the windows on the screen when the dialog was looked for
+  std::string windows;           // the windows on the screen when the dialog was looked for
+  std::string other_title_shot;  // the dialog under another title, when it came so
   Gimp3GuiResult gimp;
 };
+
+LanguageObservations run_in_language(const LanguageCase& language) {
+  LanguageObservations seen;
+  std::string body =
+      std::regex_replace(LANGUAGE_SCRIPT, std::regex("PHOTO_WIDTH"), std::to_string(PHOTO_WIDTH));
+  body = std::regex_replace(body, std::regex("PHOTO_HEIGHT"), std::to_string(PHOTO_HEIGHT));
+  body = std::regex_replace(body, std::regex("PHOTO"), std::string("\"") + PHOTO + "\"");
+  const StubBrowser browser = install_stub_browser(make_temp_dir("quorvant-browser"));
+  const std::string profile = make_gui3_profile();
+  seen.plugin_folder = gui3_plugin_folder(profile);
+  const XServer x = start_xvfb(SCREEN);
+  const int window_manager = start_window_manager(x);
+  const Gimp3Gui gimp =
+      start_gimp3_gui(body, x.display, profile, language_environment(language.locale));
+  const std::string window = wait_for_window(x, language.title, 120);
+  seen.appeared = !window.empty();
+  seen.windows = run_on_display(x, "xdotool search --onlyvisible --name . getwindowname %@");
+  if (!seen.appeared) {
+    const std::string other = wait_for_window(x, "^Temperatur", 5);
+    if (!other.empty()) {
+      seen.other_title_shot = profile + "/other-title.png";
+      run_on_display(x, "import -window " + other + " '" + seen.other_title_shot + "'");
+    }
+  }
+  if (seen.appeared) {
+    settle_dialog(x, window, DIALOG_WIDTH, DIALOG_HEIGHT);
+    for (size_t i = 0; i < seen.shown.size(); ++i) {
+      const char mnemonic = language.mnemonics[i];
+      if (std::strchr(language.shared_with_gimp, mnemonic))
+        press_keys(x, std::string("alt+") + mnemonic);
+      seen.shown[i] = read_field(x, mnemonic);
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    seen.screenshot =
+        profile + "/dialog-gimp3-" + std::string(language.locale).substr(0, 2) + ".png";
+    run_on_display(x, "import -window " + window + " '" + seen.screenshot + "'");
+    press_keys(x, std::string("alt+") + language.help_mnemonic);
+    seen.help_opened = wait_for_opened(browser, 60);
+    close_dialog(x, window, "Escape", language.title);
+  }
+  if (!seen.appeared || !wait_for_file(profile + "/language.done", 60)) stop_gimp3(gimp);
+  seen.gimp = finish_gimp3(gimp);
+  stop_window_manager(window_manager);
+  stop_xvfb(x);
+  return seen;
+}
 
 class Dialog3German : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    seen = new GermanObservations;
     const ScratchLocales& locales = scratch_locales();
-    seen->locales_made = locales.made;
-    seen->why = locales.why;
+    locales_made = locales.made;
+    why = locales.why;
+    seen = new std::vector<LanguageObservations>;
     if (!locales.made) return;
-    std::string body =
-        std::regex_replace(GERMAN_SCRIPT, std::regex("PHOTO_WIDTH"), std::to_string(PHOTO_WIDTH));
-    body = std::regex_replace(body, std::regex("PHOTO_HEIGHT"), std::to_string(PHOTO_HEIGHT));
-    body = std::regex_replace(body, std::regex("PHOTO"), std::string("\"") + PHOTO + "\"");
-    const std::string profile = make_gui3_profile();
-    const XServer x = start_xvfb(SCREEN);
-    const int window_manager = start_window_manager(x);
-    const Gimp3Gui gimp =
-        start_gimp3_gui(body, x.display, profile, language_environment("de_DE.UTF-8"));
-    const std::string window = wait_for_window(x, "^Temperatur$", 120);
-    seen->appeared = !window.empty();
-    seen->windows = run_on_display(x, "xdotool search --onlyvisible --name . getwindowname %@");
-    if (!seen->appeared) {
-      const std::string english = wait_for_window(x, "^Temperature$", 5);
-      if (!english.empty())
-        run_on_display(x, "import -window " + english + " '" + profile + "/english.png'");
-    }
-    if (!seen->appeared) {
-      const std::string english = wait_for_window(x, "^Temperature$", 5);
-      if (!english.empty())
-        run_on_display(x, "import -window " + english + " '" + profile + "/english.png'");
-    }
-    if (seen->appeared) {
-      settle_dialog(x, window, DIALOG_WIDTH, DIALOG_HEIGHT);
-      seen->shown = {read_field(x, 't'), read_field(x, 'w'), read_field(x, 'b')};
-      std::this_thread::sleep_for(std::chrono::seconds(1));
-      seen->screenshot = profile + "/dialog-gimp3-de.png";
-      run_on_display(x, "import -window " + window + " '" + seen->screenshot + "'");
-      close_dialog(x, window, "Escape");
-    }
-    if (!seen->appeared || !wait_for_file(profile + "/german.done", 60)) stop_gimp3(gimp);
-    seen->gimp = finish_gimp3(gimp);
-    stop_window_manager(window_manager);
-    stop_xvfb(x);
+    for (const LanguageCase& language : LANGUAGES) seen->push_back(run_in_language(language));
   }
   static void TearDownTestSuite() { delete seen; }
-  static GermanObservations* seen;
+
+  void SetUp() override { ASSERT_TRUE(locales_made) << why; }
+
+  static bool locales_made;
+  static std::string why;
+  static std::vector<LanguageObservations>* seen;
 };
 
-GermanObservations* Dialog3German::seen = nullptr;
+bool Dialog3German::locales_made = false;
+std::string Dialog3German::why;
+std::vector<LanguageObservations>* Dialog3German::seen = nullptr;
 
-TEST_F(Dialog3German, TitleLabelsAndNumbersAreGerman) {
-  ASSERT_TRUE(seen->locales_made) << seen->why;
-  ASSERT_TRUE(seen->appeared) << "no window named Temperatur among:\n" << seen->windows;
-  // The defaults, through the German labels' mnemonics, with a decimal comma.
-  EXPECT_EQ(seen->shown, (std::array<std::string, 3>{"0,00", "30", "0"}));
-  std::cout << "German dialog screenshot: " << seen->screenshot << "\n";
+TEST_F(Dialog3German, TitleLabelsAndNumbersFollowTheLanguage) {
+  for (size_t i = 0; i < std::size(LANGUAGES); ++i) {
+    const LanguageCase& language = LANGUAGES[i];
+    const LanguageObservations& got = seen->at(i);
+    SCOPED_TRACE(language.locale);
+    EXPECT_TRUE(got.appeared) << "no window named " << language.title << " among:\n"
+                              << got.windows << "\n"
+                              << got.other_title_shot;
+    if (!got.appeared) continue;
+    EXPECT_EQ(got.shown, language.defaults);
+    std::cout << language.locale << " dialog screenshot: " << got.screenshot << "\n";
+  }
+}
+
+TEST_F(Dialog3German, HelpOpensThePageInTheLanguageOrTheEnglishOne) {
+  for (size_t i = 0; i < std::size(LANGUAGES); ++i) {
+    const LanguageCase& language = LANGUAGES[i];
+    const LanguageObservations& got = seen->at(i);
+    SCOPED_TRACE(language.locale);
+    if (!got.appeared) {
+      ADD_FAILURE() << "no dialog";
+      continue;
+    }
+    EXPECT_TRUE(opened_our_page(got.help_opened, got.plugin_folder, language.help_language))
+        << "the browser was asked to open \"" << got.help_opened << "\"";
+    // Escape after Help closed the dialog, and the script went on to its end.
+    EXPECT_TRUE(got.gimp.finished) << got.gimp.errors;
+  }
 }
 
 }  // namespace

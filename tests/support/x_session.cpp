@@ -84,10 +84,20 @@ std::string run_on_display(const XServer& server, const std::string& command) {
 }
 
 std::string wait_for_window(const XServer& server, const std::string& name_regex, int seconds) {
-  const std::string found = run_on_display(
-      server, "timeout " + std::to_string(seconds) +
-                  " xdotool search --sync --onlyvisible --name '" + name_regex + "'");
-  return found.substr(0, found.find('\n'));
+  // xdotool's --sync search gives up at once on an X error, which a window
+  // that goes while it looks (GIMP's start makes some) raises: it is asked
+  // again until the time is up.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    const auto left =
+        std::chrono::ceil<std::chrono::seconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return "";
+    const std::string found = run_on_display(
+        server, "timeout " + std::to_string(left.count()) +
+                    " xdotool search --sync --onlyvisible --name '" + name_regex + "'");
+    if (!found.empty()) return found.substr(0, found.find('\n'));
+    pause_ms(250);
+  }
 }
 
 bool wait_for_window_gone(const XServer& server, const std::string& name_regex, int seconds) {
