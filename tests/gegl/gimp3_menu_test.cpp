@@ -380,8 +380,10 @@ struct MenuLanguage {
   const char* welcome;      // the greeting's title in GIMP's catalogue for the language
   const char* colors_keys;  // what opens the Colors menu there
   const char* filter_title;
-  const char* search;        // what is typed into the action search
-  const char* plugin_title;  // the plug-in's dialog, as a regular expression
+  const char* search;  // what is typed into the action search
+  // The plug-in's dialog, as a regular expression (either of ours where
+  // the search cannot tell them apart).
+  const char* plugin_title;
   // Where the pictures of the filter's dialog and of the search are kept,
   // when these variables are set.
   const char* filter_shot_variable;
@@ -392,8 +394,8 @@ struct MenuLanguage {
 // in Dutch it is Dutch, so only our English entries have both words. There
 // the filter's "Color temperature as layer filter..." matches as well as
 // the plug-in's entry (both begin with the two words), and GIMP lists such
-// equals in the order it holds its actions: the plug-in's first in 3.0 and
-// 3.2.
+// equals in the order it holds its actions, which it does not promise (the
+// plug-in's came first in 3.0 and 3.2): either English dialog will do.
 // The Colors menu opens through its mnemonic in GIMP's catalogue for the
 // language, "_Kleuren" in Dutch. German "_Farben" shares its letter with
 // "_Fenster", and GTK then opens the two in turn, one a press: there it is
@@ -403,8 +405,8 @@ const MenuLanguage MENU_LANGUAGES[] = {
      "farbtemperatur anpassen", "^Temperatur$", "QUORVANT_GERMAN_FILTER_SCREENSHOT",
      "QUORVANT_GERMAN_SEARCH_SCREENSHOT"},
     {"nl_NL.UTF-8", "^Welkom bij GIMP", "alt+k", "Color temperature as layer filter",
-     "color temperature", "^Temperature$", "QUORVANT_DUTCH_FILTER_SCREENSHOT",
-     "QUORVANT_DUTCH_SEARCH_SCREENSHOT"},
+     "color temperature", "^Temperature$|^Color temperature as layer filter",
+     "QUORVANT_DUTCH_FILTER_SCREENSHOT", "QUORVANT_DUTCH_SEARCH_SCREENSHOT"},
 };
 
 void PrintTo(const MenuLanguage& language, std::ostream* out) { *out << language.locale; }

@@ -838,7 +838,7 @@ LanguageObservations run_in_language(const LanguageCase& language) {
   return seen;
 }
 
-class Dialog3German : public ::testing::Test {
+class Dialog3Languages : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     const ScratchLocales& locales = scratch_locales();
@@ -857,11 +857,11 @@ class Dialog3German : public ::testing::Test {
   static std::vector<LanguageObservations>* seen;
 };
 
-bool Dialog3German::locales_made = false;
-std::string Dialog3German::why;
-std::vector<LanguageObservations>* Dialog3German::seen = nullptr;
+bool Dialog3Languages::locales_made = false;
+std::string Dialog3Languages::why;
+std::vector<LanguageObservations>* Dialog3Languages::seen = nullptr;
 
-TEST_F(Dialog3German, TitleLabelsAndNumbersFollowTheLanguage) {
+TEST_F(Dialog3Languages, TitleLabelsAndNumbersFollowTheLanguage) {
   for (size_t i = 0; i < std::size(LANGUAGES); ++i) {
     const LanguageCase& language = LANGUAGES[i];
     const LanguageObservations& got = seen->at(i);
@@ -875,7 +875,7 @@ TEST_F(Dialog3German, TitleLabelsAndNumbersFollowTheLanguage) {
   }
 }
 
-TEST_F(Dialog3German, HelpOpensThePageInTheLanguageOrTheEnglishOne) {
+TEST_F(Dialog3Languages, HelpOpensThePageInTheLanguageOrTheEnglishOne) {
   for (size_t i = 0; i < std::size(LANGUAGES); ++i) {
     const LanguageCase& language = LANGUAGES[i];
     const LanguageObservations& got = seen->at(i);
