@@ -102,8 +102,8 @@ Gimp3Gui start_gimp3_gui(const std::string& body, const std::string& display,
   }
   const std::string command = "cd '" + profile_dir + "' && " + language + "DISPLAY='" + display +
                               "' GIMP3_DIRECTORY='" + profile_dir + "' XDG_DATA_HOME='" + data +
-                              "' G_MESSAGES_DEBUG=quorvant-temperature " + "exec timeout 600 " +
-                              GIMP3_GUI +
+                              "' G_MESSAGES_DEBUG=quorvant-temperature " +
+                              "exec timeout -k 15 600 " + GIMP3_GUI +
                               " -n -f -d -s --batch-interpreter=plug-in-script-fu-eval "
                               "-b '(load \"" +
                               script + "\")' --quit >'" + profile_dir + "/stdout.txt' 2>'" +
@@ -129,7 +129,9 @@ std::string gimp3_output_so_far(const Gimp3Gui& gimp) {
 }
 
 void stop_gimp3(const Gimp3Gui& gimp) {
-  // The shell has become timeout(1), which hands the signal on to GIMP.
+  // The shell has become timeout(1), which hands the signal on to GIMP, and
+  // kills it 15 s later if it still runs: GIMP 3 now and then hangs in its
+  // exit after SIGTERM.
   if (gimp.pid > 0) kill(gimp.pid, SIGTERM);
 }
 
