@@ -65,9 +65,7 @@ void pick(NeutralControls* controls, gint x, gint y) {
   if (sample.pixels == 0) {
     const char* refusal = nothing_to_sample_refusal().message;
     gtk_label_set_text(GTK_LABEL(controls->line), refusal);
-    NeutralSetting unchanged;
-    unchanged.temperature = controls->settings->temperature;
-    unchanged.angle = controls->settings->angle;
+    const NeutralSetting unchanged{controls->settings->temperature, controls->settings->angle, {}};
     g_debug("%s", picked_log_line(x, y, unchanged, refusal).c_str());
     return;
   }

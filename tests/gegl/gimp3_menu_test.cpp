@@ -188,14 +188,13 @@ class Gimp3Menu : public ::testing::Test {
 (gimp-display-new image)
 (call-with-output-file (string-append dir "/ready") (lambda (p) (write 1 p)))
 )SCHEME";
-    std::string settings;
-    for (const std::string& setting : environment) settings += "'" + setting + "' ";
-    gimp_ = spawn("env " + settings + "HOME='" + dir_ + "' XDG_DATA_HOME='" + dir_ +
-                  "/data' GIMP3_DIRECTORY='" + dir_ + "/profile' DISPLAY=" + display_ +
-                  " timeout 300 " + std::string(GIMP3_GUI) +
-                  " -n -f -d -s --batch-interpreter=plug-in-script-fu-eval "
-                  "-b '(load \"" +
-                  script + "\")' > '" + dir_ + "/gimp.log' 2>&1");
+    const ScopedEnvironment for_gimp(environment);
+    gimp_ =
+        spawn("env HOME='" + dir_ + "' XDG_DATA_HOME='" + dir_ + "/data' GIMP3_DIRECTORY='" + dir_ +
+              "/profile' DISPLAY=" + display_ + " timeout 300 " + std::string(GIMP3_GUI) +
+              " -n -f -d -s --batch-interpreter=plug-in-script-fu-eval "
+              "-b '(load \"" +
+              script + "\")' > '" + dir_ + "/gimp.log' 2>&1");
     ASSERT_TRUE(wait_for_file(dir_ + "/ready", 120)) << read_file(dir_ + "/gimp.log");
     main_ = window("GIMP$", 60);
     ASSERT_FALSE(main_.empty()) << read_file(dir_ + "/gimp.log");

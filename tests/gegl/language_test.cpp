@@ -18,10 +18,7 @@ namespace {
 
 TEST(GeglLanguage, TitleMenuAndPropertiesInGerman) {
   ASSERT_TRUE(scratch_locales().made) << scratch_locales().why;
-  for (const std::string& assignment : language_environment("de_DE.UTF-8")) {
-    const size_t equals = assignment.find('=');
-    setenv(assignment.substr(0, equals).c_str(), assignment.substr(equals + 1).c_str(), 1);
-  }
+  const ScopedEnvironment german(language_environment("de_DE.UTF-8"));
   ASSERT_NE(std::setlocale(LC_ALL, ""), nullptr);
   ASSERT_TRUE(gegl_start());
 

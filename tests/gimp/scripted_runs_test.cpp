@@ -736,23 +736,9 @@ class GermanGimp : public ::testing::Test {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     if (!scratch_locales().made) return;
-    // GIMP inherits this process's environment; it is put back afterwards.
-    std::vector<std::pair<std::string, std::string>> saved;
-    for (const std::string& assignment : language_environment("de_DE.UTF-8")) {
-      const std::string name = assignment.substr(0, assignment.find('='));
-      const std::string value = assignment.substr(name.size() + 1);
-      const char* old = std::getenv(name.c_str());
-      saved.push_back({name, old ? old : ""});
-      setenv(name.c_str(), value.c_str(), 1);
-    }
+    const ScopedEnvironment german(language_environment("de_DE.UTF-8"));
     profile = make_temp_dir("quorvant-gimp-de");
     session = new GimpBatchResult(run_gimp_batch(german_script(), profile));
-    for (const auto& [name, value] : saved) {
-      if (value.empty())
-        unsetenv(name.c_str());
-      else
-        setenv(name.c_str(), value.c_str(), 1);
-    }
   }
   static void TearDownTestSuite() { delete session; }
 

@@ -778,22 +778,12 @@ struct LanguageObservations {
 
 LanguageObservations run_in_language(const LanguageCase& language) {
   LanguageObservations seen;
-  std::vector<std::pair<std::string, std::string>> saved;
-  for (const std::string& assignment : language_environment(language.locale)) {
-    const std::string name = assignment.substr(0, assignment.find('='));
-    const char* old = std::getenv(name.c_str());
-    saved.push_back({name, old ? old : ""});
-    setenv(name.c_str(), assignment.substr(name.size() + 1).c_str(), 1);
-  }
   const StubBrowser browser = install_stub_browser(make_temp_dir("quorvant-browser"));
   const XServer x = start_xvfb();
-  const GimpProcess gimp = start_gimp_gui(LANGUAGE_SCRIPT, x.display);
-  for (const auto& [name, value] : saved) {
-    if (value.empty())
-      unsetenv(name.c_str());
-    else
-      setenv(name.c_str(), value.c_str(), 1);
-  }
+  const GimpProcess gimp = [&x, &language] {
+    const ScopedEnvironment in_language(language_environment(language.locale));
+    return start_gimp_gui(LANGUAGE_SCRIPT, x.display);
+  }();
   seen.profile = gimp.profile_dir;
   copy_help_pages(gimp.profile_dir + "/plug-ins/quorvant-temperature");
   const std::string shown = gimp.profile_dir + "/shown";
@@ -831,26 +821,12 @@ LanguageObservations run_in_language(const LanguageCase& language) {
   return seen;
 }
 
-class DialogLanguages : public ::testing::TestWithParam<LanguageCase> {
- protected:
-  static void SetUpTestSuite() {
-    seen = new std::vector<LanguageObservations>;
-    if (!scratch_locales().made) return;
-    for (const LanguageCase& language : LANGUAGE_CASES) seen->push_back(run_in_language(language));
-  }
-  static void TearDownTestSuite() { delete seen; }
-
-  static std::vector<LanguageObservations>* seen;
-};
-
-std::vector<LanguageObservations>* DialogLanguages::seen = nullptr;
+class DialogLanguages : public ::testing::TestWithParam<LanguageCase> {};
 
 TEST_P(DialogLanguages, MenuEntryTitleLabelsAndHelp) {
   ASSERT_TRUE(scratch_locales().made) << scratch_locales().why;
   const LanguageCase& language = GetParam();
-  size_t index = 0;
-  while (std::string(LANGUAGE_CASES[index].locale) != language.locale) ++index;
-  const LanguageObservations& in = (*seen)[index];
+  const LanguageObservations in = run_in_language(language);
   std::cout << language.locale << ": search " << in.search_screenshot << ", dialog "
             << in.screenshot << "\n";
   ASSERT_TRUE(in.appeared) << "\"" << language.search << "\" opened no window named "

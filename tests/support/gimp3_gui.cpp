@@ -16,6 +16,7 @@
 
 #include "gimp3_programs.h"
 #include "help_browser.h"
+#include "locales.h"
 #include "process.h"
 #include "scheme3_core.h"
 
@@ -95,12 +96,7 @@ Gimp3Gui start_gimp3_gui(const std::string& body, const std::string& display,
                         << SCHEME3_CORE << GUI3_SCHEME_HELPERS
                         << "\n(catch (emit \"script-error\" qt-last-error)\n"
                         << body << "\n(emit \"finished\"))\n(close-output-port qt-out)\n";
-  std::string language;
-  for (const std::string& setting : environment) {
-    const size_t equals = setting.find('=');
-    language += setting.substr(0, equals + 1) + "'" + setting.substr(equals + 1) + "' ";
-  }
-  const std::string command = "cd '" + profile_dir + "' && " + language + "DISPLAY='" + display +
+  const std::string command = "cd '" + profile_dir + "' && DISPLAY='" + display +
                               "' GIMP3_DIRECTORY='" + profile_dir + "' XDG_DATA_HOME='" + data +
                               "' G_MESSAGES_DEBUG=quorvant-temperature " +
                               "exec timeout -k 15 600 " + GIMP3_GUI +
@@ -108,6 +104,7 @@ Gimp3Gui start_gimp3_gui(const std::string& body, const std::string& display,
                               "-b '(load \"" +
                               script + "\")' --quit >'" + profile_dir + "/stdout.txt' 2>'" +
                               profile_dir + "/stderr.txt' </dev/null";
+  const ScopedEnvironment for_gimp(environment);
   gimp.pid = spawn_shell(command);
   return gimp;
 }

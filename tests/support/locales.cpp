@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "locales.h"
 
+#include <cstdlib>
+
 #include "process.h"
 #include "scratch.h"
 
@@ -26,4 +28,23 @@ const ScratchLocales& scratch_locales() {
 std::vector<std::string> language_environment(const std::string& locale) {
   return {"LOCPATH=" + scratch_locales().path, "LANG=" + locale,
           "LC_ALL=", "LC_MESSAGES=", "LANGUAGE="};
+}
+
+ScopedEnvironment::ScopedEnvironment(const std::vector<std::string>& assignments) {
+  for (const std::string& assignment : assignments) {
+    const size_t equals = assignment.find('=');
+    const std::string name = assignment.substr(0, equals);
+    const char* old = std::getenv(name.c_str());
+    saved_.push_back({name, old != nullptr, old ? old : ""});
+    setenv(name.c_str(), assignment.substr(equals + 1).c_str(), 1);
+  }
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+  for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+    if (it->was_set)
+      setenv(it->name.c_str(), it->value.c_str(), 1);
+    else
+      unsetenv(it->name.c_str());
+  }
 }

@@ -18,3 +18,22 @@ const ScratchLocales& scratch_locales();
 // The environment that picks `locale` from LANG alone, in the scratch
 // locales: LOCPATH, LANG, and LC_ALL, LC_MESSAGES and LANGUAGE emptied.
 std::vector<std::string> language_environment(const std::string& locale);
+
+// This process's environment with `assignments` (NAME=value each) in force,
+// for the programs started while it lives (a GIMP inherits it); as it was
+// again afterwards.
+class ScopedEnvironment {
+ public:
+  explicit ScopedEnvironment(const std::vector<std::string>& assignments);
+  ~ScopedEnvironment();
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  struct Saved {
+    std::string name;
+    bool was_set;
+    std::string value;
+  };
+  std::vector<Saved> saved_;
+};
