@@ -62,14 +62,10 @@ const Direction& nearest_direction(const Cast& cast) {
   if (degrees < 0) degrees += 360;
   // Blue again at 360 degrees, for the casts just below it.
   const Direction& blue = DIRECTIONS[0];
-  double nearest_degrees = blue.degrees;
   const Direction* nearest = &blue;
   for (const Direction& d : DIRECTIONS)
-    if (std::fabs(degrees - d.degrees) < std::fabs(degrees - nearest_degrees)) {
-      nearest = &d;
-      nearest_degrees = d.degrees;
-    }
-  if (std::fabs(degrees - 360) < std::fabs(degrees - nearest_degrees)) nearest = &blue;
+    if (std::fabs(degrees - d.degrees) < std::fabs(degrees - nearest->degrees)) nearest = &d;
+  if (std::fabs(degrees - 360) < std::fabs(degrees - nearest->degrees)) nearest = &blue;
   return *nearest;
 }
 
