@@ -3,9 +3,11 @@
 // files, in-process with libvips (GIMP's JPEG decode, the same engine), or
 // in one headless GIMP session for what libvips cannot read.
 //
-// This file reads the options and runs the top-level flow; the roles live in
-// run_state.h/run_report.cpp (shared state, report lines), signal_watch.cpp,
-// prepare_entries.cpp, vips_runner.cpp and gimp_runner.cpp.
+// This file reads the options and runs the top-level flow. The run itself
+// (options, the shared state and its report, signals, memory, the checks
+// before any work) is in run/, the two routes in vips/ and gimp/, what is
+// read from and written into files of each format in formats/, and the
+// record a result carries of how it was made in record/.
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -23,17 +25,17 @@
 #include <utility>
 #include <vector>
 
-#include "batch/files.h"
-#include "batch/gimp_path.h"
-#include "batch/gimp_runner.h"
-#include "batch/naming.h"
-#include "batch/options.h"
-#include "batch/prepare_entries.h"
-#include "batch/run_state.h"
-#include "batch/signal_watch.h"
-#include "batch/translation.h"
-#include "batch/vips_file.h"
-#include "batch/vips_runner.h"
+#include "batch/run/files.h"
+#include "batch/gimp/console.h"
+#include "batch/gimp/runner.h"
+#include "batch/run/naming.h"
+#include "batch/run/options.h"
+#include "batch/run/prepare_entries.h"
+#include "batch/run/batch.h"
+#include "batch/run/signals.h"
+#include "batch/run/translation.h"
+#include "batch/vips/vips_file.h"
+#include "batch/vips/runner.h"
 
 namespace {
 

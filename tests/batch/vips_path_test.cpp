@@ -19,9 +19,9 @@
 #include <thread>
 
 #include "auto_cases.h"
-#include "batch/gimp_jpeg_decode.h"
-#include "batch/settings_tag.h"
-#include "batch/vips_file.h"
+#include "batch/vips/jpeg_float_decode.h"
+#include "batch/record/xmp_record.h"
+#include "batch/vips/vips_file.h"
 #include "batch_support.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "batch/file_xmp.h"
-#include "batch/settings_tag.h"
-#include "batch/tiff_xmp.h"
+#include "batch/formats/file_xmp.h"
+#include "batch/record/xmp_record.h"
+#include "batch/formats/tiff_xmp.h"
 
 namespace {
 

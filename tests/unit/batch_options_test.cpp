@@ -9,12 +9,12 @@
 #include <thread>
 #include <vector>
 
-#include "batch/gimp_path.h"
-#include "batch/memory_budget.h"
-#include "batch/naming.h"
-#include "batch/options.h"
-#include "batch/script.h"
-#include "batch/source_coding.h"
+#include "batch/gimp/console.h"
+#include "batch/run/memory_budget.h"
+#include "batch/run/naming.h"
+#include "batch/run/options.h"
+#include "batch/gimp/script.h"
+#include "batch/formats/source_coding.h"
 
 namespace {
 

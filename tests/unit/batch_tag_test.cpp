@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "batch/gif_xmp.h"
-#include "batch/settings_tag.h"
+#include "batch/formats/gif_xmp.h"
+#include "batch/record/xmp_record.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "batch/xcf_parasite.h"
+#include "batch/formats/xcf_parasite.h"
 
 namespace {
 

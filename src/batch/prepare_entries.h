@@ -1,8 +1,0 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
-// The checks every input goes through before any work starts.
-#pragma once
-
-#include "batch/gimp_path.h"
-#include "batch/run_state.h"
-
-void prepare_entries(Batch& batch, const GimpConsole& gimp);

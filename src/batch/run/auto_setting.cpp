@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "batch/run/auto_setting.h"
+
+#include "batch/record/xmp_record.h"
+#include "color/transform.h"
+#include "shell/remaining_cast.h"
+
+namespace {
+
+AutoChoice choice_of(const Cast& cast, const NeutralSetting& setting, int exposure) {
+  AutoChoice choice;
+  choice.settings = {setting.temperature, setting.angle, exposure};
+  choice.text = "auto: " + auto_setting_text(cast, setting);
+  return choice;
+}
+
+}  // namespace
+
+std::string auto_setting_text(const Cast& cast, const NeutralSetting& setting) {
+  const std::string left = remaining_cast_text(cast, setting);
+  return "temperature " + shortest_decimal(setting.temperature) + ", angle " +
+         std::to_string(setting.angle) + (left.empty() ? "" : " (" + left + ")");
+}
+
+AutoChoice auto_choice_for_cast(const Cast& cast, int exposure) {
+  return choice_of(cast, setting_for_cast(cast, ANGLE_DEFAULT), exposure);
+}
+
+AutoChoice auto_choice_from_found(int hundredths, int angle, const Cast& remaining, int exposure) {
+  NeutralSetting setting;
+  // The same division setting_for_cast makes, so that the temperature is
+  // the very number the libvips path would apply.
+  setting.temperature = static_cast<double>(hundredths) / 100;
+  setting.angle = angle;
+  setting.remaining = remaining;
+  // The cast the setting was found for is what it removes plus what it leaves.
+  const ChromaShift shift = make_chroma_shift(angle);
+  const Cast cast = {remaining.u + SHIFT_SCALE * setting.temperature * shift.c,
+                     remaining.v - SHIFT_SCALE * setting.temperature * shift.s};
+  return choice_of(cast, setting, exposure);
+}

@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// One file through libvips, in a worker thread: a partial result beside the
+// output, flushed, then claimed.
+#include "batch/vips/runner.h"
+
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+
+#include "batch/run/files.h"
+#include "batch/run/naming.h"
+#include "batch/run/signals.h"
+
+bool disk_nearly_full(const std::string& folder) {
+  struct statvfs space;
+  return statvfs(folder.c_str(), &space) == 0 &&
+         double(space.f_bavail) * double(space.f_frsize) < 32e6;
+}
+
+namespace {
+
+// One attempt at a file: a partial result written and flushed, or a reason.
+bool try_vips_entry(Batch& batch, Entry& entry, const PreparedSettings* prepared,
+                    std::string* why) {
+  {
+    std::lock_guard<std::mutex> hold(batch.lock);
+    entry.read_stamp = stamp_of(entry.output);
+  }
+  const int fd = open_partial(batch, entry, why);
+  if (fd < 0) {
+    *why = "cannot write beside " + printable(entry.output) + ": " + *why;
+    return false;
+  }
+  SaveOptions save;
+  save.jpeg_quality = batch.options->jpeg_quality;
+  save.settings = batch.options->settings;
+  int width = entry.probe.width, height = entry.probe.height;
+  AutoChoice chosen;
+  bool ok = process_with_vips(entry.input, entry.probe, prepared, save, fd, &width, &height,
+                              &chosen, why);
+  {
+    std::lock_guard<std::mutex> hold(batch.lock);
+    entry.width = width;
+    entry.height = height;
+    if (ok && !prepared) entry.setting_note = chosen.text;
+  }
+  // libvips says only "write error"; a full disk is the usual cause.
+  if (!ok && why->find("write error") != std::string::npos &&
+      disk_nearly_full(entry.output.substr(0, entry.output.find_last_of('/') + 1) + "."))
+    *why = "no space left on the device for " + printable(entry.output);
+  if (ok && !finish_file(fd, why)) {
+    ok = false;
+    *why = "cannot write " + printable(entry.output) + ": " + *why;
+  }
+  close(fd);
+  if (!ok) {
+    std::lock_guard<std::mutex> hold(batch.lock);
+    if (!entry.temp.empty()) unlink(entry.temp.c_str());
+    entry.temp.clear();
+  }
+  return ok;
+}
+
+}  // namespace
+
+// A failed file is tried once more with no other file decoding, and that
+// attempt's reason is the one reported (see Batch::vips_error_text_lock).
+void run_vips_entry(Batch& batch, Entry& entry, const PreparedSettings* prepared, bool shared) {
+  {
+    std::lock_guard<std::mutex> hold(batch.lock);
+    entry.started = true;
+  }
+  const uint64_t taken = batch.memory->take(
+      whole_decode_bytes(entry.probe.decoded_whole, entry.probe.width, entry.probe.height));
+  const Clock::time_point start = Clock::now();
+  std::string why;
+  bool ok;
+  {
+    std::shared_lock<std::shared_mutex> together(batch.vips_error_text_lock);
+    ok = try_vips_entry(batch, entry, prepared, &why);
+  }
+  if (!ok && shared) {
+    std::unique_lock<std::shared_mutex> by_itself(batch.vips_error_text_lock);
+    why.clear();
+    ok = try_vips_entry(batch, entry, prepared, &why);
+  }
+  batch.memory->give_back(taken);
+  std::lock_guard<std::mutex> hold(batch.lock);
+  entry.seconds = seconds_since(start);
+  if (ok)
+    claim(batch, entry);
+  else
+    entry.failure = why;
+  finish(batch, entry);
+}
