@@ -25,17 +25,17 @@
 #include <utility>
 #include <vector>
 
-#include "batch/run/files.h"
 #include "batch/gimp/console.h"
 #include "batch/gimp/runner.h"
+#include "batch/run/batch.h"
+#include "batch/run/files.h"
 #include "batch/run/naming.h"
 #include "batch/run/options.h"
 #include "batch/run/prepare_entries.h"
-#include "batch/run/batch.h"
 #include "batch/run/signals.h"
 #include "batch/run/translation.h"
-#include "batch/vips/vips_file.h"
 #include "batch/vips/runner.h"
+#include "batch/vips/start.h"
 
 namespace {
 

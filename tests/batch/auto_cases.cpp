@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <sstream>
 
+#include "batch/record/read_record.h"
 #include "batch/record/xmp_record.h"
-#include "batch/vips/vips_file.h"
 #include "color/transform.h"
 #include "neutral_search.h"
 

@@ -20,8 +20,8 @@
 #include <thread>
 
 #include "auto_cases.h"
+#include "batch/record/read_record.h"
 #include "batch/record/xmp_record.h"
-#include "batch/vips/vips_file.h"
 #include "batch_support.h"
 #include "fixtures.h"
 #include "gimp_session.h"

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "batch/record/read_record.h"
 #include "color/transform.h"
 #include "process.h"
 #include "scratch.h"
@@ -71,6 +72,13 @@ CommandRun run_command(const std::vector<std::string>& argv, const std::vector<s
   CommandRun run = start_command(argv, env, scratch);
   wait_command(&run);
   return run;
+}
+
+bool earlier_run_settings(const std::string& path, TemperatureVals* settings) {
+  ResultRecord record;
+  if (!earlier_record(path, &record)) return false;
+  *settings = record.settings;
+  return true;
 }
 
 std::string slurp(const std::string& path) {

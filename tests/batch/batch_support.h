@@ -26,6 +26,9 @@ void wait_command(CommandRun* run);
 CommandRun run_command(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                        const std::string& scratch);
 
+// The settings a result's record holds, however the result holds it.
+bool earlier_run_settings(const std::string& path, TemperatureVals* settings);
+
 std::string slurp(const std::string& path);
 void write_bytes(const std::string& path, const std::string& bytes);
 std::vector<std::string> folder_names(const std::string& folder);

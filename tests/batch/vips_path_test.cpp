@@ -19,9 +19,10 @@
 #include <thread>
 
 #include "auto_cases.h"
-#include "batch/vips/jpeg_float_decode.h"
+#include "batch/formats/file_xmp.h"
+#include "batch/record/read_record.h"
 #include "batch/record/xmp_record.h"
-#include "batch/vips/vips_file.h"
+#include "batch/vips/jpeg_float_decode.h"
 #include "batch_support.h"
 
 namespace {
@@ -788,11 +789,27 @@ TEST_F(VipsPath, ASecondRunIntoTheOutputFolderSkipsWhatItMade) {
   for (size_t i = 0; i < first.results.size(); ++i)
     EXPECT_EQ(slurp(first.results[i]), first.result_bytes[i]) << first.results[i];
 
-  // a.png edited since its result was made; b.jpg's result replaced by the
-  // user's own file.
+  // a.png replaced by another photo whose time is older than its result's
+  // (what cp -p, rsync or unzip give); d.webp only touched; e.gif's result
+  // given the record an earlier release wrote, which names no input, and
+  // its input touched; b.jpg's result replaced by the user's own file.
   const timespec later[2] = {{0, UTIME_OMIT}, {time(nullptr) + 100, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, (dir + "/a.png").c_str(), later, 0), 0);
+  const timespec earlier[2] = {{0, UTIME_OMIT}, {time(nullptr) - 1000, 0}};
+  vips_write(picture(24, 16, 3, 99), dir + "/a.png");
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir + "/a.png").c_str(), earlier, 0), 0);
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir + "/d.webp").c_str(), later, 0), 0);
+  FileXmp old_record;
+  ResultRecord settings_only;
+  settings_only.settings = SETTINGS;
+  ASSERT_TRUE(xmp_with_record("", settings_only, &old_record.packet));
+  std::string gif = slurp(out + "/e.gif"), why;
+  ASSERT_TRUE(file_with_xmp(ImageFormat::GIF, slurp(out + "/e.gif"), old_record, &gif, &why));
+  write_bytes(out + "/e.gif", gif);
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir + "/e.gif").c_str(), later, 0), 0);
   write_bytes(out + "/b.jpg", slurp(dir + "/b.jpg"));
+  const CommandRun touched = run_command(command({"-o", out, dir + "/d.webp"}), NO_GIMP, dir);
+  EXPECT_EQ(touched.exit_status, 0) << touched.output;
+  EXPECT_TRUE(contains(touched.output, "d.webp is there already")) << touched.output;
   const struct {
     std::vector<std::string> args;
     std::string input, line;
@@ -804,7 +821,11 @@ TEST_F(VipsPath, ASecondRunIntoTheOutputFolderSkipsWhatItMade) {
            "7) (--overwrite replaces it)"},
       {command({"-o", out}), "a.png",
        "a.png: FAILED: " + out +
-           "/a.png already exists, older than its input (--overwrite "
+           "/a.png already exists, made from another file than this input (--overwrite replaces "
+           "it)"},
+      {command({"-o", out}), "e.gif",
+       "e.gif: FAILED: " + out +
+           "/e.gif already exists, older than its input (--overwrite "
            "replaces it)"},
       {command({"-o", out}), "b.jpg",
        "b.jpg: FAILED: " + out + "/b.jpg already exists (--overwrite replaces it)"},

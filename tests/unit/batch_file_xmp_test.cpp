@@ -7,13 +7,36 @@
 
 #include <string>
 
+#include "batch/formats/byte_source.h"
 #include "batch/formats/file_xmp.h"
 #include "batch/record/xmp_record.h"
-#include "batch/formats/tiff_xmp.h"
 
 namespace {
 
 const TemperatureVals SETTINGS = {0.45, 40, 3};
+
+ResultRecord record_of(const TemperatureVals& settings) {
+  ResultRecord record;
+  record.settings = settings;
+  return record;
+}
+
+// `file` with `packet` as its XMP, "" when the writer refuses it.
+std::string with_xmp(ImageFormat format, const std::string& file, const std::string& packet) {
+  FileXmp xmp;
+  xmp.packet = packet;
+  std::string out, why;
+  return file_with_xmp(format, file, xmp, &out, &why) ? out : "";
+}
+
+std::string xmp_of(ImageFormat format, const std::string& file) {
+  return read_file_xmp(format, memory_source(file)).packet;
+}
+
+bool carries(const std::string& packet, const TemperatureVals& settings) {
+  ResultRecord read;
+  return record_in_xmp(packet, &read) && same_settings(read.settings, settings);
+}
 const char THEIRS[] = "dc:format=\"image/x-test\"";
 
 bool vips_started() {
@@ -75,12 +98,13 @@ std::string their_packet() {
          std::string(THEIRS) + "/></rdf:RDF></x:xmpmeta>";
 }
 
-using Splice = std::string (*)(const std::string&, const std::string&);
-using Find = std::string (*)(const std::string&);
-
 // `in_place`: the packet is replaced where it was (JPEG, PNG); a TIFF's
 // directory moves to the end instead, the old one left unused.
-void check_splice(const char* suffix, Splice splice, Find find, bool in_place) {
+void check_splice(const char* suffix, ImageFormat format, bool in_place) {
+  const auto splice = [format](const std::string& file, const std::string& packet) {
+    return with_xmp(format, file, packet);
+  };
+  const auto find = [format](const std::string& file) { return xmp_of(format, file); };
   ASSERT_TRUE(vips_started());
   for (const std::string& existing : {std::string(), their_packet()}) {
     const std::string file = saved(suffix, existing);
@@ -88,15 +112,13 @@ void check_splice(const char* suffix, Splice splice, Find find, bool in_place) {
     const Read before = read_back(file);
     ASSERT_TRUE(before.decoded) << suffix;
     std::string packet;
-    ASSERT_TRUE(xmp_with_settings(find(file), SETTINGS, &packet)) << suffix;
+    ASSERT_TRUE(xmp_with_record(find(file), record_of(SETTINGS), &packet)) << suffix;
     const std::string tagged = splice(file, packet);
     ASSERT_FALSE(tagged.empty()) << suffix;
     const Read after = read_back(tagged);
     EXPECT_TRUE(after.decoded) << suffix;
     EXPECT_EQ(after.pixels, before.pixels) << suffix;
-    TemperatureVals read = DEFAULT_VALS;
-    EXPECT_TRUE(settings_in_xmp(after.xmp, &read)) << suffix << ": " << after.xmp;
-    EXPECT_TRUE(same_settings(read, SETTINGS)) << suffix;
+    EXPECT_TRUE(carries(after.xmp, SETTINGS)) << suffix << ": " << after.xmp;
     EXPECT_EQ(find(tagged), packet) << suffix;
     if (!existing.empty()) {
       EXPECT_NE(after.xmp.find(THEIRS), std::string::npos) << suffix << ": " << after.xmp;
@@ -114,7 +136,7 @@ void check_splice(const char* suffix, Splice splice, Find find, bool in_place) {
 }
 
 TEST(BatchFileXmp, JpegGainsAnXmpSegmentAndKeepsItsPixels) {
-  check_splice(".jpg", jpeg_with_xmp, xmp_in_jpeg, true);
+  check_splice(".jpg", ImageFormat::JPEG, true);
 }
 
 size_t occurrences(const std::string& text, const std::string& part) {
@@ -137,37 +159,48 @@ TEST(BatchFileXmp, JpegXmpFurtherOnIsMergedWhereItIs) {
   const std::string file = plain.substr(0, after_app0) + std::string("\xff\xfe\x00\x04hi", 6) +
                            "\xff\xe1" + char(length >> 8) + char(length & 0xff) + header + theirs +
                            plain.substr(after_app0);
-  EXPECT_EQ(xmp_in_jpeg(file), theirs);
+  EXPECT_EQ(xmp_of(ImageFormat::JPEG, file), theirs);
   std::string packet;
-  ASSERT_TRUE(xmp_with_settings(xmp_in_jpeg(file), SETTINGS, &packet));
-  const std::string tagged = jpeg_with_xmp(file, packet);
+  ASSERT_TRUE(xmp_with_record(xmp_of(ImageFormat::JPEG, file), record_of(SETTINGS), &packet));
+  const std::string tagged = with_xmp(ImageFormat::JPEG, file, packet);
   EXPECT_EQ(occurrences(tagged, header), 1u);
   const Read read = read_back(tagged);
   EXPECT_EQ(read.pixels, read_back(plain).pixels);
-  TemperatureVals settings = DEFAULT_VALS;
-  EXPECT_TRUE(settings_in_xmp(read.xmp, &settings)) << read.xmp;
+  EXPECT_TRUE(carries(read.xmp, SETTINGS)) << read.xmp;
   EXPECT_NE(read.xmp.find(THEIRS), std::string::npos) << read.xmp;
 }
 
 TEST(BatchFileXmp, PngGainsAnXmpChunkAndKeepsItsPixels) {
-  check_splice(".png", png_with_xmp, xmp_in_png, true);
+  check_splice(".png", ImageFormat::PNG, true);
 }
 
 TEST(BatchFileXmp, TiffGainsAnXmpTagAndKeepsItsPixels) {
-  check_splice(".tif", tiff_with_xmp, xmp_in_tiff, false);
+  check_splice(".tif", ImageFormat::TIFF, false);
+  check_splice(".tif[bigtiff]", ImageFormat::TIFF, false);
+}
+
+// A WebP as libvips writes it without metadata is a simple file: it becomes
+// an extended one to hold the packet.
+TEST(BatchFileXmp, WebpGainsAnXmpChunkAndKeepsItsPixels) {
+  check_splice(".webp[lossless]", ImageFormat::WEBP, true);
 }
 
 TEST(BatchFileXmp, WhatIsNotTheFormatIsRefused) {
-  EXPECT_EQ(jpeg_with_xmp("\x89PNG\r\n\x1a\n", "<x/>"), "");
-  EXPECT_EQ(png_with_xmp(std::string("\xff\xd8\xff\xe0", 4), "<x/>"), "");
-  EXPECT_EQ(png_with_xmp("short", "<x/>"), "");
-  EXPECT_EQ(jpeg_with_xmp(std::string("\xff\xd8\xff\xdb\x00\x02", 6), std::string(70000, 'x')), "")
+  EXPECT_EQ(with_xmp(ImageFormat::JPEG, "\x89PNG\r\n\x1a\n", "<x/>"), "");
+  EXPECT_EQ(with_xmp(ImageFormat::PNG, std::string("\xff\xd8\xff\xe0", 4), "<x/>"), "");
+  EXPECT_EQ(with_xmp(ImageFormat::PNG, "short", "<x/>"), "");
+  EXPECT_EQ(with_xmp(ImageFormat::JPEG, std::string("\xff\xd8\xff\xdb\x00\x02", 6),
+                     std::string(70000, 'x')),
+            "")
       << "a packet too long for one segment";
-  EXPECT_EQ(xmp_in_jpeg("not a jpeg"), "");
-  EXPECT_EQ(xmp_in_png("not a png"), "");
-  EXPECT_EQ(tiff_with_xmp(std::string("II+\0\x08\0\0\0", 8), "<x:xmpmeta/>"), "") << "BigTIFF";
-  EXPECT_EQ(tiff_with_xmp(std::string("MM\0*\0\0\xff\xff", 8), "<x:xmpmeta/>"), "")
+  EXPECT_EQ(xmp_of(ImageFormat::JPEG, "not a jpeg"), "");
+  EXPECT_EQ(xmp_of(ImageFormat::PNG, "not a png"), "");
+  EXPECT_EQ(with_xmp(ImageFormat::TIFF, std::string("II+\0\x08\0\0\0", 8), "<x:xmpmeta/>"), "")
+      << "a BigTIFF header cut short";
+  EXPECT_EQ(with_xmp(ImageFormat::TIFF, std::string("MM\0*\0\0\xff\xff", 8), "<x:xmpmeta/>"), "")
       << "a directory past the end";
+  EXPECT_EQ(with_xmp(ImageFormat::WEBP, "RIFF\x04\0\0\0WEBP", "<x/>"), "") << "no chunks";
+  EXPECT_EQ(with_xmp(ImageFormat::GIF, "GIF89a", "<x/>"), "") << "cut short";
 }
 
 }  // namespace

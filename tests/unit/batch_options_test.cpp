@@ -9,12 +9,14 @@
 #include <thread>
 #include <vector>
 
+#include "batch/formats/byte_source.h"
+#include "batch/formats/image_format.h"
+#include "batch/formats/source_coding.h"
 #include "batch/gimp/console.h"
+#include "batch/gimp/script.h"
 #include "batch/run/memory_budget.h"
 #include "batch/run/naming.h"
 #include "batch/run/options.h"
-#include "batch/gimp/script.h"
-#include "batch/formats/source_coding.h"
 
 namespace {
 
@@ -263,14 +265,14 @@ TEST(BatchNaming, PrintableEscapesControlsAndBrokenUtf8) {
 
 TEST(BatchScript, QuotesOnlyWorkFolderPaths) {
   const std::vector<BatchJob> jobs = {
-      {"/tmp/w/in-0.png", "/tmp/w/out-0.png", ImageFormat::PNG, {}}};
+      {"/tmp/w/in-0.png", "/tmp/w/out-0.png", ImageFormat::PNG, {}, {}}};
   const std::string script = batch_script("/tmp/w", jobs, {0.5, 30, 0}, 90);
-  EXPECT_NE(
-      script.find(
-          "(qt-job \"/tmp/w/status-0\" \"/tmp/w/in-0.png\" \"/tmp/w/out-0.png\" \"png\" \"\")"),
-      std::string::npos);
+  EXPECT_NE(script.find(
+                "(qt-job \"/tmp/w/status-0\" \"/tmp/w/in-0.png\" \"/tmp/w/out-0.png\" \"png\" \"\" "
+                "\"\")"),
+            std::string::npos);
   const std::vector<BatchJob> hostile = {
-      {"/tmp/w/x\"))(gimp-quit 0)((\".png", "/tmp/w/o.png", ImageFormat::PNG, {}}};
+      {"/tmp/w/x\"))(gimp-quit 0)((\".png", "/tmp/w/o.png", ImageFormat::PNG, {}, {}}};
   EXPECT_THROW(batch_script("/tmp/w", hostile, {0.5, 30, 0}, 90), std::logic_error);
   EXPECT_FALSE(safe_for_script("/tmp/a b"));
   EXPECT_THROW(batch_script("/tmp/w", hostile, {0.5, 30, 0}, 90, 3), std::logic_error);
@@ -286,6 +288,7 @@ TEST(BatchScript, BothGimpVersions) {
     jobs.push_back({"/tmp/w/in-" + std::to_string(i) + ".png",
                     "/tmp/w/out-" + std::to_string(i) + ".png",
                     ImageFormat::PNG,
+                    {},
                     {}});
   const auto count = [](const std::string& text, const std::string& part) {
     size_t n = 0;
@@ -324,13 +327,14 @@ TEST(BatchGimp, MessagesLeaveOutThePluginsTrace) {
 TEST(SourceCoding, ReadsTheImageChunkAndTheCompressionTag) {
   using namespace std::string_literals;
   const auto webp = [](std::vector<std::string> chunks) {
-    std::string bytes = "RIFF\0\0\0\0WEBP"s;
-    for (const std::string& c : chunks) bytes += c;
-    return bytes;
+    std::string body = "WEBP"s;
+    for (const std::string& c : chunks) body += c;
+    const size_t size = body.size();
+    return "RIFF"s + char(size & 0xff) + char(size >> 8 & 0xff) + char(size >> 16 & 0xff) +
+           char(size >> 24) + body;
   };
   const auto coded = [](ImageFormat format, const std::string& bytes) {
-    return source_coding_of(format, reinterpret_cast<const unsigned char*>(bytes.data()),
-                            bytes.size());
+    return source_coding_of(format, memory_source(bytes));
   };
   const std::string vp8x = "VP8X\x0a\0\0\0"s + std::string(10, '\x10');
   const std::string alph = "ALPH\x03\0\0\0abc\0"s;  // odd size: padded

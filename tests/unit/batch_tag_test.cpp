@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "batch/formats/byte_source.h"
 #include "batch/formats/gif_xmp.h"
 #include "batch/record/xmp_record.h"
 
@@ -18,6 +19,27 @@ std::string packet_around(const std::string& descriptions) {
   return std::string("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"") + RDF_NS +
          "\">" + descriptions + "</rdf:RDF></x:xmpmeta>";
 }
+
+bool xmp_with_settings(const std::string& existing, const TemperatureVals& settings,
+                       std::string* packet) {
+  ResultRecord record;
+  record.settings = settings;
+  return xmp_with_record(existing, record, packet);
+}
+
+bool settings_in_xmp(const std::string& packet, TemperatureVals* settings) {
+  ResultRecord record;
+  if (!record_in_xmp(packet, &record)) return false;
+  *settings = record.settings;
+  return true;
+}
+
+std::string gif_with_xmp(const std::string& gif, const std::string& packet) {
+  std::string out, why;
+  return gif_xmp_write(gif, packet, &out, &why) ? out : "";
+}
+
+std::string xmp_in_gif(const std::string& gif) { return gif_xmp_read(memory_source(gif)).packet; }
 
 size_t occurrences(const std::string& text, const std::string& part) {
   size_t count = 0;
@@ -105,6 +127,48 @@ TEST(BatchSettingsTag, ReadsOnlyOurNamespaceWhateverItsPrefixAndForm) {
   }
 }
 
+// ExifTool merges every description into one when it rewrites a packet, and
+// another tool may bind the prefix "quorvant" to a namespace of its own:
+// our record is what our namespace holds, wherever and however it is
+// written, and writing a new one takes every old field of ours out.
+TEST(BatchSettingsTag, ARecordRewrittenByAnotherToolIsFoundAndReplaced) {
+  const std::string merged = packet_around(
+      std::string("<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+                  "xmlns:quorvant=\"") +
+      NS +
+      "\" dc:format=\"image/jpeg\" quorvant:angle=\"30\" quorvant:exposure=\"0\" "
+      "quorvant:temperature=\"0.3\"><dc:title>t</dc:title></rdf:Description>");
+  std::string again;
+  ASSERT_TRUE(xmp_with_settings(merged, {-0.25, 60, 4}, &again));
+  TemperatureVals read = DEFAULT_VALS;
+  ASSERT_TRUE(settings_in_xmp(again, &read)) << again;
+  EXPECT_TRUE(same_settings(read, {-0.25, 60, 4})) << again;
+  EXPECT_EQ(occurrences(again, ":temperature="), 1u) << again;
+  EXPECT_NE(again.find("dc:format=\"image/jpeg\""), std::string::npos) << again;
+  EXPECT_NE(again.find("<dc:title>t</dc:title>"), std::string::npos) << again;
+
+  const std::string other = "http://example.com/other/";
+  const std::string shadowed =
+      packet_around("<rdf:Description rdf:about=\"\" xmlns:quorvant=\"" + other +
+                    "\" quorvant:temperature=\"0.9\" quorvant:angle=\"5\" quorvant:exposure=\"5\"/>"
+                    "<rdf:Description rdf:about=\"\" xmlns:qt=\"" +
+                    NS + "\" qt:temperature=\"0.3\" qt:angle=\"30\" qt:exposure=\"0\"/>");
+  ASSERT_TRUE(settings_in_xmp(shadowed, &read));
+  EXPECT_TRUE(same_settings(read, {0.3, 30, 0}));
+  ASSERT_TRUE(xmp_with_settings(shadowed, {0.5, 40, 1}, &again));
+  ASSERT_TRUE(settings_in_xmp(again, &read)) << again;
+  EXPECT_TRUE(same_settings(read, {0.5, 40, 1})) << again;
+  EXPECT_NE(again.find("quorvant:temperature=\"0.9\""), std::string::npos)
+      << "another namespace's field went: " << again;
+  EXPECT_EQ(again.find("qt:temperature"), std::string::npos) << again;
+
+  const std::string disagreeing = packet_around(
+      std::string("<rdf:Description xmlns:q=\"") + NS +
+      "\" q:temperature=\"0.2\" q:angle=\"45\" q:exposure=\"0\"/><rdf:Description xmlns:q=\"" + NS +
+      "\" q:temperature=\"0.4\" q:angle=\"45\" q:exposure=\"0\"/>");
+  EXPECT_FALSE(settings_in_xmp(disagreeing, &read)) << "two records that disagree";
+}
+
 TEST(BatchSettingsTag, APacketWithoutRdfIsLeftAlone) {
   std::string packet = "unchanged";
   EXPECT_FALSE(xmp_with_settings("<x:xmpmeta>cut short", {0.5, 30, 0}, &packet));
@@ -146,6 +210,21 @@ TEST(BatchSettingsTag, GifCarriesTheXmpInAnExtensionReadersStepOver) {
   EXPECT_EQ(tagged.substr(first_frame(tagged)), gif.substr(19)) << "the frame moved or changed";
   EXPECT_EQ(tagged.substr(0, 19), gif.substr(0, 19));
   EXPECT_EQ(gif_with_xmp("not a gif at all", packet), "");
+}
+
+// The magic text in a colour table, or in an image's data, is no extension.
+TEST(BatchSettingsTag, GifXmpIsOnlyWhatAnExtensionHolds) {
+  const std::string magic = "\x21\xff\x0bXMP DataXMP<x:xmpmeta/>";
+  std::string gif = tiny_gif();
+  // A global table of 16 colours (48 bytes) that holds the magic text.
+  gif[10] = char(0x83);
+  gif.replace(13, 6, magic + std::string(48 - magic.size(), '\0'));
+  ASSERT_EQ(gif.size(), 13 + 48 + 16u);
+  EXPECT_EQ(xmp_in_gif(gif), "");
+  const std::string packet = packet_around("<rdf:Description rdf:about=\"\"/>");
+  const std::string tagged = gif_with_xmp(gif, packet);
+  EXPECT_EQ(xmp_in_gif(tagged), packet);
+  EXPECT_EQ(xmp_in_gif(gif_with_xmp(tagged, packet + " ")), packet + " ") << "replaced, not added";
 }
 
 }  // namespace

@@ -7,9 +7,15 @@
 #include <cstdint>
 #include <string>
 
-#include "batch/formats/xcf_parasite.h"
+#include "batch/formats/byte_source.h"
+#include "batch/formats/xcf_parasites.h"
+#include "batch/record/xcf_record.h"
 
 namespace {
+
+bool xcf_image_parasite(const std::string& xcf, const std::string& name, std::string* data) {
+  return xcf_image_parasite(memory_source(xcf), name, size_t{1} << 20, data);
+}
 
 std::string word(uint32_t value) {
   return {char(value >> 24), char(value >> 16 & 0xff), char(value >> 8 & 0xff), char(value & 0xff)};
@@ -46,6 +52,23 @@ TEST(BatchXcfParasite, FoundAmongTheImagePropertiesInEveryVersion) {
     EXPECT_TRUE(xcf_image_parasite(xcf, "gimp-comment", &data)) << version;
     EXPECT_EQ(data, "Created with GIMP");
   }
+}
+
+// GIMP keeps its metadata, an ICC profile and comments as image parasites
+// too, and any of them may be large: ours is found behind them, and only the
+// properties' and parasites' headers are read on the way.
+TEST(BatchXcfParasite, FoundBehindParasitesOfAnySize) {
+  const std::string large(std::string::size_type(17) << 20, 'm');
+  const std::string xcf = header("v011") + COMPRESSION + property(1, large) +
+                          property(21, parasite("gimp-metadata", large) +
+                                           parasite(XCF_SETTINGS_PARASITE, "0.45 40 3")) +
+                          END;
+  std::string data;
+  ASSERT_TRUE(xcf_image_parasite(xcf, XCF_SETTINGS_PARASITE, &data));
+  EXPECT_EQ(data, "0.45 40 3");
+  ResultRecord record;
+  ASSERT_TRUE(xcf_record(memory_source(xcf), &record));
+  EXPECT_FALSE(record.input.known()) << "a record of an earlier release names no input";
 }
 
 TEST(BatchXcfParasite, NotFoundWhereItIsNot) {

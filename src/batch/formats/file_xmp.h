@@ -1,32 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// XMP spliced into a finished JPEG or PNG without decoding it: what GIMP
-// wrote keeps every byte of its image data, and gains our settings.
+// What a file holds of XMP, as each format's reader finds it, and the one
+// place that picks the reader and the writer by format.
 #pragma once
 
 #include <string>
 
-#include "batch/run/naming.h"
-#include "core/settings.h"
+#include "batch/formats/byte_source.h"
+#include "batch/formats/image_format.h"
 
-// The XMP packet a JPEG carries in an APP1 XMP segment before its first
-// scan, or "".
-std::string xmp_in_jpeg(const std::string& jpeg);
+struct FileXmp {
+  std::string packet;    // "" when the file has none
+  std::string extended;  // a JPEG's extended XMP, reassembled; "" when none
+  bool damaged = false;  // XMP is there but cannot be read whole: `why` says how
+  std::string why;
+};
 
-// `jpeg` with `packet` in an APP1 XMP segment: in place of the one it had,
-// else after its leading APP0 and APP1 (Exif) segments. "" when `jpeg` does
-// not start as a JPEG does or the packet does not fit in one segment.
-std::string jpeg_with_xmp(const std::string& jpeg, const std::string& packet);
+// The XMP of a JPEG, PNG, TIFF, GIF or WebP; none for other formats.
+FileXmp read_file_xmp(ImageFormat format, const ByteSource& file);
 
-// The XMP packet a PNG carries in a text chunk (iTXt, or the tEXt and zTXt
-// libpng's users write) with keyword "XML:com.adobe.xmp", or "".
-std::string xmp_in_png(const std::string& png);
+// True for the formats that have a place for XMP we can fill.
+bool format_holds_xmp(ImageFormat format);
 
-// `png` with `packet` in an iTXt chunk right after IHDR, in place of the XMP
-// chunks it had. "" when `png` does not start as a PNG does, or holds an
-// XMP chunk we cannot read, which we would lose.
-std::string png_with_xmp(const std::string& png, const std::string& packet);
-
-// The file at `path`, a result GIMP wrote in `format`, with our settings
-// added to its XMP (JPEG, PNG, GIF, TIFF). False, and the file as it was, when
-// the format has no place we fill or the tag cannot be added.
-bool tag_written_file(const std::string& path, ImageFormat format, const TemperatureVals& settings);
+// `file` with `xmp` as its XMP in place of what it held; false with the
+// reason when the format has no place for it or the file cannot take it.
+// Only a JPEG takes an extended part.
+bool file_with_xmp(ImageFormat format, const std::string& file, const FileXmp& xmp,
+                   std::string* out, std::string* why);

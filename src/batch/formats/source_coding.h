@@ -4,15 +4,11 @@
 // compression and predictor.
 #pragma once
 
-#include <cstddef>
 #include <string>
 
-#include "batch/run/naming.h"
-
-enum class TiffCompression { None, Lzw, Deflate, PackBits, Jpeg, Zstd, Webp, Jp2k, Other };
-
-// Which kind of compression a TIFF Compression tag's value names.
-TiffCompression tiff_compression_kind(int tag);
+#include "batch/formats/byte_source.h"
+#include "batch/formats/image_format.h"
+#include "batch/formats/tiff_compression.h"
 
 struct SourceCoding {
   bool webp_lossless = false;    // a WebP whose image is VP8L (lossless), not VP8
@@ -21,11 +17,11 @@ struct SourceCoding {
   TiffCompression tiff_compression() const { return tiff_compression_kind(tiff_compression_tag); }
 };
 
-// From the first bytes of a file (64 KiB is enough for the first TIFF
-// directory of a file written by the usual tools; a directory further in
-// is looked for in the file itself by read_source_coding).
-SourceCoding source_coding_of(ImageFormat format, const unsigned char* bytes, size_t size);
+// From a WebP's chunks or a TIFF's first directory; the defaults for other
+// formats and for files that cannot be read.
+SourceCoding source_coding_of(ImageFormat format, const ByteSource& file);
 SourceCoding read_source_coding(ImageFormat format, const std::string& path);
 
-// The TIFF compression's name, as a user reads it on the file's line.
-std::string tiff_compression_name(int tag);
+// Each format's own part.
+bool tiff_coding_read(const ByteSource& file, SourceCoding* coding);
+bool webp_coding_read(const ByteSource& file, SourceCoding* coding);

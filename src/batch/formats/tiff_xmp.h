@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// XMP in a finished TIFF without re-encoding it: the first image's
-// directory rewritten at the end of the file with an XMLPacket tag (700),
-// everything it pointed to left where it was.
+// XMP in a TIFF (classic or BigTIFF): the first image's XMLPacket tag (700).
+// Written without re-encoding anything: the packet and a copy of the first
+// directory, with the tag, go at the end of the file, and the header points
+// to the copy; everything the directory pointed to stays where it was.
 #pragma once
 
 #include <string>
 
-// The XMP packet in the first image directory of a classic TIFF, or "".
-std::string xmp_in_tiff(const std::string& tiff);
+#include "batch/formats/byte_source.h"
+#include "batch/formats/file_xmp.h"
 
-// `tiff` with `packet` as the first image's XMLPacket, in place of the one
-// it had; "" when `tiff` is not a classic TIFF (BigTIFF included) whose
-// first directory can be read, or the result would pass 4 GB.
-std::string tiff_with_xmp(const std::string& tiff, const std::string& packet);
+FileXmp tiff_xmp_read(const ByteSource& tiff);
+
+// False with the reason when the first directory cannot be read or a
+// classic TIFF would pass 4 GB.
+bool tiff_xmp_write(const std::string& tiff, const std::string& packet, std::string* out,
+                    std::string* why);

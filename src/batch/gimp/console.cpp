@@ -208,6 +208,9 @@ std::string gimp_failure_reason(const std::string& stage, const GimpConsole& con
            (console.version.empty() ? "" : "GIMP " + console.version + ", ") + console.program +
            ") cannot estimate a cast for --auto: install this version's plug-in for it";
   if (stage == "auto") return "the plug-in could not estimate its cast for --auto";
+  if (stage == "locked")
+    return "a layer cannot be modified because its contents are locked (unlock its pixels in "
+           "GIMP first)";
   if (stage == "adjust") return "the colour adjustment failed on it";
   if (stage == "save") return "GIMP could not save the result in the input's format";
   return "GIMP reported: " + stage;

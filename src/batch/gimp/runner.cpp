@@ -13,12 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "batch/gimp/result.h"
 #include "batch/run/auto_setting.h"
-#include "batch/formats/file_xmp.h"
 #include "batch/run/files.h"
 #include "batch/run/naming.h"
+#include "batch/run/record_beside.h"
 #include "batch/run/signals.h"
+#include "batch/vips/decode.h"
 #include "batch/vips/runner.h"
+#include "batch/vips/verify.h"
 
 // A full disk under the work folder shows in GIMP only as a missing status
 // or a failed save; a small write says which.
@@ -88,6 +91,7 @@ SessionFiles files_for_session(Batch& batch, const std::vector<size_t>& indices)
     Entry& entry = batch.entries[index];
     std::string why;
     if (!decodes_without_damage(batch, entry, &why) ||
+        !content_identity_of(entry.input, &entry.job.input, &why) ||
         !link_into_work_dir(batch, entry, session.jobs.size(), &why)) {
       fail_entry(batch, entry, why);
       continue;
@@ -128,32 +132,45 @@ void say_gimp_is_ready(Batch& batch, SessionProgress& progress) {
   progress.last = Clock::now();
 }
 
-// GIMP's result, given our settings while still in the work folder (a
-// result that cannot take them is kept untagged), copied beside the output
-// and claimed. GIMP converts gray and indexed images itself, so its status
+// GIMP's result, with the input's XMP and the record (an XCF has its
+// record in parasites already), written beside the output, found whole and
+// claimed. GIMP converts gray and indexed images itself, so its status
 // names the type it started from.
 void keep_gimp_result(Batch& batch, Entry& entry, int width, int height, const std::string& type,
                       const TemperatureVals& applied, double seconds) {
-  tag_written_file(entry.job.work_output, entry.job.format, applied);
-  std::string why;
-  const int fd = open_partial(batch, entry, &why);
-  const bool ok = fd >= 0 && copy_to_fd(entry.job.work_output, fd, &why) && finish_file(fd, &why);
-  if (fd >= 0) close(fd);
+  ResultRecord record;
+  record.settings = applied;
+  record.input = entry.job.input;
+  std::string bytes, why;
+  Tagged tagged = Tagged::InFile;
+  bool ok = gimp_result_with_record(entry.job, entry.input, record, &bytes, &tagged, &why);
   unlink(entry.job.work_output.c_str());
-  std::lock_guard<std::mutex> hold(batch.lock);
+  const int fd = ok ? open_partial(batch, entry, &why) : -1;
+  ok = fd >= 0 && write_all(fd, bytes, &why) && finish_file(fd, &why);
+  if (fd >= 0) close(fd);
+  if (ok && entry.job.format != ImageFormat::XCF) {
+    std::shared_lock<std::shared_mutex> together(batch.vips_error_text_lock);
+    ok = result_is_whole(entry.temp, entry.job.format, &why);
+  }
+  std::unique_lock<std::mutex> hold(batch.lock);
   entry.width = width;
   entry.height = height;
   entry.seconds = seconds;
+  entry.record = record;
+  entry.record_beside = tagged == Tagged::InSidecar;
   if (type != "rgb")
     entry.note = " (converted from " + type + " to RGB)" +
                  (entry.note.find("through GIMP") != std::string::npos ? entry.note : "");
   if (ok) {
     claim(batch, entry);
+    hold.unlock();
+    if (entry.done && entry.record_beside) write_record_beside(batch, entry);
     return;
   }
   if (!entry.temp.empty()) unlink(entry.temp.c_str());
   entry.temp.clear();
-  entry.failure = "cannot write " + printable(entry.output) + ": " + why;
+  entry.failure =
+      fd < 0 && bytes.empty() ? why : "cannot write " + printable(entry.output) + ": " + why;
 }
 
 // Why GIMP left no result: a full disk under the work folder first, which

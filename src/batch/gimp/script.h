@@ -8,15 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "batch/run/naming.h"
+#include "batch/formats/image_format.h"
 #include "batch/formats/source_coding.h"
+#include "batch/record/result_record.h"
 #include "core/settings.h"
 
 struct BatchJob {
   std::string work_input;   // link to the input, in the work folder
   std::string work_output;  // where GIMP writes the result, in the work folder
   ImageFormat format;
-  SourceCoding coding;  // how the input was compressed: the result is too
+  SourceCoding coding;    // how the input was compressed: the result is too
+  ContentIdentity input;  // which input it is, for an XCF result's record
 };
 
 // True for paths made only of letters, digits and / . _ - (what the work
@@ -26,8 +28,9 @@ bool safe_for_script(const std::string& path);
 // The script for GIMP 2.10 (gimp_major 2) or GIMP 3's Script-Fu (3): for job
 // i it writes work_dir/status-i holding "ok WIDTH HEIGHT TYPE" (TYPE: rgb,
 // gray or indexed, as loaded) or "fail STAGE" (missing, auto-missing, open,
-// depth, convert, auto, adjust or save), and work_dir/ready first. Every
-// layer is adjusted, those inside layer groups too.
+// depth, convert, locked, auto, adjust or save), and work_dir/ready first.
+// Every layer is adjusted, those inside layer groups too; a file with a
+// layer whose pixels are locked fails as "locked", and none is adjusted.
 //
 // `automatic` (--auto): each file gets the setting quorvant-temperature-auto
 // finds for it, after the conversion to RGB, instead of `settings`' temperature

@@ -2,152 +2,137 @@
 #include "batch/record/xmp_record.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
+#include <map>
+
+#include "batch/formats/xmp_scan.h"
 
 namespace {
 
-constexpr char RDF_END[] = "</rdf:RDF>";
 constexpr char FIELD_TEMPERATURE[] = "temperature";
 constexpr char FIELD_ANGLE[] = "angle";
 constexpr char FIELD_EXPOSURE[] = "exposure";
+constexpr char FIELD_INPUT_SIZE[] = "inputSize";
+constexpr char FIELD_INPUT_SHA256[] = "inputSHA256";
+constexpr char FIELD_RESULT_SIZE[] = "resultSize";
+constexpr char FIELD_RESULT_SHA256[] = "resultSHA256";
 
-// The description we write, whole, so that an earlier one can be found and
-// replaced by the same text.
-std::string our_description(const TemperatureVals& settings) {
-  const std::string p = SETTINGS_TAG_PREFIX;
-  return "<rdf:Description rdf:about=\"\" xmlns:" + p + "=\"" + SETTINGS_TAG_NAMESPACE + "\" " + p +
-         ":" + FIELD_TEMPERATURE + "=\"" + shortest_decimal(settings.temperature) + "\" " + p +
-         ":" + FIELD_ANGLE + "=\"" + std::to_string(settings.angle) + "\" " + p + ":" +
-         FIELD_EXPOSURE + "=\"" + std::to_string(settings.exposure) + "\"/>";
+std::string attribute(const std::string& field, const std::string& value) {
+  return std::string(" ") + RECORD_PREFIX + ":" + field + "=\"" + value + "\"";
 }
 
-std::string fresh_packet(const std::string& description) {
-  return "<?xpacket begin=\"\xef\xbb\xbf\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
-         "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
-         "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">" +
-         description + "</rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+std::string identity_attributes(const ContentIdentity& identity, const char* size_field,
+                                const char* hash_field) {
+  if (!identity.known()) return "";
+  return attribute(size_field, std::to_string(identity.size)) +
+         attribute(hash_field, identity.sha256);
 }
 
-// Removes the descriptions this command wrote before (they start with our
-// own opening and end at the first "/>").
-std::string without_our_descriptions(std::string packet) {
-  const std::string opening = std::string("<rdf:Description rdf:about=\"\" xmlns:") +
-                              SETTINGS_TAG_PREFIX + "=\"" + SETTINGS_TAG_NAMESPACE + "\"";
-  for (size_t at; (at = packet.find(opening)) != std::string::npos;) {
-    const size_t end = packet.find("/>", at);
-    if (end == std::string::npos) break;
-    packet.erase(at, end + 2 - at);
-  }
-  return packet;
+// Our description, after its start in the packet's own RDF prefix.
+std::string our_description(const ResultRecord& record, const std::string& start) {
+  return start + " xmlns:" + RECORD_PREFIX + "=\"" + RECORD_NAMESPACE + "\"" +
+         attribute(FIELD_TEMPERATURE, shortest_decimal(record.settings.temperature)) +
+         attribute(FIELD_ANGLE, std::to_string(record.settings.angle)) +
+         attribute(FIELD_EXPOSURE, std::to_string(record.settings.exposure)) +
+         identity_attributes(record.input, FIELD_INPUT_SIZE, FIELD_INPUT_SHA256) +
+         identity_attributes(record.result, FIELD_RESULT_SIZE, FIELD_RESULT_SHA256) + "/>";
 }
 
-// The prefix the packet binds our namespace to, "" when it does not.
-std::string bound_prefix(const std::string& packet) {
-  for (const char quote : {'"', '\''}) {
-    const std::string value = quote + std::string(SETTINGS_TAG_NAMESPACE) + quote;
-    const size_t at = packet.find(value);
-    if (at == std::string::npos) continue;
-    const size_t equals = packet.find_last_not_of(" \t\r\n", at - 1);
-    const size_t start = packet.rfind("xmlns:", equals);
-    if (equals == std::string::npos || packet[equals] != '=' || start == std::string::npos)
-      continue;
-    const std::string prefix = packet.substr(start + 6, equals - start - 6);
-    if (prefix.find_first_of(" \t\r\n<>\"'") == std::string::npos && !prefix.empty()) return prefix;
-  }
-  return "";
+bool is_ours(const XmpProperty& property) { return property.uri == RECORD_NAMESPACE; }
+
+std::string fresh_packet(const std::string& description, bool bare) {
+  const std::string body =
+      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
+      "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">" +
+      description + "</rdf:RDF></x:xmpmeta>";
+  if (bare) return body;
+  return "<?xpacket begin=\"\xef\xbb\xbf\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>" + body +
+         "<?xpacket end=\"w\"?>";
 }
 
-// PREFIX:NAME="value", PREFIX:NAME='value' or <PREFIX:NAME>value</...>.
-bool field_text(const std::string& packet, const std::string& qualified, std::string* text) {
-  for (size_t at = 0; (at = packet.find(qualified, at)) != std::string::npos; ++at) {
-    if (at == 0 || (packet[at - 1] != ' ' && packet[at - 1] != '<' && packet[at - 1] != '\t' &&
-                    packet[at - 1] != '\n' && packet[at - 1] != '\r'))
-      continue;
-    size_t next = packet.find_first_not_of(" \t\r\n", at + qualified.size());
-    if (next == std::string::npos) return false;
-    const bool element = packet[at - 1] == '<';
-    if (element && packet[next] == '>') {
-      const size_t end = packet.find('<', next);
-      if (end == std::string::npos) return false;
-      *text = packet.substr(next + 1, end - next - 1);
-      return true;
-    }
-    if (element || packet[next] != '=') continue;
-    next = packet.find_first_not_of(" \t\r\n", next + 1);
-    if (next == std::string::npos || (packet[next] != '"' && packet[next] != '\'')) continue;
-    const size_t end = packet.find(packet[next], next + 1);
-    if (end == std::string::npos) return false;
-    *text = packet.substr(next + 1, end - next - 1);
-    return true;
-  }
-  return false;
-}
-
-bool whole_number(const std::string& text, int low, int high, int32_t* value) {
+bool whole_number(const std::string& text, long low, long high, long* value) {
   char* end = nullptr;
   errno = 0;
   const long parsed = std::strtol(text.c_str(), &end, 10);
   if (text.empty() || errno != 0 || *end != '\0' || parsed < low || parsed > high) return false;
-  *value = int32_t(parsed);
+  *value = parsed;
   return true;
 }
 
-bool number(const std::string& text, double* value) {
-  char* end = nullptr;
-  errno = 0;
-  *value = std::strtod(text.c_str(), &end);
-  return !text.empty() && errno == 0 && *end == '\0';
+bool size_number(const std::string& text, uint64_t* value) {
+  if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  *value = std::strtoull(text.c_str(), nullptr, 10);
+  return true;
+}
+
+bool sha256_text(const std::string& text) {
+  return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// Both fields or neither; false when only one is there or one cannot be read.
+bool identity_of(const std::map<std::string, std::string>& fields, const char* size_field,
+                 const char* hash_field, ContentIdentity* identity) {
+  const auto size = fields.find(size_field), hash = fields.find(hash_field);
+  if (size == fields.end() && hash == fields.end()) return true;
+  return size != fields.end() && hash != fields.end() &&
+         size_number(size->second, &identity->size) && sha256_text(hash->second) &&
+         (identity->sha256 = hash->second, true);
 }
 
 }  // namespace
 
-std::string shortest_decimal(double value) {
-  char text[40];
-  for (int digits = 1; digits <= 17; ++digits) {
-    std::snprintf(text, sizeof text, "%.*g", digits, value);
-    if (std::strtod(text, nullptr) == value) break;
-  }
-  return text;
-}
-
-std::string settings_text(const TemperatureVals& settings) {
-  return "temperature " + shortest_decimal(settings.temperature) + ", angle " +
-         std::to_string(settings.angle) + ", exposure " + std::to_string(settings.exposure);
-}
-
-bool same_settings(const TemperatureVals& a, const TemperatureVals& b) {
-  return a.temperature == b.temperature && a.angle == b.angle && a.exposure == b.exposure;
-}
-
-bool xmp_with_settings(const std::string& existing, const TemperatureVals& settings,
-                       std::string* packet) {
-  const std::string description = our_description(settings);
+bool xmp_with_record(const std::string& existing, const ResultRecord& record, std::string* packet,
+                     bool bare) {
   if (existing.find_first_not_of(std::string(" \t\r\n\0", 5)) == std::string::npos) {
-    *packet = fresh_packet(description);
+    *packet = fresh_packet(our_description(record, "<rdf:Description rdf:about=\"\""), bare);
     return true;
   }
-  std::string kept = without_our_descriptions(existing);
-  const size_t end = kept.rfind(RDF_END);
-  if (end == std::string::npos) return false;
-  kept.insert(end, description);
+  const XmpScan scan = scan_xmp(existing);
+  if (!scan.readable || !scan.has_rdf) return false;
+  size_t rdf_end = scan.rdf_end;
+  std::string kept = xmp_without_properties(existing, scan, is_ours, &rdf_end);
+  kept.insert(rdf_end, our_description(record, xmp_description_start(scan)));
   *packet = kept;
   return true;
 }
 
-bool settings_in_xmp(const std::string& packet, TemperatureVals* settings) {
-  const std::string prefix = bound_prefix(packet);
-  if (prefix.empty()) return false;
-  std::string temperature, angle, exposure;
-  TemperatureVals read = DEFAULT_VALS;
-  if (!field_text(packet, prefix + ":" + FIELD_TEMPERATURE, &temperature) ||
-      !field_text(packet, prefix + ":" + FIELD_ANGLE, &angle) ||
-      !field_text(packet, prefix + ":" + FIELD_EXPOSURE, &exposure) ||
-      !number(temperature, &read.temperature) ||
-      !whole_number(angle, ANGLE_MIN, ANGLE_MAX, &read.angle) ||
-      !whole_number(exposure, EXPOSURE_MIN, EXPOSURE_MAX, &read.exposure) ||
-      !settings_in_range(read))
+bool xmp_without_record(const std::string& packet, std::string* out) {
+  const XmpScan scan = scan_xmp(packet);
+  if (!scan.readable) return false;
+  *out = xmp_without_properties(packet, scan, is_ours, nullptr);
+  return true;
+}
+
+bool record_in_xmp(const std::string& packet, ResultRecord* record) {
+  const XmpScan scan = scan_xmp(packet);
+  if (!scan.readable) return false;
+  std::map<std::string, std::string> fields;
+  for (const XmpProperty& property : scan.properties) {
+    if (property.uri != RECORD_NAMESPACE) continue;
+    if (!property.simple) return false;
+    const auto [field, added] = fields.insert({property.local, property.value});
+    if (!added && field->second != property.value) return false;
+  }
+  const auto text = [&](const char* field) {
+    const auto found = fields.find(field);
+    return found == fields.end() ? std::string() : found->second;
+  };
+  ResultRecord read;
+  char* end = nullptr;
+  const std::string temperature = text(FIELD_TEMPERATURE);
+  errno = 0;
+  read.settings.temperature = std::strtod(temperature.c_str(), &end);
+  long angle = 0, exposure = 0;
+  if (temperature.empty() || errno != 0 || *end != '\0' ||
+      !whole_number(text(FIELD_ANGLE), ANGLE_MIN, ANGLE_MAX, &angle) ||
+      !whole_number(text(FIELD_EXPOSURE), EXPOSURE_MIN, EXPOSURE_MAX, &exposure) ||
+      !identity_of(fields, FIELD_INPUT_SIZE, FIELD_INPUT_SHA256, &read.input) ||
+      !identity_of(fields, FIELD_RESULT_SIZE, FIELD_RESULT_SHA256, &read.result))
     return false;
-  *settings = read;
+  read.settings.angle = int32_t(angle);
+  read.settings.exposure = int32_t(exposure);
+  if (!settings_in_range(read.settings)) return false;
+  *record = read;
   return true;
 }

@@ -1,30 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The settings a result was made with, kept in its XMP packet under a
-// namespace of our own, so that a later run knows its own results by what
-// they carry and not by their names.
+// A result's record in its XMP packet: a description of our own namespace,
+// found by that namespace whatever prefix a tool that rewrote the packet
+// bound it to, as attributes or as elements, and replaced, never
+// duplicated.
 #pragma once
 
 #include <string>
 
-#include "core/settings.h"
+#include "batch/record/result_record.h"
 
-constexpr char SETTINGS_TAG_NAMESPACE[] = "http://ns.quorvant.org/temperature/1.0/";
-constexpr char SETTINGS_TAG_PREFIX[] = "quorvant";
+constexpr char RECORD_NAMESPACE[] = "http://ns.quorvant.org/temperature/1.0/";
+constexpr char RECORD_PREFIX[] = "quorvant";
 
-// The shortest decimal text that reads back as exactly `value`.
-std::string shortest_decimal(double value);
+// `existing` (a packet, or "" for none) with `record` in place of every
+// property of our namespace it held; a packet of our own when `existing` is
+// empty, written bare (without the packet wrapper, as a JPEG's extended
+// part is) when `bare`. False, and nothing changed, when `existing` is not
+// a packet whose XML can be read.
+bool xmp_with_record(const std::string& existing, const ResultRecord& record, std::string* packet,
+                     bool bare = false);
 
-// "temperature 0.5, angle 30, exposure 0", as the report lines say it.
-std::string settings_text(const TemperatureVals& settings);
+// `packet` with every property of our namespace taken out (a description
+// left with nothing else, taken out whole).
+bool xmp_without_record(const std::string& packet, std::string* out);
 
-bool same_settings(const TemperatureVals& a, const TemperatureVals& b);
-
-// `existing` (an XMP packet, or "") with our settings added beside what it
-// holds, an earlier tag of ours replaced. False, and nothing changed, when
-// `existing` is not a packet we can add to.
-bool xmp_with_settings(const std::string& existing, const TemperatureVals& settings,
-                       std::string* packet);
-
-// The settings a packet carries under our namespace, whatever prefix a tool
-// that rewrote the packet bound it to, as attributes or as elements.
-bool settings_in_xmp(const std::string& packet, TemperatureVals* settings);
+// The record a packet carries; false when it has none, when its fields are
+// not all readable and in range, or when two of them disagree.
+bool record_in_xmp(const std::string& packet, ResultRecord* record);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "batch/run/auto_setting.h"
 
-#include "batch/record/xmp_record.h"
+#include "batch/record/result_record.h"
 #include "color/transform.h"
 #include "shell/remaining_cast.h"
 

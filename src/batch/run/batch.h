@@ -16,12 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "batch/gimp/console.h"
+#include "batch/record/result_record.h"
 #include "batch/run/files.h"
 #include "batch/run/folder_walk.h"
-#include "batch/gimp/console.h"
 #include "batch/run/memory_budget.h"
 #include "batch/run/options.h"
-#include "batch/vips/vips_file.h"
+#include "batch/vips/probe.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -44,8 +45,10 @@ struct Entry {
   bool reported = false;
   double seconds = 0;
   int width = 0, height = 0;
-  std::string temp;      // a partial result while one exists
-  FileStamp read_stamp;  // for --in-place: the output (the input) when its reading began
+  std::string temp;            // a partial result while one exists
+  ResultRecord record;         // what the result records of how it was made
+  bool record_beside = false;  // its format (or its XMP) cannot hold the record: a sidecar does
+  FileStamp read_stamp;        // for --in-place: the output (the input) when its reading began
 };
 
 // Everything the workers, the GIMP session, the reporter and the signal

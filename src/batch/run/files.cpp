@@ -274,6 +274,19 @@ bool finish_file(int fd, std::string* why) {
   return true;
 }
 
+bool write_all(int fd, const std::string& data, std::string* why) {
+  for (size_t written = 0; written < data.size();) {
+    const ssize_t n = write(fd, data.data() + written, data.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *why = errno_text(errno);
+      return false;
+    }
+    written += size_t(n);
+  }
+  return true;
+}
+
 bool copy_to_fd(const std::string& from, int fd, std::string* why) {
   const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) {

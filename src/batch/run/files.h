@@ -86,5 +86,8 @@ bool finish_file(int fd, std::string* why);
 // The reason for an errno as a user reads it: ENOSPC says "no space left".
 std::string errno_text(int error);
 
+// Appends `data` to the descriptor.
+bool write_all(int fd, const std::string& data, std::string* why);
+
 // Appends the whole of `from` to the descriptor.
 bool copy_to_fd(const std::string& from, int fd, std::string* why);

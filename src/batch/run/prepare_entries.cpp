@@ -8,10 +8,11 @@
 #include <set>
 #include <string>
 
+#include "batch/record/read_record.h"
 #include "batch/run/files.h"
 #include "batch/run/folder_walk.h"
 #include "batch/run/naming.h"
-#include "batch/record/xmp_record.h"
+#include "batch/vips/start.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ bool newer(const FileStamp& a, const FileStamp& b) {
 }
 
 // What stands where the result goes, made by an earlier run or not.
-enum class Standing { OurResult, OtherSettings, OlderThanInput, Foreign };
+enum class Standing { OurResult, OtherSettings, OtherInput, OlderThanInput, Foreign };
 
 // With --auto each file has its own temperature and angle, found only once
 // it is decoded; a result of ours with the same exposure is taken for this
@@ -69,9 +70,21 @@ bool made_with_these_settings(const TemperatureVals& found, const BatchOptions& 
                            : same_settings(found, options.settings);
 }
 
-Standing standing_of(const Entry& entry, const BatchOptions& options, TemperatureVals* found) {
-  if (!earlier_run_settings(entry.output, found)) return Standing::Foreign;
-  if (!made_with_these_settings(*found, options)) return Standing::OtherSettings;
+// A record that names its input is believed only for that input, whatever
+// the files' times (a copy with its times kept, an older photo under a
+// reused name); one of an earlier release, which names none, only when the
+// result is newer than the input.
+Standing standing_of(const Entry& entry, const BatchOptions& options, ResultRecord* found) {
+  if (!earlier_record(entry.output, found)) return Standing::Foreign;
+  if (!made_with_these_settings(found->settings, options)) return Standing::OtherSettings;
+  if (found->input.known()) {
+    ContentIdentity input;
+    std::string why;
+    if (stamp_of(entry.input).size != off_t(found->input.size) ||
+        !content_identity_of(entry.input, &input, &why) || !same_content(input, found->input))
+      return Standing::OtherInput;
+    return Standing::OurResult;
+  }
   if (!newer(stamp_of(entry.output), stamp_of(entry.input))) return Standing::OlderThanInput;
   return Standing::OurResult;
 }
@@ -79,14 +92,14 @@ Standing standing_of(const Entry& entry, const BatchOptions& options, Temperatur
 // A result already there: skipped when it is this run's result made
 // before, else the failure that says what it is.
 void judge_existing_result(Entry& entry, const BatchOptions& options, bool is_input) {
-  TemperatureVals found = DEFAULT_VALS;
+  ResultRecord found;
   const Standing standing = standing_of(entry, options, &found);
   const std::string name = printable(entry.output);
   if (standing == Standing::OurResult) {
     entry.skipped = "its result " + name + " is there already, made with the same settings";
     if (options.automatic)
       entry.skipped = "its result " + name + " is there already, made with the same exposure (" +
-                      settings_text(found) + ")";
+                      settings_text(found.settings) + ")";
     return;
   }
   if (is_input) {
@@ -95,8 +108,12 @@ void judge_existing_result(Entry& entry, const BatchOptions& options, bool is_in
     return;
   }
   if (standing == Standing::OtherSettings)
-    entry.failure = name + " already exists, made with other settings (" + settings_text(found) +
-                    ") (--overwrite replaces it)";
+    entry.failure = name + " already exists, made with other settings (" +
+                    settings_text(found.settings) + ") (--overwrite replaces it)";
+  else if (standing == Standing::OtherInput)
+    entry.failure = name +
+                    " already exists, made from another file than this input (--overwrite "
+                    "replaces it)";
   else if (standing == Standing::OlderThanInput)
     entry.failure = name + " already exists, older than its input (--overwrite replaces it)";
   else
@@ -186,10 +203,10 @@ std::vector<Entry> entries_for_inputs(const BatchOptions& options, PassedOver* p
 // An input that carries our settings is a result of an earlier run: it is
 // left alone unless --again.
 bool skip_earlier_result(Entry& entry, const BatchOptions& options) {
-  TemperatureVals earlier = DEFAULT_VALS;
-  if (options.again || !earlier_run_settings(entry.input, &earlier)) return false;
-  entry.skipped =
-      "a result of an earlier run (" + settings_text(earlier) + "); --again adjusts it again";
+  ResultRecord earlier;
+  if (options.again || !earlier_record(entry.input, &earlier)) return false;
+  entry.skipped = "a result of an earlier run (" + settings_text(earlier.settings) +
+                  "); --again adjusts it again";
   return true;
 }
 

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "batch/run/naming.h"
 #include "batch/run/batch.h"
+#include "batch/run/naming.h"
 
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();

@@ -12,8 +12,8 @@
 #include <string>
 #include <thread>
 
-#include "batch/run/files.h"
 #include "batch/gimp/console.h"
+#include "batch/run/files.h"
 #include "batch/run/naming.h"
 
 // SIGINT, SIGTERM, SIGHUP and SIGPIPE arrive here, never in a worker: end

@@ -10,9 +10,13 @@
 #include <shared_mutex>
 #include <string>
 
+#include "batch/record/result_record.h"
 #include "batch/run/files.h"
 #include "batch/run/naming.h"
+#include "batch/run/record_beside.h"
 #include "batch/run/signals.h"
+#include "batch/vips/process.h"
+#include "batch/vips/verify.h"
 
 bool disk_nearly_full(const std::string& folder) {
   struct statvfs space;
@@ -22,12 +26,19 @@ bool disk_nearly_full(const std::string& folder) {
 
 namespace {
 
-// One attempt at a file: a partial result written and flushed, or a reason.
+// One attempt at a file: a partial result written, flushed and found
+// whole, or a reason.
 bool try_vips_entry(Batch& batch, Entry& entry, const PreparedSettings* prepared,
                     std::string* why) {
   {
     std::lock_guard<std::mutex> hold(batch.lock);
     entry.read_stamp = stamp_of(entry.output);
+  }
+  ResultRecord record;
+  record.settings = batch.options->settings;
+  if (!content_identity_of(entry.input, &record.input, why)) {
+    *why = "cannot read it: " + *why;
+    return false;
   }
   const int fd = open_partial(batch, entry, why);
   if (fd < 0) {
@@ -36,16 +47,17 @@ bool try_vips_entry(Batch& batch, Entry& entry, const PreparedSettings* prepared
   }
   SaveOptions save;
   save.jpeg_quality = batch.options->jpeg_quality;
-  save.settings = batch.options->settings;
-  int width = entry.probe.width, height = entry.probe.height;
-  AutoChoice chosen;
-  bool ok = process_with_vips(entry.input, entry.probe, prepared, save, fd, &width, &height,
-                              &chosen, why);
+  FileResult result;
+  result.width = entry.probe.width;
+  result.height = entry.probe.height;
+  bool ok = process_with_vips(entry.input, entry.probe, prepared, save, record, fd, &result, why);
   {
     std::lock_guard<std::mutex> hold(batch.lock);
-    entry.width = width;
-    entry.height = height;
-    if (ok && !prepared) entry.setting_note = chosen.text;
+    entry.width = result.width;
+    entry.height = result.height;
+    entry.record = result.record;
+    entry.record_beside = result.tagged == Tagged::InSidecar;
+    if (ok && !prepared) entry.setting_note = result.chosen.text;
   }
   // libvips says only "write error"; a full disk is the usual cause.
   if (!ok && why->find("write error") != std::string::npos &&
@@ -56,6 +68,11 @@ bool try_vips_entry(Batch& batch, Entry& entry, const PreparedSettings* prepared
     *why = "cannot write " + printable(entry.output) + ": " + *why;
   }
   close(fd);
+  if (ok && !result_is_whole(entry.temp, entry.probe.format, why)) {
+    ok = false;
+    if (disk_nearly_full(folder_of(entry.output)))
+      *why = "no space left on the device for " + printable(entry.output) + " (" + *why + ")";
+  }
   if (!ok) {
     std::lock_guard<std::mutex> hold(batch.lock);
     if (!entry.temp.empty()) unlink(entry.temp.c_str());
@@ -88,11 +105,14 @@ void run_vips_entry(Batch& batch, Entry& entry, const PreparedSettings* prepared
     ok = try_vips_entry(batch, entry, prepared, &why);
   }
   batch.memory->give_back(taken);
-  std::lock_guard<std::mutex> hold(batch.lock);
+  std::unique_lock<std::mutex> hold(batch.lock);
   entry.seconds = seconds_since(start);
   if (ok)
     claim(batch, entry);
   else
     entry.failure = why;
+  hold.unlock();
+  if (entry.done && entry.record_beside) write_record_beside(batch, entry);
+  hold.lock();
   finish(batch, entry);
 }

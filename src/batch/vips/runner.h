@@ -5,6 +5,7 @@
 #include <string>
 
 #include "batch/run/batch.h"
+#include "color/engine/engine.h"
 
 bool disk_nearly_full(const std::string& folder);
 // `prepared` is the run's fixed settings, or null for --auto, which finds each

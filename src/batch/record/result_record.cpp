@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "batch/record/result_record.h"
+
+#include <fcntl.h>
+#include <glib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+bool same_content(const ContentIdentity& a, const ContentIdentity& b) {
+  return a.known() && b.known() && a.size == b.size && a.sha256 == b.sha256;
+}
+
+bool content_identity_of(const std::string& path, ContentIdentity* identity, std::string* why) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
+  // On the heap: this runs on the command's worker threads too.
+  std::vector<unsigned char> buffer(size_t{1} << 20);
+  uint64_t size = 0;
+  bool ok = true;
+  for (ssize_t n; (n = read(fd, buffer.data(), buffer.size())) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *why = std::strerror(errno);
+      ok = false;
+      break;
+    }
+    g_checksum_update(checksum, buffer.data(), gssize(n));
+    size += uint64_t(n);
+  }
+  close(fd);
+  if (ok) {
+    identity->size = size;
+    identity->sha256 = g_checksum_get_string(checksum);
+  }
+  g_checksum_free(checksum);
+  return ok;
+}
+
+std::string shortest_decimal(double value) {
+  char text[40];
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, value);
+    if (std::strtod(text, nullptr) == value) break;
+  }
+  return text;
+}
+
+std::string settings_text(const TemperatureVals& settings) {
+  return "temperature " + shortest_decimal(settings.temperature) + ", angle " +
+         std::to_string(settings.angle) + ", exposure " + std::to_string(settings.exposure);
+}
+
+bool same_settings(const TemperatureVals& a, const TemperatureVals& b) {
+  return a.temperature == b.temperature && a.angle == b.angle && a.exposure == b.exposure;
+}
