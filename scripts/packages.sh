@@ -12,11 +12,12 @@ GIMP2_BUILD_PACKAGES="gimp libgimp2.0-dev $COMMON_BUILD_PACKAGES"
 GIMP3_BUILD_PACKAGES="gimp libgimp-3.0-dev $COMMON_BUILD_PACKAGES"
 
 # What the tests use besides: GoogleTest, X without a screen, the tools that
-# drive and read it, decoders for independent checks, and cpack's helpers;
+# drive and read it, decoders and a metadata reader (ExifTool) for
+# independent checks, and cpack's helpers;
 # locales gives localedef, which makes the German locale the translation
 # tests run in.
 COMMON_TEST_PACKAGES="libgtest-dev xvfb xauth xdotool xclip openbox imagemagick libjpeg-turbo-progs\
-  gegl dpkg-dev file locales"
+  gegl dpkg-dev file locales libimage-exiftool-perl"
 # Debian 12: GIMP 2.10 here, GIMP 3 in Debian roots made with debootstrap;
 # MPFR as a third evaluation of the model; aarch64 under qemu.
 # clang with its runtimes builds the sanitizer and fuzzing variants: Debian's

@@ -2,12 +2,14 @@
 #include "batch_support.h"
 
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vips/vips.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -72,6 +74,32 @@ CommandRun run_command(const std::vector<std::string>& argv, const std::vector<s
   CommandRun run = start_command(argv, env, scratch);
   wait_command(&run);
   return run;
+}
+
+std::string png_chunk(const char* type, const std::string& data) {
+  std::string c;
+  const uint32_t length = uint32_t(data.size());
+  for (int s = 24; s >= 0; s -= 8) c += char((length >> s) & 0xff);
+  std::string body = std::string(type, 4) + data;
+  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()));
+  c += body;
+  for (int s = 24; s >= 0; s -= 8) c += char((crc >> s) & 0xff);
+  return c;
+}
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::string line_of(const std::string& output, const std::string& name) {
+  const size_t at = output.find("] " + name + ": ");
+  if (at == std::string::npos) return "";
+  return output.substr(at + 2, output.find('\n', at) - at - 2);
+}
+
+void expect_no_partials(const std::string& folder) {
+  for (const std::string& name : folder_names(folder))
+    EXPECT_EQ(name.find(".quorvant-partial"), std::string::npos) << folder << "/" << name;
 }
 
 bool earlier_run_settings(const std::string& path, TemperatureVals* settings) {

@@ -18,6 +18,17 @@ struct CommandRun {
   std::string scratch;
 };
 
+// No GIMP for a test, whether or not one is installed.
+const std::vector<std::string> NO_GIMP = {"QUORVANT_GIMP_CONSOLE=/nonexistent"};
+
+bool contains(const std::string& text, const std::string& part);
+
+// The report line for `name` (a path as given), or "".
+std::string line_of(const std::string& output, const std::string& name);
+
+// No partial result may survive anything.
+void expect_no_partials(const std::string& folder);
+
 // Starts the command (no shell) with extra environment; stdout and stderr
 // go to files in `scratch`.
 CommandRun start_command(const std::vector<std::string>& argv, const std::vector<std::string>& env,
@@ -30,6 +41,9 @@ CommandRun run_command(const std::vector<std::string>& argv, const std::vector<s
 bool earlier_run_settings(const std::string& path, TemperatureVals* settings);
 
 std::string slurp(const std::string& path);
+
+// A PNG chunk as stored, built here byte by byte: length, type, data, CRC.
+std::string png_chunk(const char* type, const std::string& data);
 void write_bytes(const std::string& path, const std::string& bytes);
 std::vector<std::string> folder_names(const std::string& folder);
 bool exists(const std::string& path);

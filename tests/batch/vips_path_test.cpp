@@ -29,34 +29,11 @@ namespace {
 
 const TemperatureVals SETTINGS = {0.37, 52, 7};
 const std::string BATCH = QUORVANT_BATCH_PATH;
-// No GIMP for these tests, whether or not one is installed.
-const std::vector<std::string> NO_GIMP = {"QUORVANT_GIMP_CONSOLE=/nonexistent"};
 
 std::vector<std::string> command(std::vector<std::string> rest) {
   std::vector<std::string> args = {BATCH, "-t", "0.37", "-a", "52", "-e", "7"};
   args.insert(args.end(), rest.begin(), rest.end());
   return args;
-}
-
-bool contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-// No partial result may survive anything.
-void expect_no_partials(const std::string& folder) {
-  for (const std::string& name : folder_names(folder))
-    EXPECT_EQ(name.find(".quorvant-partial"), std::string::npos) << folder << "/" << name;
-}
-
-std::string png_chunk(const char* type, const std::string& data) {
-  std::string c;
-  const uint32_t length = uint32_t(data.size());
-  for (int s = 24; s >= 0; s -= 8) c += char((length >> s) & 0xff);
-  std::string body = std::string(type, 4) + data;
-  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()));
-  c += body;
-  for (int s = 24; s >= 0; s -= 8) c += char((crc >> s) & 0xff);
-  return c;
 }
 
 // A few kilobytes that claim 100000 x 100000 RGB pixels.
@@ -677,13 +654,6 @@ TEST_F(VipsPath, LinesComeInInputOrderWhateverFinishesFirst) {
 }  // namespace
 
 namespace {
-
-// The report line for `name` (a path as given), or "".
-std::string line_of(const std::string& output, const std::string& name) {
-  const size_t at = output.find("] " + name + ": ");
-  if (at == std::string::npos) return "";
-  return output.substr(at + 2, output.find('\n', at) - at - 2);
-}
 
 const char EARLIER_RESULT[] =
     ": skipped: a result of an earlier run (temperature 0.37, angle 52, exposure 7); --again "

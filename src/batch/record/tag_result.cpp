@@ -72,6 +72,11 @@ Tagged result_xmp(ImageFormat format, const FileXmp& input, const ResultRecord& 
   }
   if (format != ImageFormat::JPEG || result->packet.size() <= jpeg_xmp_packet_capacity())
     return Tagged::InFile;
+  // A JPEG's packet that has outgrown its segment: first without the
+  // padding writers leave for growing in place, then with the record in the
+  // extended part.
+  result->packet = without_padding(result->packet);
+  if (result->packet.size() <= jpeg_xmp_packet_capacity()) return Tagged::InFile;
   return record_in_extended(input, record, result, why) ? Tagged::InFile : Tagged::Failed;
 }
 
