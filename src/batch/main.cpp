@@ -31,6 +31,7 @@
 #include "batch/run/files.h"
 #include "batch/run/naming.h"
 #include "batch/run/options.h"
+#include "batch/run/partial_files.h"
 #include "batch/run/prepare_entries.h"
 #include "batch/run/signals.h"
 #include "batch/run/translation.h"
@@ -87,7 +88,7 @@ void remove_earlier_partials(const Batch& batch) {
   std::set<std::string> folders;
   for (const Entry& entry : batch.entries)
     if (entry.failure.empty() && entry.skipped.empty()) folders.insert(folder_of(entry.output));
-  for (const std::string& folder : folders) remove_stale_partials(folder);
+  for (const std::string& folder : folders) remove_stale_partials(folder, batch.started_at);
 }
 
 // The indices of the files each path takes, in input order.

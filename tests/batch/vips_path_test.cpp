@@ -482,43 +482,64 @@ TEST_F(VipsPath, AClosedPipeStopsTheBatchCleanly) {
 
 // A run killed outright (SIGKILL, a crash) leaves its partial results; the
 // next run into that folder removes them, and nothing else: not a partial
-// another run is writing, not a brand-new one, not a link or another name.
+// another run is writing (a batch held stopped), not a file of the user's
+// with a partial's name, nor a hard link of one, nor a link or another name.
 TEST_F(VipsPath, TheNextRunRemovesPartialsAKilledRunLeft) {
   vips_write(picture(4000, 3000, 3, 44), dir + "/big.png");
   vips_write(picture(20, 10, 3, 45), dir + "/small.png");
+  ASSERT_EQ(link((dir + "/big.png").c_str(), (dir + "/big2.png").c_str()), 0);
+  // The partial of a run that starts writing, as the next name to appear.
+  const auto partial_of = [&](CommandRun* run, const std::vector<std::string>& known) {
+    std::string found;
+    for (int i = 0; i < 10000 && found.empty(); ++i) {
+      for (const std::string& name : folder_names(out))
+        if (name.rfind(".quorvant-partial-", 0) == 0 &&
+            std::find(known.begin(), known.end(), name) == known.end())
+          found = name;
+      if (found.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(found.empty()) << "no partial appeared for " << run->pid;
+    return found;
+  };
   CommandRun killed = start_command(command({"-o", out, dir + "/big.png"}), NO_GIMP, dir);
-  std::string left;
-  for (int i = 0; i < 5000 && left.empty(); ++i) {
-    for (const std::string& name : folder_names(out))
-      if (name.rfind(".quorvant-partial-", 0) == 0) left = name;
-    if (left.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_FALSE(left.empty());
+  const std::string left = partial_of(&killed, {});
   kill(killed.pid, SIGKILL);
   wait_command(&killed);
+  CommandRun held = start_command(command({"-o", out, dir + "/big2.png"}), NO_GIMP, dir);
+  const std::string live = partial_of(&held, {left});
+  kill(held.pid, SIGSTOP);
 
   const timespec an_hour_ago[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
   const auto age = [&](const std::string& name) {
     ASSERT_EQ(utimensat(AT_FDCWD, (out + "/" + name).c_str(), an_hour_ago, AT_SYMLINK_NOFOLLOW), 0);
   };
   age(left);
-  write_bytes(out + "/.quorvant-partial-Live01", "being written");
-  age(".quorvant-partial-Live01");
-  const int live = open((out + "/.quorvant-partial-Live01").c_str(), O_RDONLY);
-  ASSERT_EQ(flock(live, LOCK_EX), 0);  // as a running batch holds its own
-  write_bytes(out + "/.quorvant-partial-Fresh1", "just made");
+  age(live);
+  // The user's own files, named as partials were named before, one a hard
+  // link of a photo.
+  write_bytes(out + "/.quorvant-partial-Mine01", "someone's file");
+  age(".quorvant-partial-Mine01");
+  ASSERT_EQ(link((dir + "/small.png").c_str(), (out + "/.quorvant-partial-Photo1").c_str()), 0);
+  age(".quorvant-partial-Photo1");
   write_bytes(out + "/.quorvant-partial-notes.txt", "someone's notes");
   age(".quorvant-partial-notes.txt");
   ASSERT_EQ(symlink("../small.png", (out + "/.quorvant-partial-Link01").c_str()), 0);
 
   const CommandRun next = run_command(command({"-o", out, dir + "/small.png"}), NO_GIMP, dir);
-  close(live);
+  kill(held.pid, SIGKILL);
+  wait_command(&held);
   EXPECT_EQ(next.exit_status, 0) << next.output << next.errors;
   std::vector<std::string> names = folder_names(out);
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{".quorvant-partial-Fresh1", ".quorvant-partial-Link01",
-                                             ".quorvant-partial-Live01",
-                                             ".quorvant-partial-notes.txt", "small.png"}));
+  std::vector<std::string> kept = {".quorvant-partial-Link01",
+                                   ".quorvant-partial-Mine01",
+                                   ".quorvant-partial-Photo1",
+                                   ".quorvant-partial-notes.txt",
+                                   live,
+                                   "small.png"};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(names, kept);
+  EXPECT_TRUE(slurp(out + "/.quorvant-partial-Photo1") == slurp(dir + "/small.png"));
 }
 
 // The pixel limit and the size on the line are those of the file as it is

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdio>
+#include <ctime>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
@@ -61,6 +62,7 @@ struct Batch {
   size_t finished = 0;
   bool progress_shown = false;
   Clock::time_point start = Clock::now();
+  time_t started_at = time(nullptr);  // the wall clock's, which files' times are on
   std::string work_dir;
   const BatchOptions* options = nullptr;
   PassedOver passed_over;          // what the folder walks left out

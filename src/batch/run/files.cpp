@@ -126,6 +126,20 @@ bool make_folders(const std::string& path, std::string* why) {
   return true;
 }
 
+bool no_link_below(const std::string& root, const std::string& subfolder, std::string* why) {
+  std::string path = root.empty() || root.back() == '/' ? root : root + "/";
+  for (size_t start = 0, slash; (slash = subfolder.find('/', start)) != std::string::npos;
+       start = slash + 1) {
+    path += subfolder.substr(start, slash + 1 - start);
+    struct stat info;
+    if (lstat(path.substr(0, path.size() - 1).c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+      *why = path.substr(0, path.size() - 1);
+      return false;
+    }
+  }
+  return true;
+}
+
 std::string make_work_dir(std::string* why) {
   const char* tmp = std::getenv("TMPDIR");
   std::string base = tmp && *tmp ? tmp : "/tmp";
@@ -164,74 +178,6 @@ std::string errno_text(int error) {
   if (error == ENOSPC) return "no space left on the device";
   if (error == EDQUOT) return "the disk quota is used up";
   return std::strerror(error);
-}
-
-namespace {
-
-constexpr char PARTIAL_PREFIX[] = ".quorvant-partial-";
-constexpr size_t PARTIAL_NAME_SIZE = sizeof PARTIAL_PREFIX - 1 + 6;  // mkostemp's six
-// Younger than this, a partial nobody holds may be one whose writer has not
-// locked it yet.
-constexpr time_t PARTIAL_GRACE_SECONDS = 10;
-
-}  // namespace
-
-int create_temp_beside(const std::string& final_path, std::string* temp_path, std::string* why) {
-  std::string pattern = folder_of(final_path) + "/" + PARTIAL_PREFIX + "XXXXXX";
-  const int fd = mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) {
-    *why = errno_text(errno);
-    return -1;
-  }
-  // Held while the descriptor is open, and let go by the kernel however the
-  // writer ends: a later run tells a live partial from a left-over one by it.
-  flock(fd, LOCK_EX | LOCK_NB);
-  *temp_path = pattern;
-  return fd;
-}
-
-size_t remove_stale_partials(const std::string& folder) {
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return 0;
-  size_t removed = 0;
-  const time_t now = time(nullptr);
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name.size() != PARTIAL_NAME_SIZE || name.rfind(PARTIAL_PREFIX, 0) != 0) continue;
-    const int fd = openat(dirfd(dir), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat info;
-    // Only a regular file of ours, not brand new, that no writer holds.
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
-        info.st_mtim.tv_sec + PARTIAL_GRACE_SECONDS < now && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        unlinkat(dirfd(dir), name.c_str(), 0) == 0)
-      ++removed;
-    close(fd);
-  }
-  closedir(dir);
-  return removed;
-}
-
-bool claim_result(const std::string& temp, const std::string& final_path, bool replace, bool* taken,
-                  std::string* why) {
-  *taken = false;
-  if (replace) {
-    if (rename(temp.c_str(), final_path.c_str()) == 0) return true;
-    *why = errno_text(errno);
-    return false;
-  }
-  if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, final_path.c_str(), RENAME_NOREPLACE) == 0)
-    return true;
-  if (errno == EINVAL || errno == ENOSYS) {
-    // A file system without no-replace renames: a hard link is just as atomic.
-    if (link(temp.c_str(), final_path.c_str()) == 0) {
-      unlink(temp.c_str());
-      return true;
-    }
-  }
-  *taken = errno == EEXIST;
-  *why = errno_text(errno);
-  return false;
 }
 
 std::string link_target(const std::string& path) { return real_path(path); }

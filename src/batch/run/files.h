@@ -44,6 +44,10 @@ bool link_to(const std::string& target, const std::string& link, std::string* wh
 
 bool make_folders(const std::string& path, std::string* why);
 
+// True when no folder of `subfolder` ("a/b/") below `root` is a symbolic
+// link (those not made yet are none); else false with which one is.
+bool no_link_below(const std::string& root, const std::string& subfolder, std::string* why);
+
 // A new private folder whose path is safe to quote in a script.
 std::string make_work_dir(std::string* why);
 void remove_work_dir(const std::string& path);
@@ -51,24 +55,6 @@ void remove_work_dir(const std::string& path);
 // Reads a whole small file that its writer has finished: one ending in a
 // line break. False while it is missing or still being written.
 bool read_small_file(const std::string& path, std::string* text, size_t limit = 4096);
-
-// Results reach their names in one step, so a name holds either what was
-// there before or a whole result, never part of one.
-//
-// A new empty file, readable only by us, beside `final_path` in the same
-// folder (hence the same file system); returns its descriptor, or -1.
-int create_temp_beside(const std::string& final_path, std::string* temp_path, std::string* why);
-
-// Removes the partial results in `folder` that a run killed outright left
-// behind (their writer gone, none brand new); never anything else. Returns
-// how many.
-size_t remove_stale_partials(const std::string& folder);
-
-// Gives `temp` the name `final_path`. Unless `replace`, an existing name is
-// left alone and the call fails with *taken set: two runs can never both
-// believe they wrote the same result.
-bool claim_result(const std::string& temp, const std::string& final_path, bool replace, bool* taken,
-                  std::string* why);
 
 // The file a path names once symbolic links are followed ("" if none).
 std::string link_target(const std::string& path);

@@ -45,12 +45,12 @@ bool recognised_image(const std::string& path, const unsigned char* head, size_t
          gimp_may_read(head, head_size, path) || libvips_recognises(path);
 }
 
-bool is_image_file(const std::string& path) {
+FileKind kind_of_file(const std::string& path) {
   unsigned char head[HEAD_SIZE] = {};
   size_t size = 0;
   std::string why;
-  return read_head(path, head, sizeof head, &size, &why) && size > 0 &&
-         recognised_image(path, head, size);
+  if (!read_head(path, head, sizeof head, &size, &why)) return FileKind::Unreadable;
+  return size > 0 && recognised_image(path, head, size) ? FileKind::Image : FileKind::NotImage;
 }
 
 bool newer(const FileStamp& a, const FileStamp& b) {
@@ -120,6 +120,11 @@ void judge_existing_result(Entry& entry, const BatchOptions& options, bool is_in
     entry.failure = name + " already exists (--overwrite replaces it)";
 }
 
+std::string link_in_output_folder(const std::string& link) {
+  return printable(link) +
+         " is a link; results are not written through links inside the output folder";
+}
+
 // Sets the failure (or the skip) when the result may not go where it is
 // meant to go. A result's place is claimed in *output_keys once no input
 // holds it.
@@ -138,6 +143,10 @@ void check_result_place(Entry& entry, const BatchOptions& options,
   }
   if (!options.in_place && !options.overwrite && lstat(entry.output.c_str(), &info) == 0)
     return judge_existing_result(entry, options, false);
+  if (!options.output_dir.empty() && !no_link_below(options.output_dir, entry.subfolder, &why)) {
+    entry.failure = link_in_output_folder(why);
+    return;
+  }
   if (!entry.subfolder.empty() && !make_folders(folder_of(entry.output), &why)) {
     entry.failure = "cannot make the folder " + printable(folder_of(entry.output)) + ": " + why;
     return;
@@ -186,13 +195,14 @@ std::vector<Entry> entries_for_inputs(const BatchOptions& options, PassedOver* p
     struct stat info;
     std::vector<WalkedFile> files;
     if (options.recursive && stat(input.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-      walk_folder(input, is_image_file, &files, passed_over);
+      walk_folder(input, kind_of_file, &files, passed_over);
     else
-      files.push_back({input, ""});
+      files.push_back({input, "", ""});
     for (const WalkedFile& file : files) {
       Entry entry;
       entry.input = file.path;
       entry.subfolder = file.subfolder;
+      entry.failure = file.failure;
       entry.output = output_path(file.path, options, file.subfolder);
       entries.push_back(entry);
     }
@@ -221,6 +231,7 @@ void prepare_entries(Batch& batch, const GimpConsole& gimp) {
   for (const Entry& entry : batch.entries) input_keys.insert(file_identity(entry.input));
   std::set<std::string> output_keys;
   for (Entry& entry : batch.entries) {
+    if (!entry.failure.empty()) continue;
     unsigned char head[HEAD_SIZE] = {};
     size_t head_size = 0;
     if (!read_input_head(entry, options, head, sizeof head, &head_size)) continue;

@@ -11,6 +11,7 @@
 #include "batch/record/xmp_record.h"
 #include "batch/run/files.h"
 #include "batch/run/naming.h"
+#include "batch/run/partial_files.h"
 
 namespace {
 

@@ -117,8 +117,7 @@ void print_passed_over(const Batch& batch) {
   const std::string parts =
       part(passed.not_images, "file that is not an image", "files that are not images") +
       part(passed.linked_folders, "link to a folder (not followed)",
-           "links to folders (not followed)") +
-      part(passed.unreadable, "folder that could not be read", "folders that could not be read");
+           "links to folders (not followed)");
   if (parts.empty()) return;
   std::printf("In the folders, passed over: %s\n", parts.c_str() + 2);
   flush_report();

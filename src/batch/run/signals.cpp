@@ -15,6 +15,7 @@
 #include "batch/gimp/console.h"
 #include "batch/run/files.h"
 #include "batch/run/naming.h"
+#include "batch/run/partial_files.h"
 
 // SIGINT, SIGTERM, SIGHUP and SIGPIPE arrive here, never in a worker: end
 // GIMP, remove partial results and the work folder, say what was done, and
@@ -81,6 +82,13 @@ void claim(Batch& batch, Entry& entry) {
 // clean-up to _exit: a file made in between would be left behind.
 int open_partial(Batch& batch, Entry& entry, std::string* why) {
   int fd = -1;
+  // Checked again here: a folder may have been swapped for a link since.
+  std::string link;
+  if (!batch.options->output_dir.empty() &&
+      !no_link_below(batch.options->output_dir, entry.subfolder, &link)) {
+    *why = printable(link) + " is a link, and results are not written through links";
+    return -1;
+  }
   {
     std::lock_guard<std::mutex> hold(batch.lock);
     std::string temp;
