@@ -111,4 +111,27 @@ TEST(BatchLanguage, LinesForScriptsStayEnglish) {
       << run.output;
 }
 
+// What a line takes from elsewhere is English too: --auto's words for what
+// remains of a cast (shared with the dialogs, which speak German here), and
+// the system's words for a file that is not there.
+TEST(BatchLanguage, WordsFromElsewhereInTheLinesStayEnglish) {
+  ASSERT_TRUE(scratch_locales().made) << scratch_locales().why;
+  const std::string scratch = make_temp_dir("quorvant-language-words");
+  // All yellow, with nothing grey: the cast is beyond what the setting removes.
+  Pixels yellow{32, 24, 3, {}};
+  for (int i = 0; i < 32 * 24; ++i) yellow.bytes.insert(yellow.bytes.end(), {200, 170, 40});
+  vips_write(yellow, scratch + "/yellow.png");
+  const CommandRun run = run_command(
+      {QUORVANT_BATCH_PATH, "--auto", scratch + "/yellow.png", scratch + "/missing.png"},
+      language_environment("de_DE.UTF-8"), scratch);
+  EXPECT_EQ(run.exit_status, 1) << run.output << run.errors;
+  EXPECT_TRUE(std::regex_search(
+      run.output, std::regex(R"(auto: temperature -1, angle \d+ \(a yellow cast of \d+ )"
+                             R"(levels remains: the temperature cannot go further\))")))
+      << run.output;
+  EXPECT_NE(run.output.find("missing.png: FAILED: cannot read it: No such file or directory\n"),
+            std::string::npos)
+      << run.output;
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "batch/run/translation.h"
 
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,8 +28,27 @@ bool is_folder(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+// The user's language for messages, for in_users_language alone; 0 where
+// the locale named is not installed (English, as with no catalogue).
+locale_t users_messages = locale_t(0);
+
+}  // namespace
+
+const char* in_users_language(const char* text) {
+  if (users_messages == locale_t(0)) return dgettext(QUORVANT_TEXT_DOMAIN, text);
+  const locale_t process = uselocale(users_messages);
+  const char* translated = dgettext(QUORVANT_TEXT_DOMAIN, text);
+  uselocale(process);
+  return translated;
+}
+
 void use_the_users_language() {
   std::setlocale(LC_ALL, "");
+  const char* messages = std::setlocale(LC_MESSAGES, nullptr);
+  if (messages) users_messages = newlocale(LC_MESSAGES_MASK, messages, locale_t(0));
+  std::setlocale(LC_MESSAGES, "C");
   std::setlocale(LC_NUMERIC, "C");
   const std::string folder = executable_folder();
   const std::string installed = folder + "/../share/locale";
