@@ -17,9 +17,10 @@ namespace {
 
 const std::string BATCH = QUORVANT_BATCH_PATH;
 
-std::vector<std::string> failing_write(int nth) {
+// The Nth write into a file in `folder` fails.
+std::vector<std::string> failing_write(int nth, const std::string& folder) {
   return {"QUORVANT_GIMP_CONSOLE=/nonexistent", "LD_PRELOAD=" QUORVANT_FAIL_WRITES_LIBRARY,
-          "QUORVANT_FAIL_WRITE=" + std::to_string(nth),
+          "QUORVANT_FAIL_WRITE=" + std::to_string(nth), "QUORVANT_FAIL_WRITE_PATH=" + folder + "/",
           // A sanitized build's runtime is then not the first library.
           "ASAN_OPTIONS=verify_asan_link_order=0 detect_leaks=0"};
 }
@@ -64,7 +65,7 @@ TEST_F(WholeResults, AFailedWriteNeverLeavesAResultThatIsNotWhole) {
     for (int nth = 1; nth <= 8; ++nth) {
       const std::string out = dir + "/out-" + std::to_string(nth);
       const CommandRun run =
-          run_command({BATCH, "-t", "0.3", "-o", out, input}, failing_write(nth), dir);
+          run_command({BATCH, "-t", "0.3", "-o", out, input}, failing_write(nth, out), dir);
       const std::string result = out + "/" + c.name;
       const std::string what = std::string(c.name) + ", write " + std::to_string(nth) + ": ";
       if (run.exit_status == 0) {
@@ -91,7 +92,7 @@ TEST_F(WholeResults, AFailedWriteInPlaceLeavesTheInputAsItWas) {
   for (int nth = 1; nth <= 6; ++nth) {
     write_bytes(input, before);
     const CommandRun run =
-        run_command({BATCH, "-t", "0.3", "--in-place", input}, failing_write(nth), dir);
+        run_command({BATCH, "-t", "0.3", "--in-place", input}, failing_write(nth, dir), dir);
     if (run.exit_status == 0) {
       EXPECT_EQ(decoded(input).width, 256)
           << "write " << nth

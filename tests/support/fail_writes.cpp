@@ -2,9 +2,10 @@
 // A write failure on demand, for the tests of what a full disk does to a
 // result: preloaded (LD_PRELOAD), it makes the Nth write
 // (QUORVANT_FAIL_WRITE=N, counted from 1) into a file whose path holds
-// QUORVANT_FAIL_WRITE_PATH (".quorvant-partial-" if unset) fail once with
-// ENOSPC, as a disk that fills and is freed again does. Every other write
-// goes through.
+// QUORVANT_FAIL_WRITE_PATH (a folder, say; ".quorvant-partial-" if unset)
+// fail once with ENOSPC, as a disk that fills and is freed again does. A
+// file made unnamed (O_TMPFILE) has a path in its folder too. Every other
+// write goes through.
 #include <dlfcn.h>
 #include <unistd.h>
 

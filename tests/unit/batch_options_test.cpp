@@ -380,4 +380,33 @@ TEST(MemoryBudget, AFileWaitsUntilItsShareIsFree) {
   EXPECT_EQ(budget.take(100), 100u);
 }
 
+// What a file takes of the budget covers what it was measured to hold at its
+// peak (bench/whole_decode_memory.sh: the peak above the command on a tiny
+// image, the larger of libvips 8.14 and 8.16, -t or --auto, photo content
+// with and without noise), without asking for more than twice that.
+TEST(MemoryBudget, EachKindTakesWhatItWasMeasuredToHold) {
+  constexpr uint64_t MB = uint64_t{1} << 20;
+  const struct {
+    const char* kind;
+    MemoryProfile file;
+    uint64_t measured;
+  } cases[] = {
+      {"lossless RGB WebP, 12 MP", {ImageFormat::WEBP, true, false, false, 4000, 3000}, 500 * MB},
+      {"lossless RGBA WebP, 12 MP", {ImageFormat::WEBP, true, false, true, 4000, 3000}, 620 * MB},
+      {"lossless RGBA WebP, 3 MP", {ImageFormat::WEBP, true, false, true, 2000, 1500}, 180 * MB},
+      {"lossy RGB WebP, 12 MP", {ImageFormat::WEBP, true, true, false, 4000, 3000}, 275 * MB},
+      {"lossy RGBA WebP, 12 MP", {ImageFormat::WEBP, true, true, true, 4000, 3000}, 325 * MB},
+      {"GIF, 12 MP", {ImageFormat::GIF, true, false, true, 4000, 3000}, 268 * MB},
+      {"interlaced RGB PNG, 12 MP", {ImageFormat::PNG, true, false, false, 4000, 3000}, 75 * MB},
+      {"interlaced RGBA PNG, 12 MP", {ImageFormat::PNG, true, false, true, 4000, 3000}, 98 * MB},
+      {"JPEG, 12 MP", {ImageFormat::JPEG, false, false, false, 4000, 3000}, 100 * MB},
+  };
+  for (const auto& c : cases) {
+    EXPECT_GE(held_bytes(c.file), c.measured) << c.kind;
+    EXPECT_LE(held_bytes(c.file), 2 * c.measured) << c.kind;
+  }
+  EXPECT_EQ(held_bytes({ImageFormat::PNG, false, false, true, 4000, 3000}), 0u)
+      << "a streamed PNG holds a few rows";
+}
+
 }  // namespace

@@ -27,7 +27,22 @@ uint64_t default_memory_budget() {
   return uint64_t(pages) * uint64_t(page) / 2;
 }
 
-uint64_t whole_decode_bytes(bool decoded_whole, int width, int height) {
-  // Measured with libvips 8.14: 19 to 20 bytes a pixel for a WebP.
-  return decoded_whole ? uint64_t(width) * uint64_t(height) * 20 : 0;
+uint64_t held_bytes(const MemoryProfile& file) {
+  const uint64_t pixels = uint64_t(file.width) * uint64_t(file.height);
+  // The decoders' and encoders' fixed part (35 to 60 MB measured).
+  constexpr uint64_t FIXED = uint64_t{64} << 20;
+  if (!file.decoded_whole) return file.format == ImageFormat::JPEG ? pixels * 9 : 0;
+  uint64_t per_pixel = 0;
+  switch (file.format) {
+    case ImageFormat::WEBP:
+      per_pixel = file.lossy ? (file.alpha ? 30 : 25) : (file.alpha ? 64 : 52);
+      break;
+    case ImageFormat::GIF:
+      per_pixel = 24;
+      break;
+    default:  // an interlaced PNG
+      per_pixel = file.alpha ? 9 : 7;
+      break;
+  }
+  return pixels * per_pixel + FIXED;
 }

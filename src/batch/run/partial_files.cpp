@@ -43,10 +43,62 @@ bool proven_ours(const std::string& name, const struct stat& info) {
 
 }  // namespace
 
-int create_temp_beside(const std::string& final_path, std::string* temp_path, std::string* why) {
-  const std::string folder = folder_of(final_path) + "/";
+namespace {
+
+// Six letters and digits, as mkostemp chooses them.
+std::string random_part() {
+  static const char letters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string part;
+  for (size_t i = 0; i < RANDOM_SIZE; ++i) part += letters[g_random_int_range(0, 62)];
+  return part;
+}
+
+// An unnamed file in `folder`, given its checked name once it exists: no
+// moment when it has a name without its check. -1 (errno set) where the file
+// system makes no unnamed files.
+int unnamed_then_named(const std::string& folder, std::string* named) {
+  const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  struct stat info;
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < 100 && fstat(fd, &info) == 0; ++attempt) {
+    const std::string random = random_part();
+    *named = folder + PARTIAL_PREFIX + random + "-" + check_for(random, info);
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, named->c_str(), AT_SYMLINK_FOLLOW) == 0) return fd;
+    if (errno != EEXIST) break;
+  }
+  const int error = errno;
+  close(fd);
+  errno = error;
+  return -1;
+}
+
+// A named file of mkostemp's, given its check by a rename.
+int named_then_checked(const std::string& folder, std::string* named) {
   std::string pattern = folder + PARTIAL_PREFIX + "XXXXXX";
   const int fd = mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat info;
+  if (fstat(fd, &info) == 0) {
+    *named = pattern + "-" + check_for(pattern.substr(pattern.size() - RANDOM_SIZE), info);
+    if (rename(pattern.c_str(), named->c_str()) == 0) return fd;
+  }
+  const int error = errno;
+  unlink(pattern.c_str());
+  close(fd);
+  errno = error;
+  return -1;
+}
+
+}  // namespace
+
+int create_temp_beside(const std::string& final_path, std::string* temp_path, std::string* why) {
+  const std::string folder = folder_of(final_path) + "/";
+  std::string named;
+  int fd = unnamed_then_named(folder, &named);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+    fd = named_then_checked(folder, &named);
   if (fd < 0) {
     *why = errno_text(errno);
     return -1;
@@ -54,16 +106,6 @@ int create_temp_beside(const std::string& final_path, std::string* temp_path, st
   // Held while the descriptor is open, and let go by the kernel however the
   // writer ends: a later run tells a live partial from a left-over one by it.
   flock(fd, LOCK_EX | LOCK_NB);
-  struct stat info;
-  std::string named;
-  if (fstat(fd, &info) == 0)
-    named = pattern + "-" + check_for(pattern.substr(pattern.size() - RANDOM_SIZE), info);
-  if (named.empty() || rename(pattern.c_str(), named.c_str()) != 0) {
-    *why = errno_text(errno);
-    unlink(pattern.c_str());
-    close(fd);
-    return -1;
-  }
   *temp_path = named;
   return fd;
 }

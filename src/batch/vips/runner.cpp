@@ -90,8 +90,10 @@ void run_vips_entry(Batch& batch, Entry& entry, const PreparedSettings* prepared
     std::lock_guard<std::mutex> hold(batch.lock);
     entry.started = true;
   }
+  const Probe& probe = entry.probe;
   const uint64_t taken = batch.memory->take(
-      whole_decode_bytes(entry.probe.decoded_whole, entry.probe.width, entry.probe.height));
+      held_bytes({probe.format, probe.decoded_whole, probe.lossy,
+                  probe.bands == 2 || probe.bands == 4, probe.width, probe.height}));
   const Clock::time_point start = Clock::now();
   std::string why;
   bool ok;
