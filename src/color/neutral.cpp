@@ -114,8 +114,11 @@ EstimateGrid estimate_grid(int width, int height) {
   if (width <= 0 || height <= 0) return grid;
   const long area = static_cast<long>(width) * height;
   while (area / (grid.step * grid.step) > SAMPLES) ++grid.step;
-  grid.first = grid.step / 2;
-  grid.rows = grid.first < height ? (height - 1 - grid.first) / grid.step + 1 : 0;
+  // In the middle of each step, but never past an image one pixel wide or
+  // high, which would leave nothing looked at.
+  grid.first = std::min<long>(grid.step / 2, height - 1);
+  grid.first_column = std::min<long>(grid.step / 2, width - 1);
+  grid.rows = (height - 1 - grid.first) / grid.step + 1;
   return grid;
 }
 
@@ -131,7 +134,7 @@ CastEstimate estimate_from_rows(int width, int height, int bpp, RowAt row_at) {
   sampled.reserve(static_cast<size_t>(grid.rows * (width / grid.step + 1)));
   for (long k = 0; k < grid.rows; ++k) {
     const uint8_t* row = row_at(k);
-    for (long column = grid.first; column < width; column += grid.step) {
+    for (long column = grid.first_column; column < width; column += grid.step) {
       // The model's luma in single precision: an estimate, not a render.
       const uint8_t* p = row + static_cast<size_t>(column) * bpp;
       const float y = static_cast<float>(KR) * p[0] + static_cast<float>(KG) * p[1] +

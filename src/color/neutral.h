@@ -54,13 +54,14 @@ struct CastEstimate {
 CastEstimate estimate_cast(const uint8_t* pixels, int width, int height, int bpp);
 
 // The rows estimate_cast looks at: `first`, `first + step`, ..., `rows` of
-// them. A host that fetches pixels row by row (a plug-in, a streamed file)
-// can read only these and hand them to estimate_cast_from_grid_rows, packed
-// in order, for the same estimate.
+// them; at least one of any image with pixels. A host that fetches pixels row by row (a plug-in, a
+// streamed file) can read only these and hand them to estimate_cast_from_grid_rows, packed in
+// order, for the same estimate.
 struct EstimateGrid {
   long step = 1;
-  long first = 0;
+  long first = 0;  // the first row
   long rows = 0;
+  long first_column = 0;  // the columns: first_column, first_column + step, ...
 };
 EstimateGrid estimate_grid(int width, int height);
 CastEstimate estimate_cast_from_grid_rows(const uint8_t* grid_rows, int width, int height, int bpp);

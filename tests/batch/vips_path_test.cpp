@@ -976,6 +976,34 @@ TEST_F(VipsPath, NotAnImageFailsWithoutStartingGimp) {
 // rows kept the first time) and files decoded whole alike, after a gray
 // image's conversion to RGB; on its line, in its pixels and in its tag, with
 // the exposure given. The same command run again finds it all done.
+// --auto on an image one pixel wide (a streamed PNG) and one high (an
+// interlaced PNG, estimated in memory), both larger than the grid's step, finds the cast
+// of their pixels; a tiny dark image has nothing of middling brightness to
+// go by, and its line says so.
+TEST_F(VipsPath, AutoLooksAtThinImagesAndSaysWhenItHadTooFewPixels) {
+  Pixels tall{1, 70000, 3, {}}, wide{70000, 1, 3, {}}, dark{4, 4, 3, {}};
+  for (int i = 0; i < 70000; ++i) {
+    tall.bytes.insert(tall.bytes.end(), {150, 128, 100});
+    wide.bytes.insert(wide.bytes.end(), {150, 128, 100});
+  }
+  dark.bytes.assign(4 * 4 * 3, 10);
+  vips_write(tall, dir + "/tall.png");
+  vips_write(wide, dir + "/wide.png", "[interlace]");
+  vips_write(dark, dir + "/dark.png");
+  const CommandRun run = run_command(
+      {BATCH, "--auto", "-o", out, dir + "/tall.png", dir + "/wide.png", dir + "/dark.png"},
+      NO_GIMP, dir);
+  ASSERT_EQ(run.exit_status, 0) << run.output << run.errors;
+  for (const char* name : {"tall.png", "wide.png"}) {
+    const std::string words = auto_words(run.output, name);
+    EXPECT_FALSE(contains(words, "temperature 0, angle 30")) << words;
+    EXPECT_FALSE(contains(words, "too few pixels")) << words;
+  }
+  EXPECT_EQ(auto_words(run.output, "dark.png"),
+            "temperature 0, angle 30 (too few pixels to go by: 0 of middling brightness)")
+      << run.output;
+}
+
 TEST_F(VipsPath, AutoAppliesEachFilesOwnSetting) {
   const std::vector<AutoCase> cases = write_auto_cases(dir);
   std::vector<std::string> args = {BATCH, "--auto", "-e", "5", "-o", out, "-j", "3"};

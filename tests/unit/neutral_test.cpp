@@ -166,6 +166,24 @@ TEST(Neutral, GridRowsAloneGiveTheWholeImagesEstimate) {
   }
 }
 
+// An image one pixel wide or high, however long, is looked at: its grid's
+// first row and column are within it. Its one colour is its cast, B - Y and
+// R - Y with Rec. 601's luma.
+TEST(Neutral, ThinImagesAreEstimatedFromTheirPixels) {
+  const uint8_t r = 150, g = 128, b = 100;
+  const double y = 0.299 * r + 0.587 * g + 0.114 * b;
+  const struct { int width, height; } sizes[] = {{1, 70000}, {70000, 1}, {1, 1}, {2, 300000}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+    std::vector<uint8_t> rgb;
+    for (long i = 0; i < long(size.width) * size.height; ++i) rgb.insert(rgb.end(), {r, g, b});
+    const CastEstimate estimate = estimate_cast(rgb.data(), size.width, size.height, 3);
+    EXPECT_GT(estimate.pixels, 0);
+    EXPECT_NEAR(estimate.cast.u, b - y, 1e-3);
+    EXPECT_NEAR(estimate.cast.v, r - y, 1e-3);
+  }
+}
+
 TEST(Neutral, SampleIsCutToTheBufferAndLeavesClippedPixelsOut) {
   // 4 x 3 RGBA: one grey pixel with a cast, the others clipped in one channel.
   std::vector<uint8_t> rgba(4 * 3 * 4, 0);

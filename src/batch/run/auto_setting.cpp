@@ -22,8 +22,13 @@ std::string auto_setting_text(const Cast& cast, const NeutralSetting& setting) {
          std::to_string(setting.angle) + (left.empty() ? "" : " (" + left + ")");
 }
 
-AutoChoice auto_choice_for_cast(const Cast& cast, int exposure) {
-  return choice_of(cast, setting_for_cast(cast, ANGLE_DEFAULT), exposure);
+AutoChoice auto_choice_for_estimate(const CastEstimate& estimate, int exposure) {
+  AutoChoice choice =
+      choice_of(estimate.cast, setting_for_cast(estimate.cast, ANGLE_DEFAULT), exposure);
+  if (estimate.pixels < FEWEST_TO_GO_BY)
+    choice.text += " (too few pixels to go by: " + std::to_string(estimate.pixels) +
+                   " of middling brightness)";
+  return choice;
 }
 
 AutoChoice auto_choice_from_found(int hundredths, int angle, const Cast& remaining, int exposure) {

@@ -15,8 +15,13 @@ struct AutoChoice {
   std::string text;                         // "auto: temperature 0.23, angle 41", and what remains
 };
 
-// The setting for an estimated cast, with the exposure given on the command line.
-AutoChoice auto_choice_for_cast(const Cast& cast, int exposure);
+// Fewer pixels of middling brightness than this are too few for an
+// estimate to go by, and the line says so.
+constexpr long FEWEST_TO_GO_BY = 64;
+
+// The setting for an estimated cast, with the exposure given on the command
+// line.
+AutoChoice auto_choice_for_estimate(const CastEstimate& estimate, int exposure);
 
 // The setting GIMP's plug-in found (temperature in hundredths, its angle,
 // the cast it leaves), with the exposure given on the command line.

@@ -35,7 +35,7 @@ int keep_grid_rows(VipsRegion* region, VipsRect* area, void* data) {
 
 // A first pass over a streamed file: decoded as the adjustment will decode
 // it, but only the grid's rows are kept, a few MB however large the image.
-bool estimate_streamed(const std::string& path, const Probe& probe, Cast* cast, int* width,
+bool estimate_streamed(const std::string& path, const Probe& probe, CastEstimate* cast, int* width,
                        int* height, std::string* why) {
   std::string decode_error;
   ImageRef rgb(decoded_rgb(path, probe, &decode_error, why, width, height));
@@ -49,14 +49,13 @@ bool estimate_streamed(const std::string& path, const Probe& probe, Cast* cast, 
     *why = failure_text(decode_error);
     return false;
   }
-  *cast = estimate_cast_from_grid_rows(rows.bytes.data(), image->Xsize, image->Ysize, image->Bands)
-              .cast;
+  *cast = estimate_cast_from_grid_rows(rows.bytes.data(), image->Xsize, image->Ysize, image->Bands);
   return true;
 }
 
 // A file decoded whole anyway: its pixels into one buffer, which the
 // estimate reads and the adjustment then reads from, in place of *rgb.
-bool estimate_in_memory(ImageRef* rgb, const std::string& decode_error, Cast* cast,
+bool estimate_in_memory(ImageRef* rgb, const std::string& decode_error, CastEstimate* cast,
                         std::string* why) {
   VipsImage* memory = vips_image_copy_memory(rgb->image);
   if (!memory) {
@@ -66,8 +65,7 @@ bool estimate_in_memory(ImageRef* rgb, const std::string& decode_error, Cast* ca
   g_object_unref(rgb->image);
   rgb->image = memory;
   *cast = estimate_cast(static_cast<const uint8_t*>(VIPS_IMAGE_ADDR(memory, 0, 0)), memory->Xsize,
-                        memory->Ysize, memory->Bands)
-              .cast;
+                        memory->Ysize, memory->Bands);
   return true;
 }
 
@@ -93,7 +91,7 @@ bool process_with_vips(const std::string& path, const Probe& probe,
                        const PreparedSettings* prepared, const SaveOptions& options,
                        const ResultRecord& record, int fd, FileResult* result, std::string* why) {
   const bool automatic = prepared == nullptr;
-  Cast cast;
+  CastEstimate cast;
   int first_width = 0, first_height = 0;
   if (automatic && !probe.decoded_whole &&
       !estimate_streamed(path, probe, &cast, &first_width, &first_height, why))
@@ -110,7 +108,7 @@ bool process_with_vips(const std::string& path, const Probe& probe,
       *why = "it changed while it was read (its size is not what it was a moment before)";
       return false;
     }
-    result->chosen = auto_choice_for_cast(cast, record.settings.exposure);
+    result->chosen = auto_choice_for_estimate(cast, record.settings.exposure);
     result->record.settings = result->chosen.settings;
     own = prepare_settings(result->record.settings);
     prepared = own.get();
