@@ -19,6 +19,7 @@
 #include "fixtures.h"
 #include "gimp3_programs.h"
 #include "gimp3_session.h"
+#include "gimp_route_records.h"
 
 namespace {
 
@@ -37,6 +38,13 @@ const char SCRIPT[] = R"SCHEME(
     (gimp-image-insert-layer image group 0 0)
     (copy-into image (make-layer 8 6 RGB-IMAGE b) group)
     (copy-into image (make-layer 8 6 RGB-IMAGE c) group)
+    (gimp-xcf-save RUN-NONINTERACTIVE image path)
+    (gimp-image-delete image)))
+; Two layers, the upper one with its pixels locked.
+(define (save-locked path a b)
+  (let* ((base (make-layer 8 6 RGB-IMAGE a)) (image (car base)))
+    (copy-into image (make-layer 8 6 RGB-IMAGE b) 0)
+    (gimp-item-set-lock-content (vector-ref (gimp-image-get-layers image) 0) #t)
     (gimp-xcf-save RUN-NONINTERACTIVE image path)
     (gimp-image-delete image)))
 (define (save-deep path a)
@@ -76,7 +84,8 @@ std::vector<std::vector<unsigned char>> rgb_layers(const std::vector<std::string
 struct Session {
   std::string dir, profile;
   std::vector<std::string> env;
-  CommandRun vips, gimp, damaged, stopped, grouped, rerun, bare, deep, coded;
+  CommandRun vips, gimp, damaged, stopped, grouped, rerun, bare, deep, coded, locked;
+  RecordsRun records;
   std::vector<AutoCase> auto_cases;
   CommandRun auto_vips, auto_gimp, auto_grouped;
   std::vector<std::string> coded_faults;
@@ -119,7 +128,9 @@ Session* run_everything() {
   const auto bytes_of = [](unsigned seed) { return scheme_vector(picture(8, 6, 3, seed).bytes); };
   s->made = run_gimp3_script_fu(std::string(SCRIPT) + "(save-grouped \"" + d + "/group.xcf\" " +
                                     bytes_of(7) + " " + bytes_of(8) + " " + bytes_of(9) + ")\n" +
-                                    "(save-deep \"" + d + "/deep.xcf\" " + bytes_of(10) + ")\n",
+                                    "(save-deep \"" + d + "/deep.xcf\" " + bytes_of(10) + ")\n" +
+                                    "(save-locked \"" + d + "/locked.xcf\" " + bytes_of(11) + " " +
+                                    bytes_of(12) + ")\n",
                                 s->profile);
   std::vector<std::string> args = common;
   args.push_back(d + "/group.xcf");
@@ -177,6 +188,14 @@ Session* run_everything() {
   args.insert(args.end(), {"-o", d + "/deep", d + "/deep.xcf", d + "/group.xcf"});
   mkdir((d + "/run-deep").c_str(), 0755);
   s->deep = run_command(args, s->env, d + "/run-deep");
+
+  // A file with a layer whose pixels are locked fails alone.
+  args = common;
+  args.insert(args.end(), {"-o", d + "/locked", d + "/locked.xcf", d + "/group.xcf"});
+  mkdir((d + "/run-locked").c_str(), 0755);
+  s->locked = run_command(args, s->env, d + "/run-locked");
+  // XMP and the record in every format GIMP 3 writes.
+  s->records = run_records_through_gimp(d + "/records", s->env);
 
   // A GIMP 3 whose profile lacks the plug-in.
   const std::string bare_profile = d + "/bare-profile";
@@ -305,6 +324,20 @@ TEST_F(Batch3, AnImageOfHigherDepthFailsAloneOnTheGimpPath) {
             std::string::npos)
       << s->deep.output;
   EXPECT_NE(s->deep.output.find("group.xcf: 8 x 6, "), std::string::npos) << s->deep.output;
+}
+
+TEST_F(Batch3, LockedPixelsFailTheirFileAlone) {
+  EXPECT_EQ(s->locked.exit_status, 1) << s->locked.output << s->locked.errors;
+  EXPECT_NE(s->locked.output.find("locked.xcf: FAILED: a layer cannot be modified because its "
+                                  "contents are locked"),
+            std::string::npos)
+      << s->locked.output;
+  EXPECT_FALSE(exists(s->dir + "/locked/locked.xcf"));
+  EXPECT_TRUE(exists(s->dir + "/locked/group.xcf"));
+}
+
+TEST_F(Batch3, TheGimpRouteKeepsXmpAndRecordsEveryFormat) {
+  EXPECT_EQ(records_faults(s->records), std::vector<std::string>());
 }
 
 TEST_F(Batch3, AGimpWithoutThePluginIsNamed) {

@@ -24,6 +24,7 @@
 #include "batch/record/xmp_record.h"
 #include "batch_support.h"
 #include "fixtures.h"
+#include "gimp_route_records.h"
 #include "gimp_session.h"
 #include "process.h"
 
@@ -106,6 +107,23 @@ const char DECODE[] = R"SCHEME(
               (list a b c) (list group group 0))
     (gimp-xcf-save 0 image (car (gimp-image-get-active-drawable image)) path path)
     (gimp-image-delete image)))
+; Two layers, the upper one with its pixels locked.
+(define (save-locked path a b)
+  (let ((image (car (gimp-image-new 8 6 RGB))))
+    (for-each (lambda (bytes locked)
+                (let ((layer (car (gimp-layer-new image 8 6 RGB-IMAGE "l" 100 LAYER-MODE-NORMAL))))
+                  (gimp-image-insert-layer image layer 0 0)
+                  (let loop ((i 0))
+                    (if (< i 48)
+                        (begin (gimp-drawable-set-pixel layer (modulo i 8) (quotient i 8) 3
+                                                        (vector (vector-ref bytes (* i 3))
+                                                                (vector-ref bytes (+ 1 (* i 3)))
+                                                                (vector-ref bytes (+ 2 (* i 3)))))
+                               (loop (+ i 1)))))
+                  (gimp-item-set-lock-content layer locked)))
+              (list a b) (list FALSE TRUE))
+    (gimp-xcf-save 0 image (car (gimp-image-get-active-drawable image)) path path)
+    (gimp-image-delete image)))
 )SCHEME";
 
 // The fixtures GIMP writes, by file name; the hostile names are copies of
@@ -143,7 +161,8 @@ struct Session {
   std::string rerun_dir;
   std::vector<std::string> coded_faults;
   std::vector<AutoCase> auto_cases;
-  ProcessResult auto_vips, auto_gimp, auto_grouped;
+  ProcessResult auto_vips, auto_gimp, auto_grouped, locked;
+  RecordsRun records;
   int stopped_status = -1;
   std::string stopped_output;
   std::vector<std::string> left_after_stop;  // work folders and GIMP processes
@@ -179,6 +198,9 @@ Session* run_everything() {
           scheme_bytes(make_fixture(8, 6, 3, 7).bytes) + " " +
           scheme_bytes(make_fixture(8, 6, 3, 8).bytes) + " " +
           scheme_bytes(make_fixture(8, 6, 3, 9).bytes) + ")\n";
+  make += "(save-locked \"" + s->profile + "/locked.xcf\" " +
+          scheme_bytes(make_fixture(8, 6, 3, 11).bytes) + " " +
+          scheme_bytes(make_fixture(8, 6, 3, 12).bytes) + ")\n";
   make += "(let ((made " + layer_of(make_fixture(8, 6, 3, 10), "RGB-IMAGE") +
           ")) (gimp-image-convert-precision (car made) PRECISION-U16-GAMMA) (gimp-xcf-save 0 "
           "(car made) (cadr made) \"" +
@@ -246,6 +268,13 @@ Session* run_everything() {
   s->deep = run_program({batch, "-t", "0.45", "-o", s->profile + "/deep", s->profile + "/deep.xcf",
                          s->profile + "/group.xcf"},
                         env, s->profile);
+
+  // A file with a layer whose pixels are locked fails alone.
+  s->locked = run_program({batch, "-t", "0.45", "-o", s->profile + "/locked",
+                           s->profile + "/locked.xcf", s->profile + "/group.xcf"},
+                          env, s->profile);
+  // XMP and the record in every format GIMP writes.
+  s->records = run_records_through_gimp(s->profile + "/records", env);
 
   // A GIMP whose profile lacks the plug-in.
   s->bare =
@@ -601,6 +630,20 @@ TEST_F(BatchCommand, AGimpWithoutThePluginIsNamed) {
   EXPECT_EQ(s->bare_verbose.exit_status, 1) << s->bare_verbose.output;
   EXPECT_NE(s->bare_verbose.errors.find("GIMP said:\n"), std::string::npos)
       << s->bare_verbose.errors;
+}
+
+TEST_F(BatchCommand, LockedPixelsFailTheirFileAlone) {
+  EXPECT_EQ(s->locked.exit_status, 1) << s->locked.output << s->locked.errors;
+  EXPECT_NE(s->locked.output.find("locked.xcf: FAILED: a layer cannot be modified because its "
+                                  "contents are locked"),
+            std::string::npos)
+      << s->locked.output;
+  EXPECT_FALSE(exists(s->profile + "/locked/locked.xcf"));
+  EXPECT_TRUE(exists(s->profile + "/locked/group.xcf"));
+}
+
+TEST_F(BatchCommand, TheGimpRouteKeepsXmpAndRecordsEveryFormat) {
+  EXPECT_EQ(records_faults(s->records), std::vector<std::string>());
 }
 
 TEST_F(BatchCommand, ASecondRunSkipsWhatGimpWrote) {

@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "gimp_route_records.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+const std::vector<std::string> XMP_INPUTS = {"xmp.jpg", "xmp.png", "xmp.tif"};
+const std::vector<std::string> OTHER_INPUTS = {"plain.webp", "plain.bmp"};
+
+std::string result_of(const std::string& name) {
+  const size_t dot = name.find_last_of('.');
+  return name.substr(0, dot) + "-temperature" + name.substr(dot);
+}
+
+// One tag as ExifTool reads it.
+std::string tag(const std::string& folder, const std::string& path, const std::string& name) {
+  const CommandRun run =
+      run_command({"/usr/bin/env", "exiftool", "-s3", "-" + name, path}, {}, folder + "/scratch");
+  return run.output.substr(0, run.output.find_last_not_of('\n') + 1);
+}
+
+}  // namespace
+
+RecordsRun run_records_through_gimp(const std::string& folder,
+                                    const std::vector<std::string>& env) {
+  RecordsRun run;
+  run.folder = folder;
+  mkdir(folder.c_str(), 0755);
+  mkdir((folder + "/scratch").c_str(), 0755);
+  for (const std::string& name : XMP_INPUTS) {
+    vips_write(picture(20, 14, 3, 30), folder + "/" + name);
+    run_command({"/usr/bin/env", "exiftool", "-q", "-overwrite_original",
+                 std::string("-XMP-dc:Description=") + KEPT_DESCRIPTION, folder + "/" + name},
+                {}, folder + "/scratch");
+  }
+  vips_write(picture(20, 14, 3, 31), folder + "/plain.webp", "[lossless]");
+  vips_write(picture(20, 14, 3, 32), folder + "/scratch/plain.png");
+  run_shell("convert " + shell_quote(folder + "/scratch/plain.png") + " " +
+            shell_quote(folder + "/plain.bmp"));
+  std::vector<std::string> args = {QUORVANT_BATCH_PATH, "-t", "0.3", "--via-gimp"};
+  for (const auto* names : {&XMP_INPUTS, &OTHER_INPUTS})
+    for (const std::string& name : *names) args.push_back(folder + "/" + name);
+  run.first = run_command(args, env, folder + "/scratch");
+  args.resize(4);
+  for (const std::string& name : folder_names(folder))
+    if (name != "scratch" && name.find(".xmp") == std::string::npos)
+      args.push_back(folder + "/" + name);
+  run.again = run_command(args, env, folder + "/scratch");
+  return run;
+}
+
+std::vector<std::string> records_faults(const RecordsRun& run) {
+  std::vector<std::string> faults;
+  const size_t inputs = XMP_INPUTS.size() + OTHER_INPUTS.size();
+  if (run.first.exit_status != 0) faults.push_back("the first run failed:\n" + run.first.output);
+  for (const auto* names : {&XMP_INPUTS, &OTHER_INPUTS})
+    for (const std::string& name : *names) {
+      const std::string result = run.folder + "/" + result_of(name);
+      TemperatureVals recorded = DEFAULT_VALS;
+      if (!exists(result))
+        faults.push_back(result_of(name) + " was not made");
+      else if (!earlier_run_settings(result, &recorded) || recorded.temperature != 0.3)
+        faults.push_back(result_of(name) + " carries no record of the run");
+      if (names == &XMP_INPUTS && exists(result) &&
+          tag(run.folder, result, "XMP-dc:Description") != KEPT_DESCRIPTION)
+        faults.push_back(result_of(name) + " lost the input's XMP");
+    }
+  const std::string skipped = "0 of " + std::to_string(2 * inputs) + " files done, 0 failed, " +
+                              std::to_string(2 * inputs) + " skipped";
+  if (run.again.exit_status != 0 || run.again.output.find(skipped) == std::string::npos)
+    faults.push_back("the second run did not skip everything:\n" + run.again.output);
+  if (exists(run.folder + "/" + result_of(result_of("plain.bmp"))))
+    faults.push_back("a result was adjusted again");
+  return faults;
+}

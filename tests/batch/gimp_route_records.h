@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the GIMP route keeps of a file's metadata and records of its own
+// work, shared by the GIMP 2.10 and GIMP 3 tests: inputs in every format
+// GIMP writes (JPEG, PNG and TIFF carrying XMP that ExifTool wrote, a
+// lossless WebP, a BMP), adjusted through GIMP and then the same command
+// again, which must find every result done.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "batch_support.h"
+
+struct RecordsRun {
+  std::string folder;  // the inputs and, beside them, their results
+  CommandRun first, again;
+};
+
+// The XMP value the inputs carry, which their results must keep.
+constexpr char KEPT_DESCRIPTION[] = "kept from the input by the GIMP route";
+
+// Makes the inputs in `folder` and runs the command on them twice, the
+// second time on every file the folder then holds but for sidecars, as a
+// glob over it would give them.
+RecordsRun run_records_through_gimp(const std::string& folder, const std::vector<std::string>& env);
+
+// What is wrong: results missing, the input's XMP lost, no record, a second
+// run that did not skip everything; none when all is as it must be.
+std::vector<std::string> records_faults(const RecordsRun& run);
