@@ -327,13 +327,8 @@ TEST_F(Batch3, AnImageOfHigherDepthFailsAloneOnTheGimpPath) {
 }
 
 TEST_F(Batch3, LockedPixelsFailTheirFileAlone) {
-  EXPECT_EQ(s->locked.exit_status, 1) << s->locked.output << s->locked.errors;
-  EXPECT_NE(s->locked.output.find("locked.xcf: FAILED: a layer cannot be modified because its "
-                                  "contents are locked"),
-            std::string::npos)
-      << s->locked.output;
-  EXPECT_FALSE(exists(s->dir + "/locked/locked.xcf"));
-  EXPECT_TRUE(exists(s->dir + "/locked/group.xcf"));
+  EXPECT_EQ(locked_faults(s->locked.exit_status, s->locked.output, s->dir + "/locked"),
+            std::vector<std::string>());
 }
 
 TEST_F(Batch3, TheGimpRouteKeepsXmpAndRecordsEveryFormat) {

@@ -89,6 +89,15 @@ const char DECODE[] = R"SCHEME(
     (walk (cadr (gimp-image-get-layers image)))
     (emit key n)
     (gimp-image-delete image)))
+; An 8 x 6 RGB layer's pixels from 48 triples of bytes.
+(define (set-pixels layer bytes)
+  (let loop ((i 0))
+    (if (< i 48)
+        (begin (gimp-drawable-set-pixel layer (modulo i 8) (quotient i 8) 3
+                                        (vector (vector-ref bytes (* i 3))
+                                                (vector-ref bytes (+ 1 (* i 3)))
+                                                (vector-ref bytes (+ 2 (* i 3)))))
+               (loop (+ i 1))))))
 ; A group holding two layers, under a plain layer.
 (define (save-grouped path a b c)
   (let* ((image (car (gimp-image-new 8 6 RGB)))
@@ -97,13 +106,7 @@ const char DECODE[] = R"SCHEME(
     (for-each (lambda (bytes parent)
                 (let ((layer (car (gimp-layer-new image 8 6 RGB-IMAGE "l" 100 LAYER-MODE-NORMAL))))
                   (gimp-image-insert-layer image layer parent 0)
-                  (let loop ((i 0))
-                    (if (< i 48)
-                        (begin (gimp-drawable-set-pixel layer (modulo i 8) (quotient i 8) 3
-                                                        (vector (vector-ref bytes (* i 3))
-                                                                (vector-ref bytes (+ 1 (* i 3)))
-                                                                (vector-ref bytes (+ 2 (* i 3)))))
-                               (loop (+ i 1)))))))
+                  (set-pixels layer bytes)))
               (list a b c) (list group group 0))
     (gimp-xcf-save 0 image (car (gimp-image-get-active-drawable image)) path path)
     (gimp-image-delete image)))
@@ -113,13 +116,7 @@ const char DECODE[] = R"SCHEME(
     (for-each (lambda (bytes locked)
                 (let ((layer (car (gimp-layer-new image 8 6 RGB-IMAGE "l" 100 LAYER-MODE-NORMAL))))
                   (gimp-image-insert-layer image layer 0 0)
-                  (let loop ((i 0))
-                    (if (< i 48)
-                        (begin (gimp-drawable-set-pixel layer (modulo i 8) (quotient i 8) 3
-                                                        (vector (vector-ref bytes (* i 3))
-                                                                (vector-ref bytes (+ 1 (* i 3)))
-                                                                (vector-ref bytes (+ 2 (* i 3)))))
-                               (loop (+ i 1)))))
+                  (set-pixels layer bytes)
                   (gimp-item-set-lock-content layer locked)))
               (list a b) (list FALSE TRUE))
     (gimp-xcf-save 0 image (car (gimp-image-get-active-drawable image)) path path)
@@ -633,13 +630,8 @@ TEST_F(BatchCommand, AGimpWithoutThePluginIsNamed) {
 }
 
 TEST_F(BatchCommand, LockedPixelsFailTheirFileAlone) {
-  EXPECT_EQ(s->locked.exit_status, 1) << s->locked.output << s->locked.errors;
-  EXPECT_NE(s->locked.output.find("locked.xcf: FAILED: a layer cannot be modified because its "
-                                  "contents are locked"),
-            std::string::npos)
-      << s->locked.output;
-  EXPECT_FALSE(exists(s->profile + "/locked/locked.xcf"));
-  EXPECT_TRUE(exists(s->profile + "/locked/group.xcf"));
+  EXPECT_EQ(locked_faults(s->locked.exit_status, s->locked.output, s->profile + "/locked"),
+            std::vector<std::string>());
 }
 
 TEST_F(BatchCommand, TheGimpRouteKeepsXmpAndRecordsEveryFormat) {

@@ -74,3 +74,15 @@ std::vector<std::string> records_faults(const RecordsRun& run) {
     faults.push_back("a result was adjusted again");
   return faults;
 }
+
+std::vector<std::string> locked_faults(int exit_status, const std::string& output,
+                                       const std::string& folder) {
+  std::vector<std::string> faults;
+  if (exit_status != 1) faults.push_back("exit status " + std::to_string(exit_status));
+  if (output.find("locked.xcf: FAILED: a layer cannot be modified because its contents are "
+                  "locked") == std::string::npos)
+    faults.push_back("no line says that its pixels are locked:\n" + output);
+  if (exists(folder + "/locked.xcf")) faults.push_back("the locked file has a result");
+  if (!exists(folder + "/group.xcf")) faults.push_back("the next file was not done");
+  return faults;
+}

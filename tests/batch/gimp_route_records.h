@@ -27,3 +27,8 @@ RecordsRun run_records_through_gimp(const std::string& folder, const std::vector
 // What is wrong: results missing, the input's XMP lost, no record, a second
 // run that did not skip everything; none when all is as it must be.
 std::vector<std::string> records_faults(const RecordsRun& run);
+
+// What is wrong with a run on locked.xcf (a layer with its pixels locked)
+// and group.xcf into `folder`: the first must fail alone, with the reason.
+std::vector<std::string> locked_faults(int exit_status, const std::string& output,
+                                       const std::string& folder);

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,15 +43,3 @@ XmpScan scan_xmp(const std::string& packet);
 // The value of the first simple property `local` in namespace `uri`, or "".
 std::string xmp_property_value(const XmpScan& scan, const std::string& uri,
                                const std::string& local);
-
-// `packet` (scanned as `scan`) without the properties `drop` picks; a
-// description left with nothing else is taken out whole. *mark, a place in
-// the packet (its rdf:RDF end, say), moves with what is taken out before it.
-std::string xmp_without_properties(const std::string& packet, const XmpScan& scan,
-                                   const std::function<bool(const XmpProperty&)>& drop,
-                                   size_t* mark);
-
-// The start of a description in the packet's own prefix for RDF (with a
-// declaration of its own where the packet has RDF as its default
-// namespace), up to and with its rdf:about: attributes and "/>" follow.
-std::string xmp_description_start(const XmpScan& scan);

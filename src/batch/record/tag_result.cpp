@@ -2,7 +2,7 @@
 #include "batch/record/tag_result.h"
 
 #include "batch/formats/jpeg_xmp.h"
-#include "batch/formats/xmp_scan.h"
+#include "batch/formats/xmp_edit.h"
 #include "batch/record/xmp_record.h"
 
 namespace {

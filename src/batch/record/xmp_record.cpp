@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "batch/formats/xmp_scan.h"
+#include "batch/formats/xmp_edit.h"
 
 namespace {
 

@@ -47,8 +47,7 @@ namespace {
 
 // Six letters and digits, as mkostemp chooses them.
 std::string random_part() {
-  static const char letters[] =
-      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::string part;
   for (size_t i = 0; i < RANDOM_SIZE; ++i) part += letters[g_random_int_range(0, 62)];
   return part;
