@@ -7,10 +7,11 @@
 
 namespace {
 
-// A compressed packet larger than this is not XMP.
-constexpr size_t LARGEST_PACKET = size_t{256} << 20;
+// A compressed packet that inflates past this is not XMP but a bomb.
+constexpr size_t LARGEST_PACKET = size_t{64} << 20;
 
-// `size` bytes of zlib stream, inflated; false when damaged or too large.
+// The zlib stream from `from` to the end of `data`, inflated; false when
+// damaged or too large.
 bool inflated(const std::string& data, size_t from, std::string* text) {
   z_stream stream = {};
   if (inflateInit(&stream) != Z_OK) return false;
