@@ -145,9 +145,12 @@ void keep_gimp_result(Batch& batch, Entry& entry, int width, int height, const s
   Tagged tagged = Tagged::InFile;
   bool ok = gimp_result_with_record(entry.job, entry.input, record, &bytes, &tagged, &why);
   unlink(entry.job.work_output.c_str());
-  const int fd = ok ? open_partial(batch, entry, &why) : -1;
-  ok = fd >= 0 && write_all(fd, bytes, &why) && finish_file(fd, &why);
-  if (fd >= 0) close(fd);
+  if (ok) {
+    const int fd = open_partial(batch, entry, &why);
+    ok = fd >= 0 && write_all(fd, bytes, &why) && finish_file(fd, &why);
+    if (fd >= 0) close(fd);
+    if (!ok) why = "cannot write " + printable(entry.output) + ": " + why;
+  }
   if (ok && entry.job.format != ImageFormat::XCF) {
     std::shared_lock<std::shared_mutex> together(batch.vips_error_text_lock);
     ok = result_is_whole(entry.temp, entry.job.format, &why);
@@ -169,8 +172,7 @@ void keep_gimp_result(Batch& batch, Entry& entry, int width, int height, const s
   }
   if (!entry.temp.empty()) unlink(entry.temp.c_str());
   entry.temp.clear();
-  entry.failure =
-      fd < 0 && bytes.empty() ? why : "cannot write " + printable(entry.output) + ": " + why;
+  entry.failure = why;
 }
 
 // Why GIMP left no result: a full disk under the work folder first, which
