@@ -73,8 +73,8 @@ GimpValueArray* run_temperature(GimpProcedure* procedure, GimpRunMode run_mode, 
                                 gpointer /*run_data*/) {
   // GLib would print debug lines on standard output, among the trace.
   g_log_writer_default_set_use_stderr(TRUE);
-  const Refusal by_drawables = drawables_refusal(drawables);
-  if (by_drawables.message) return refuse(procedure, by_drawables);
+  if (GimpValueArray* refused = refuse_drawables(procedure, drawables, DrawableUse::Change))
+    return refused;
   GimpDrawable* drawable = drawables[0];
 
   if (run_mode != GIMP_RUN_NONINTERACTIVE) settle_last_values(image, config);
