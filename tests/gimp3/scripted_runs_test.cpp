@@ -81,9 +81,26 @@ const std::vector<std::pair<std::string, std::string>>& unusable_stored_texts() 
   static const std::vector<std::pair<std::string, std::string>> texts = {
       {"out-of-range", "(temperature 5.0)\n(angle 12)\n(exposure 4)\n"},
       {"garbage", "this is not a config file\n"},
-      {"empty", ""},
       {"nan", "(temperature nan)\n(angle 12)\n(exposure 4)\n"},
       {"cut-short", "# settings\n(temperature 0.25)\n(angle 1"},
+  };
+  return texts;
+}
+
+// Stored last values with some left out or given twice (by hand, say):
+// read as GIMP's own reader reads them, a value left out at its default, of
+// two the last. Empty: all at their defaults.
+struct ReadableStored {
+  std::string name;
+  std::string text;
+  TemperatureVals settings;
+};
+const std::vector<ReadableStored>& readable_stored_texts() {
+  static const std::vector<ReadableStored> texts = {
+      {"empty", "", DEFAULT_VALS},
+      {"temperature-alone", "(temperature 0.59999999999999998)\n", {0.6, 30, 0}},
+      {"no-temperature", "(angle 45)\n(exposure 12)\n", {0.0, 45, 12}},
+      {"twice", "(temperature 0.25)\n(angle 12)\n(exposure 3)\n(angle 40)\n", {0.25, 40, 3}},
   };
   return texts;
 }
@@ -384,7 +401,12 @@ std::string build_script_fu(const std::string& profile) {
     s += "(write-text " + last + " " + scheme_string(text) + ")\n";
     s += run_case("last-values-stored-" + name, RGB_FIXTURE, last_values());
   }
-  // An empty parasite on the image comes before a good file in the profile.
+  for (const ReadableStored& stored : readable_stored_texts()) {
+    s += "(write-text " + last + " " + scheme_string(stored.text) + ")\n";
+    s += run_case("last-values-stored-" + stored.name, RGB_FIXTURE, last_values());
+  }
+  // An empty parasite on the image, all values at their defaults, comes
+  // before a good file in the profile.
   s += "(write-text " + last + " " + scheme_string(stored_text(SEEDED)) + ")\n";
   s += run_case("last-values-empty-parasite", RGB_FIXTURE,
                 "(gimp-image-attach-parasite image (list \"GimpProcedureConfigRun-" PLUG_IN_PROC
@@ -681,7 +703,8 @@ TEST_F(Gimp3ScriptedRuns, RendersMergeInsideGimpWhereTheyCanAndTransferOtherwise
   // Merged: the twelve runs before the pixel cases and the pixel cases'
   // first pass, but for the case that renders nothing and the temperature
   // the operation would round.
-  const size_t before_pixel_cases = 4 + unusable_stored_texts().size() + 1 + 2;
+  const size_t before_pixel_cases =
+      4 + unusable_stored_texts().size() + readable_stored_texts().size() + 1 + 2;
   EXPECT_EQ(said(sf_errors(), MERGED),
             before_pixel_cases + PIXEL_CASE_RENDERS - PIXEL_CASES_NOT_MERGED)
       << sf_errors();
@@ -799,13 +822,14 @@ TEST_F(Gimp3ScriptedRuns, WithoutSelectionTheWholeDrawableIsTraced) {
 }
 
 TEST_F(Gimp3ScriptedRuns, EveryRenderTracesOneBlockAndRefusalsNone) {
-  // Script-Fu: twelve runs before the pixel cases (four last-values runs,
-  // five more on stored values that cannot be read whole and one under an
-  // empty parasite, two non-interactive ones), then each pixel case twice,
-  // the one whose selection misses the layer included; none for the
-  // refusals or the interactive call.
-  EXPECT_EQ(trace_blocks(script_fu->output).size(),
-            4u + unusable_stored_texts().size() + 1u + 2u + 2 * pixel_cases().size())
+  // Script-Fu: the runs before the pixel cases (four last-values runs, one
+  // more on each stored text, unusable or readable, and one under an empty
+  // parasite, two non-interactive ones), then each pixel case twice, the
+  // one whose selection misses the layer included; none for the refusals
+  // or the interactive call.
+  EXPECT_EQ(trace_blocks(script_fu->output).size(), 4u + unusable_stored_texts().size() +
+                                                        readable_stored_texts().size() + 1u + 2u +
+                                                        2 * pixel_cases().size())
       << script_fu->output;
   // Python: the RGBA run on both paths and the 16-bit one.
   EXPECT_EQ(trace_blocks(py->output).size(), 3u) << py->output;
@@ -938,7 +962,7 @@ TEST_F(Gimp3ScriptedRuns, LastValuesUseTheStoredSettings) {
 // GIMP would load what it can of such values and take the call's own for
 // the rest; the run starts from the defaults instead, and says so.
 TEST_F(Gimp3ScriptedRuns, StoredValuesThatCannotBeReadWholeGiveTheDefaults) {
-  std::vector<std::string> cases = {"last-values-empty-parasite"};
+  std::vector<std::string> cases;
   for (const auto& named : unusable_stored_texts())
     cases.push_back("last-values-stored-" + named.first);
   for (const std::string& name : cases)
@@ -949,6 +973,18 @@ TEST_F(Gimp3ScriptedRuns, StoredValuesThatCannotBeReadWholeGiveTheDefaults) {
        ++at)
     ++said;
   EXPECT_EQ(said, cases.size()) << sf_errors();
+}
+
+// A value left out is at its default, of two the last counts: in the
+// profile's file and on the image, where an empty parasite (all values at
+// their defaults) comes before the file.
+TEST_F(Gimp3ScriptedRuns, StoredValuesAreReadAsGimpReadsThem) {
+  for (const ReadableStored& stored : readable_stored_texts())
+    EXPECT_TRUE(same_bytes(pixels("last-values-stored-" + stored.name),
+                           expected_bytes(RGB_FIXTURE, stored.settings)))
+        << stored.name;
+  EXPECT_TRUE(
+      same_bytes(pixels("last-values-empty-parasite"), expected_bytes(RGB_FIXTURE, DEFAULT_VALS)));
 }
 
 // The plug-in in a German GIMP 3, with the catalogue beside it: GIMP 3
