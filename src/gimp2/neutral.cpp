@@ -48,11 +48,6 @@ void install_finder(const char* name, const char* blurb, const char* help, int a
                          neutral_arguments, finder_results);
 }
 
-// The drawables the main procedure refuses, with its words.
-Outcome drawable_outcome(gint32 drawable_id) {
-  return outcome_of(drawable_refusal(facts_of(drawable_id)));
-}
-
 }  // namespace
 
 void register_finders() {
@@ -65,9 +60,11 @@ void register_finders() {
 
 FinderResult run_neutral(gint nparams, const GimpParam* params) {
   FinderRequest request{};
-  FinderResult result{{check_neutral_arguments(nparams, params, &request), nullptr}, {}};
+  FinderResult result{{check_neutral_arguments(nparams, params, &request), {}}, {}};
   if (result.outcome.status != GIMP_PDB_SUCCESS) return result;
-  result.outcome = drawable_outcome(request.drawable_id);
+  // Refused as the main procedure refuses the drawable, with its words;
+  // locked pixels are no obstacle to reading them.
+  result.outcome = drawable_outcome(request.drawable_id, DrawableUse::Read);
   if (result.outcome.status != GIMP_PDB_SUCCESS) return result;
   GimpDrawable* drawable = gimp_drawable_get(request.drawable_id);
   if (request.x < 0 || request.y < 0 || request.x >= static_cast<gint>(drawable->width) ||
@@ -86,9 +83,9 @@ FinderResult run_neutral(gint nparams, const GimpParam* params) {
 
 FinderResult run_auto(gint nparams, const GimpParam* params) {
   FinderRequest request{};
-  FinderResult result{{check_auto_arguments(nparams, params, &request), nullptr}, {}};
+  FinderResult result{{check_auto_arguments(nparams, params, &request), {}}, {}};
   if (result.outcome.status != GIMP_PDB_SUCCESS) return result;
-  result.outcome = drawable_outcome(request.drawable_id);
+  result.outcome = drawable_outcome(request.drawable_id, DrawableUse::Read);
   if (result.outcome.status != GIMP_PDB_SUCCESS) return result;
   PixelRect rect{};
   Cast cast{};  // a selection that misses the drawable: nothing to remove

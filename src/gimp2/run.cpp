@@ -54,16 +54,16 @@ Outcome run_on_drawable(const RunRequest& request) {
     if (request.run_mode == GIMP_RUN_INTERACTIVE) store_remembered_settings(vals);
   }
   gimp_drawable_detach(drawable);
-  return {GIMP_PDB_SUCCESS, nullptr};
+  return {GIMP_PDB_SUCCESS, {}};
 }
 
 Outcome run_main(gint nparams, const GimpParam* params) {
   RunRequest request{};
   // Refusals of the arguments themselves stay bare; those of the drawable
   // say why.
-  Outcome outcome{check_arguments(nparams, params, &request), nullptr};
+  Outcome outcome{check_arguments(nparams, params, &request), {}};
   if (outcome.status == GIMP_PDB_SUCCESS)
-    outcome = outcome_of(drawable_refusal(facts_of(request.drawable_id)));
+    outcome = drawable_outcome(request.drawable_id, DrawableUse::Change);
   if (outcome.status == GIMP_PDB_SUCCESS) outcome = run_on_drawable(request);
   return outcome;
 }
@@ -78,7 +78,7 @@ void run(const gchar* name, gint nparams, const GimpParam* params, gint* nreturn
   return_values[0].type = GIMP_PDB_STATUS;
 
   const bool neutral = g_strcmp0(name, NEUTRAL_PROC) == 0;
-  Outcome outcome{GIMP_PDB_SUCCESS, nullptr};
+  Outcome outcome{GIMP_PDB_SUCCESS, {}};
   if (neutral || g_strcmp0(name, AUTO_PROC) == 0) {
     const FinderResult found = neutral ? run_neutral(nparams, params) : run_auto(nparams, params);
     outcome = found.outcome;
@@ -90,10 +90,10 @@ void run(const gchar* name, gint nparams, const GimpParam* params, gint* nreturn
     outcome = run_main(nparams, params);
   }
   return_values[0].data.d_status = outcome.status;
-  if (outcome.message) {
+  if (!outcome.message.empty()) {
     *nreturn_vals = 2;
     return_values[1].type = GIMP_PDB_STRING;
-    g_strlcpy(return_message, outcome.message, sizeof return_message);
+    g_strlcpy(return_message, outcome.message.c_str(), sizeof return_message);
     return_values[1].data.d_string = return_message;
   }
 }

@@ -21,8 +21,10 @@ GimpValueArray* found(GimpProcedure* procedure, const NeutralSetting& setting) {
 
 GimpValueArray* run_neutral(GimpProcedure* procedure, GimpRunMode, GimpImage*,
                             GimpDrawable** drawables, GimpProcedureConfig* config, gpointer) {
-  const Refusal by_drawables = drawables_refusal(drawables);
-  if (by_drawables.message) return refuse(procedure, by_drawables);
+  // Refused as the main procedure refuses the drawable, with its words;
+  // locked pixels are no obstacle to reading them.
+  if (GimpValueArray* refused = refuse_drawables(procedure, drawables, DrawableUse::Read))
+    return refused;
   GimpDrawable* drawable = drawables[0];
   gint x = 0, y = 0, radius = RADIUS_DEFAULT;
   g_object_get(config, "x", &x, "y", &y, "radius", &radius, nullptr);
@@ -37,8 +39,8 @@ GimpValueArray* run_neutral(GimpProcedure* procedure, GimpRunMode, GimpImage*,
 
 GimpValueArray* run_auto(GimpProcedure* procedure, GimpRunMode, GimpImage*,
                          GimpDrawable** drawables, GimpProcedureConfig*, gpointer) {
-  const Refusal by_drawables = drawables_refusal(drawables);
-  if (by_drawables.message) return refuse(procedure, by_drawables);
+  if (GimpValueArray* refused = refuse_drawables(procedure, drawables, DrawableUse::Read))
+    return refused;
   GimpDrawable* drawable = drawables[0];
   const CastEstimate estimate = estimate_drawable(drawable);
   return found(procedure, setting_for_cast(estimate.cast, ANGLE_DEFAULT));

@@ -13,6 +13,8 @@ GimpValueArray* refuse(GimpProcedure* procedure, const Refusal& refusal);
 // precision into the model's 8 bits, so the bytes per pixel are not asked.
 DrawableFacts facts_of(GimpDrawable* drawable);
 
-// The refusal for the drawables a call names, if any (one RGB layer is
-// what every procedure of the plug-in takes).
-Refusal drawables_refusal(GimpDrawable** drawables);
+// The refusal of the drawables a call names, for what the procedure does
+// with them (one RGB layer is what every procedure of the plug-in takes),
+// as the procedure's return values; nullptr when there is none.
+GimpValueArray* refuse_drawables(GimpProcedure* procedure, GimpDrawable** drawables,
+                                 DrawableUse use);

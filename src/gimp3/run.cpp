@@ -22,10 +22,12 @@ enum class Stored { Nothing, Usable, Unusable };
 
 // GIMP keeps the values of the last confirmed dialog on the image and in the
 // profile, and loads them before the run: from the image's parasite when it
-// has one, else from the profile's file. Where neither is, the dialog and a
-// last-values run would start from the call's own arguments; where what is
-// stored cannot be read whole, from a mix of stored values and those. In both
-// cases the run starts from the defaults, as in GIMP 2.10.
+// has one, else from the profile's file. It loads only the values it finds
+// over the call's own arguments: so where nothing is stored, or what is
+// stored cannot be read whole, the dialog and a last-values run would start
+// from those arguments, or from a mix. The run starts from the values
+// stored, read as GIMP reads them (those left out at their defaults), or
+// else from the defaults, as in GIMP 2.10.
 Stored last_values_stored(GimpImage* image, TemperatureVals* settings) {
   const gchar* key = "GimpProcedureConfigRun-" PLUG_IN_PROC;
   gchar* parasite_name = g_strconcat(key, "-last", nullptr);
@@ -56,7 +58,8 @@ Stored last_values_stored(GimpImage* image, TemperatureVals* settings) {
 
 // What a last-values run or the dialog starts from.
 void settle_last_values(GimpImage* image, GimpProcedureConfig* config) {
-  // Left at the defaults unless what is stored is usable.
+  // Left at the defaults unless what is stored is usable; what it leaves
+  // out is at its default.
   TemperatureVals stored = DEFAULT_VALS;
   if (last_values_stored(image, &stored) == Stored::Unusable)
     g_printerr(
@@ -73,8 +76,8 @@ GimpValueArray* run_temperature(GimpProcedure* procedure, GimpRunMode run_mode, 
                                 gpointer /*run_data*/) {
   // GLib would print debug lines on standard output, among the trace.
   g_log_writer_default_set_use_stderr(TRUE);
-  const Refusal by_drawables = drawables_refusal(drawables);
-  if (by_drawables.message) return refuse(procedure, by_drawables);
+  if (GimpValueArray* refused = refuse_drawables(procedure, drawables, DrawableUse::Change))
+    return refused;
   GimpDrawable* drawable = drawables[0];
 
   if (run_mode != GIMP_RUN_NONINTERACTIVE) settle_last_values(image, config);

@@ -3,7 +3,7 @@
 
 #include "core/i18n.h"
 
-Refusal drawable_refusal(const DrawableFacts& drawable) {
+Refusal drawable_refusal(const DrawableFacts& drawable, DrawableUse use) {
   constexpr RefusalStatus EXECUTION = RefusalStatus::ExecutionError;
   if (!drawable.exists)
     return {RefusalStatus::CallingError,
@@ -29,6 +29,8 @@ Refusal drawable_refusal(const DrawableFacts& drawable) {
     return {EXECUTION,
             _("Color temperature works on 8-bit RGB layers; the selected layer has more bits "
               "per channel. Convert the image to 8 bits first (Image > Precision).")};
+  if (use == DrawableUse::Change && drawable.content_locked)
+    return {EXECUTION, GIMP_CONTENT_LOCKED, true};
   return NO_REFUSAL;
 }
 

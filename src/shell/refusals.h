@@ -7,8 +7,21 @@ enum class RefusalStatus { None, CallingError, ExecutionError };
 
 struct Refusal {
   RefusalStatus status;
-  const char* message;  // nullptr exactly when status is None; in the user's language
+  // nullptr exactly when status is None. Our words in the user's language,
+  // or, where `in_gimp_words`, a message id of GIMP's own catalogue.
+  const char* message;
+  // The message is GIMP's sentence about the drawable (GIMP_CONTENT_LOCKED):
+  // each shell looks it up in GIMP's text domain, not ours, and puts in the
+  // drawable's name and id, so that the words are those GIMP itself gives.
+  bool in_gimp_words = false;
 };
+
+// What GIMP's PDB says of an item whose pixels are locked, when a filter
+// or a plug-in's merge is refused on it; the same message id in GIMP 2.10's
+// catalogue (gimp20) and every GIMP 3's (gimp30). Its arguments are the
+// item's name and id.
+inline constexpr char GIMP_CONTENT_LOCKED[] =
+    "Item '%s' (%d) cannot be modified because its contents are locked";
 
 constexpr Refusal NO_REFUSAL = {RefusalStatus::None, nullptr};
 
@@ -24,13 +37,26 @@ struct DrawableFacts {
   // Bytes per pixel as the shell will read it, or 0 where the host converts
   // any precision to the model's 8 bits (GIMP 3's GeglBuffer does).
   int bytes_per_pixel;
+  // GIMP's "Lock pixels" holds it: its own, or that of a layer group it
+  // lies in, as GIMP's filters see it. Not the alpha lock, which the
+  // adjustment, keeping alpha, never runs into.
+  bool content_locked;
 };
+
+// What a procedure does with the drawable: the adjustment changes its
+// pixels, the finders only read them.
+enum class DrawableUse { Change, Read };
 
 // A layer group is refused because its pixels are made from its layers:
 // GIMP does not merge a shadow into it, and success would be reported for
 // nothing. A drawable GIMP 2.10 hands over in more than 8 bits is refused,
-// since the model's arithmetic is defined on 8-bit values.
-Refusal drawable_refusal(const DrawableFacts& drawable);
+// since the model's arithmetic is defined on 8-bit values. A drawable to
+// change whose pixels are locked is refused as GIMP's own filters refuse
+// it, in GIMP's words: GIMP 2.10 and GIMP 3's transfer would have the merge
+// refused and report success for nothing, GIMP 3's merge of the operation
+// would write into it. What is no RGB layer is refused as that first,
+// locked or not: unlocking it would not help.
+Refusal drawable_refusal(const DrawableFacts& drawable, DrawableUse use);
 
 // GIMP 3 passes the drawables as an array.
 Refusal drawable_count_refusal(int count);

@@ -94,10 +94,10 @@ bool real_number(const std::string& word, double low, double high, double* out) 
 
 }  // namespace
 
-bool parse_stored_text(const std::string& text, TemperatureVals* settings) {
+bool parse_stored_text(const std::string& stored, TemperatureVals* settings) {
+  const std::string text = stored.substr(0, stored.find('\0'));
   Reader r{text};
   TemperatureVals found = DEFAULT_VALS;
-  int temperatures = 0, angles = 0, exposures = 0;
   for (r.skip_space_and_comments(); r.at < text.size(); r.skip_space_and_comments()) {
     std::string name, value;
     if (!r.expect('(') || !r.word(&name)) return false;
@@ -108,18 +108,14 @@ bool parse_stored_text(const std::string& text, TemperatureVals* settings) {
       continue;
     }
     if (!r.word(&value) || !r.expect(')')) return false;
-    if (name == TEMPERATURE_CONTROL.name) {
-      ++temperatures;
-      if (!real_number(value, TEMPERATURE_MIN, TEMPERATURE_MAX, &found.temperature)) return false;
-    } else if (name == ANGLE_CONTROL.name) {
-      ++angles;
-      if (!whole_number(value, ANGLE_MIN, ANGLE_MAX, &found.angle)) return false;
-    } else if (name == EXPOSURE_CONTROL.name) {
-      ++exposures;
-      if (!whole_number(value, EXPOSURE_MIN, EXPOSURE_MAX, &found.exposure)) return false;
-    }
+    const bool usable =
+        name == TEMPERATURE_CONTROL.name
+            ? real_number(value, TEMPERATURE_MIN, TEMPERATURE_MAX, &found.temperature)
+        : name == ANGLE_CONTROL.name
+            ? whole_number(value, ANGLE_MIN, ANGLE_MAX, &found.angle)
+            : whole_number(value, EXPOSURE_MIN, EXPOSURE_MAX, &found.exposure);
+    if (!usable) return false;
   }
-  if (temperatures != 1 || angles != 1 || exposures != 1) return false;
   *settings = found;
   return true;
 }

@@ -74,6 +74,9 @@ struct Refusal {
   int expected_status;
   // How the message starts; empty: the bare status.
   std::string expected_message = "";
+  // The message is GIMP's own sentence about the target: expected_message
+  // is then its format, to be given the target's name and id.
+  bool about_target = false;
 };
 
 // The refusals of the drawable say why; those of the arguments stay bare.
@@ -83,6 +86,13 @@ const char BY_GIMP[] = "Procedure 'quorvant-temperature' has been called with ";
 const char GRAY_MESSAGE[] =
     "Color temperature works on RGB layers; the selected layer is grayscale. Convert the image "
     "to RGB first (Image > Mode > RGB).";
+// What GIMP 2.10's PDB says of an item whose pixels are locked (msgid of
+// GIMP's catalogue gimp20), as its own filters refuse it.
+const char LOCKED[] = "Item '%s' (%d) cannot be modified because its contents are locked";
+const char CHANNEL_MESSAGE[] =
+    "Color temperature works on layers; the selected drawable is a channel.";
+const char MASK_MESSAGE[] =
+    "Color temperature works on layers; the selected drawable is a layer mask.";
 
 const std::vector<Refusal>& refusals() {
   static const std::vector<Refusal> list = {
@@ -104,10 +114,8 @@ const std::vector<Refusal>& refusals() {
       {"indexed-layer", 6, 1, "(indexed-layer image layer)", "0.5 30 0", 0, EXECUTION_ERROR,
        "Color temperature works on RGB layers; the selected layer is indexed. Convert the image to "
        "RGB first (Image > Mode > RGB)."},
-      {"channel", 6, 1, "(new-channel image)", "0.5 30 0", 0, EXECUTION_ERROR,
-       "Color temperature works on layers; the selected drawable is a channel."},
-      {"layer-mask", 6, 1, "(new-mask layer)", "0.5 30 0", 0, EXECUTION_ERROR,
-       "Color temperature works on layers; the selected drawable is a layer mask."},
+      {"channel", 6, 1, "(new-channel image)", "0.5 30 0", 0, EXECUTION_ERROR, CHANNEL_MESSAGE},
+      {"layer-mask", 6, 1, "(new-mask layer)", "0.5 30 0", 0, EXECUTION_ERROR, MASK_MESSAGE},
       {"layer-group", 6, 1, "(group-around image layer)", "0.5 30 0", 0, EXECUTION_ERROR,
        "Color temperature works on single layers; the selected layer is a layer group. Select one "
        "of its layers."},
@@ -117,6 +125,20 @@ const std::vector<Refusal>& refusals() {
       // than let GTK end the process.
       {"interactive-without-display", 6, 0, "layer", "0.5 30 0", 0, EXECUTION_ERROR,
        "Color temperature needs a display for its dialog; run it non-interactively instead."},
+      // Pixels locked ("Lock pixels"), on the layer or on a group above it:
+      // refused in GIMP's words in every run mode, the interactive one
+      // before it looks for a display. GIMP would refuse the shadow's merge
+      // and leave the layer as it was, but the run would report success.
+      {"locked-layer", 6, 1, "(locked layer)", "0.5 30 0", 0, EXECUTION_ERROR, LOCKED, true},
+      {"locked-last-values", 6, 2, "(locked layer)", "0.5 30 0", 0, EXECUTION_ERROR, LOCKED, true},
+      {"locked-interactive", 6, 0, "(locked layer)", "0.5 30 0", 0, EXECUTION_ERROR, LOCKED, true},
+      {"in-locked-group", 6, 1, "(in-locked-group image layer)", "0.5 30 0", 0, EXECUTION_ERROR,
+       LOCKED, true},
+      // What is no layer is refused as that, locked or not.
+      {"locked-channel", 6, 1, "(locked (new-channel image))", "0.5 30 0", 0, EXECUTION_ERROR,
+       CHANNEL_MESSAGE},
+      {"mask-of-locked-layer", 6, 1, "(mask-of-locked layer)", "0.5 30 0", 0, EXECUTION_ERROR,
+       MASK_MESSAGE},
   };
   return list;
 }
@@ -150,6 +172,17 @@ const char DRAWABLE_BUILDERS[] = R"SCHEME(
     (gimp-image-reorder-item image layer g 0)
     (gimp-image-clean-all image)
     g))
+(define (locked drawable)
+  (gimp-item-set-lock-content drawable TRUE)
+  (gimp-image-clean-all (car (gimp-item-get-image drawable)))
+  drawable)
+(define (in-locked-group image layer)
+  (locked (group-around image layer))
+  layer)
+(define (mask-of-locked layer)
+  (let ((m (new-mask layer)))
+    (locked layer)
+    m))
 )SCHEME";
 
 std::string refusal_case(const Refusal& r) {
@@ -164,7 +197,10 @@ std::string refusal_case(const Refusal& r) {
     << "RUN-NONINTERACTIVE " << r.argument_count << " " << r.run_mode << " image target "
     << r.settings << " " << r.nan << ")))\n   (emit \"status-" << r.name << "\" (car answer))\n"
     << "   (emit \"message-" << r.name << "\" (cadr answer)))\n  (emit-pixels \"after-" << r.name
-    << "\" watched)\n  (emit-pixels \"layer-" << r.name << "\" layer)\n  (emit \"dirty-" << r.name
+    << "\" watched)\n  (emit-pixels \"layer-" << r.name << "\" layer)\n";
+  if (r.about_target)
+    c << "  (emit \"item-" << r.name << "\" target (car (gimp-item-get-name target)))\n";
+  c << "  (emit \"dirty-" << r.name
     << "\" (car (gimp-image-is-dirty (car (gimp-item-get-image watched)))))))\n";
   return c.str();
 }
@@ -298,6 +334,22 @@ std::string finder_script() {
   s << "  (emit \"finders-dirty\" (car (gimp-image-is-dirty image)))\n"
     << "  (emit-pixels \"finders-after\" layer)\n"
     << "  (gimp-image-delete image))\n";
+  // The finders only read: a layer whose pixels are locked, on its own or
+  // by its group, answers as any other.
+  s << "(let* ((made " << make_layer(CAST_GREYS) << ") (image (car made)) (layer (cadr made)))\n"
+    << "  (gimp-item-set-lock-content layer TRUE)\n"
+    << "  (emit-found \"neutral-locked\" (lambda () (quorvant-temperature-neutral "
+       "RUN-NONINTERACTIVE image layer 5 4 3)))\n"
+    << "  (gimp-item-set-lock-content layer FALSE)\n"
+    << "  (gimp-item-set-lock-content (group-around image layer) TRUE)\n"
+    << "  (emit-found \"neutral-in-locked-group\" (lambda () (quorvant-temperature-neutral "
+       "RUN-NONINTERACTIVE image layer 5 4 3)))\n"
+    << "  (gimp-image-delete image))\n";
+  s << "(let* ((made " << make_layer(CAST_GREY) << ") (image (car made)) (layer (cadr made)))\n"
+    << "  (gimp-item-set-lock-content layer TRUE)\n"
+    << "  (emit-found \"auto-locked\" (lambda () (quorvant-temperature-auto "
+       "RUN-NONINTERACTIVE image layer)))\n"
+    << "  (gimp-image-delete image))\n";
   s << "(let* ((made " << make_layer(GREEN_PATCH) << ") (image (car made)) (layer (cadr made)))\n"
     << "  (emit-found \"neutral-green\" (lambda () (quorvant-temperature-neutral "
        "RUN-NONINTERACTIVE image layer 2 2 3)))\n"
@@ -355,6 +407,9 @@ std::string build_script() {
                 "(quorvant-temperature RUN-WITH-LAST-VALS image layer 0.9 80 40)");
   s += run_case("rgb", RGB_FIXTURE, noninteractive(RGB_SETTINGS));
   s += run_case("rgba", RGBA_FIXTURE, noninteractive(RGBA_SETTINGS));
+  // The adjustment keeps alpha: a lock of it changes nothing.
+  s += run_case("alpha-locked", RGBA_FIXTURE,
+                "(gimp-layer-set-lock-alpha layer TRUE)\n  " + noninteractive(RGBA_SETTINGS));
   s +=
       run_case("upper-bound", SMALL_RGB,
                "(emit \"status-upper-bound\" (car (quorvant-test-call RUN-NONINTERACTIVE 6 1 image "
@@ -426,6 +481,17 @@ std::string build_script() {
   return s;
 }
 
+// GIMP's sentence `format` ("... '%s' (%d) ...") about the item the script
+// emitted as "ID NAME".
+std::string about_item(std::string format, const std::string& item) {
+  const size_t space = item.find(' ');
+  const std::string id = item.substr(0, space);
+  const std::string name = space == std::string::npos ? "" : item.substr(space + 1);
+  format.replace(format.find("%s"), 2, name);
+  format.replace(format.find("%d"), 2, id);
+  return format;
+}
+
 class ScriptedRuns : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -491,7 +557,9 @@ TEST_F(ScriptedRuns, RefusalsLeaveTheImageUntouched) {
   for (const Refusal& r : refusals()) {
     EXPECT_EQ(one("status-" + r.name), std::to_string(r.expected_status)) << r.name;
     const std::string message = one("message-" + r.name);
-    if (r.expected_message.empty())
+    if (r.about_target)
+      EXPECT_EQ(message, about_item(r.expected_message, one("item-" + r.name))) << r.name;
+    else if (r.expected_message.empty())
       EXPECT_EQ(message, "") << r.name;
     else
       EXPECT_EQ(message.rfind(r.expected_message, 0), 0u) << r.name << ": " << message;
@@ -557,10 +625,10 @@ TEST_F(ScriptedRuns, EveryRenderTracesOneBlockAndRefusalsNone) {
   size_t blocks = 0;
   for (size_t at = 0; (at = session->output.find("\nL315: ", at)) != std::string::npos; ++at)
     ++blocks;
-  // 14 renders: six last-values runs, rgb, rgba, the two bounds, the
-  // selection, the one that misses the layer, the tall selection and one
-  // more non-interactive run; none for the refusals.
-  EXPECT_EQ(blocks, 14u) << session->output;
+  // 15 renders: six last-values runs, rgb, rgba, the alpha-locked one, the
+  // two bounds, the selection, the one that misses the layer, the tall
+  // selection and one more non-interactive run; none for the refusals.
+  EXPECT_EQ(blocks, 15u) << session->output;
 }
 
 TEST_F(ScriptedRuns, LastValuesUseTheRememberedBlockOrTheDefaults) {
@@ -670,6 +738,16 @@ TEST_F(ScriptedRuns, AutoRemovesTheCastOfTheSelectionBounds) {
   EXPECT_EQ(one("auto-dirty"), "0");
 }
 
+TEST_F(ScriptedRuns, LocksOfAlphaAndTheFindersReadsAreNoObstacle) {
+  EXPECT_EQ(pixels("alpha-locked"), expected_bytes(RGBA_FIXTURE, RGBA_SETTINGS));
+  for (const char* key : {"neutral-locked", "neutral-in-locked-group"}) {
+    EXPECT_EQ(answer_of(one(key)).outcome, "found") << key << ": " << one(key);
+    EXPECT_EQ(one(key), one("neutral-middle")) << key;
+  }
+  EXPECT_EQ(answer_of(one("auto-locked")).outcome, "found") << one("auto-locked");
+  EXPECT_EQ(one("auto-locked"), one("auto-cast-grey"));
+}
+
 TEST_F(ScriptedRuns, FindersChangeNothing) {
   EXPECT_EQ(one("finders-dirty"), "0");
   EXPECT_EQ(pixels("finders-after"), CAST_GREYS.bytes);
@@ -711,6 +789,9 @@ const std::vector<Refusal>& german_refusals() {
        "Wandeln Sie das Bild zuerst in RGB um (Bild > Modus > RGB)."},
       {"channel", 6, 1, "(new-channel image)", "0.5 30 0", 0, EXECUTION_ERROR,
        "Farbtemperatur anpassen arbeitet auf Ebenen; die gewählte Zeichenfläche ist ein Kanal."},
+      // GIMP's own words, from its German catalogue gimp20.
+      {"locked-layer", 6, 1, "(locked layer)", "0.5 30 0", 0, EXECUTION_ERROR,
+       "Objekt »%s« (%d) kann nicht bearbeitet werden, weil der Inhalt gesperrt ist", true},
   };
   return list;
 }
@@ -775,7 +856,10 @@ TEST_F(GermanGimp, TheDomainIsRegisteredAndScriptsSeeTheEnglishIds) {
 TEST_F(GermanGimp, RefusalsSayWhyInGerman) {
   for (const Refusal& r : german_refusals()) {
     EXPECT_EQ(one("status-" + r.name), std::to_string(r.expected_status)) << r.name;
-    EXPECT_EQ(one("message-" + r.name), r.expected_message) << r.name;
+    EXPECT_EQ(one("message-" + r.name), r.about_target
+                                            ? about_item(r.expected_message, one("item-" + r.name))
+                                            : r.expected_message)
+        << r.name;
     EXPECT_EQ(one("after-" + r.name), one("before-" + r.name)) << r.name;
   }
   const std::vector<std::string> outside = words(one("outside"));

@@ -81,9 +81,26 @@ const std::vector<std::pair<std::string, std::string>>& unusable_stored_texts() 
   static const std::vector<std::pair<std::string, std::string>> texts = {
       {"out-of-range", "(temperature 5.0)\n(angle 12)\n(exposure 4)\n"},
       {"garbage", "this is not a config file\n"},
-      {"empty", ""},
       {"nan", "(temperature nan)\n(angle 12)\n(exposure 4)\n"},
       {"cut-short", "# settings\n(temperature 0.25)\n(angle 1"},
+  };
+  return texts;
+}
+
+// Stored last values with some left out or given twice (by hand, say):
+// read as GIMP's own reader reads them, a value left out at its default, of
+// two the last. Empty: all at their defaults.
+struct ReadableStored {
+  std::string name;
+  std::string text;
+  TemperatureVals settings;
+};
+const std::vector<ReadableStored>& readable_stored_texts() {
+  static const std::vector<ReadableStored> texts = {
+      {"empty", "", DEFAULT_VALS},
+      {"temperature-alone", "(temperature 0.59999999999999998)\n", {0.6, 30, 0}},
+      {"no-temperature", "(angle 45)\n(exposure 12)\n", {0.0, 45, 12}},
+      {"twice", "(temperature 0.25)\n(angle 12)\n(exposure 3)\n(angle 40)\n", {0.25, 40, 3}},
   };
   return texts;
 }
@@ -159,6 +176,9 @@ const std::vector<PixelCase>& pixel_cases() {
   static const std::vector<PixelCase> cases = {
       {"rgb", &RGB_FIXTURE, noninteractive(RGB_SETTINGS)},
       {"rgba", &RGBA_FIXTURE, noninteractive(RGBA_SETTINGS)},
+      // The adjustment keeps alpha: a lock of it changes nothing.
+      {"alpha-locked", &RGBA_FIXTURE,
+       "(gimp-layer-set-lock-alpha layer #t)\n  " + noninteractive(RGBA_SETTINGS)},
       {"upper-bound", &SMALL_RGB, noninteractive({1.0, 30, 0})},
       {"lower-bound", &SMALL_RGB, noninteractive({-1.0, 30, 0})},
       {"selection", &RGB_FIXTURE,
@@ -193,7 +213,7 @@ const std::vector<PixelCase>& pixel_cases() {
 }
 
 // Renders of the pixel cases, all but the one whose selection misses the layer.
-constexpr size_t PIXEL_CASE_RENDERS = 12;
+constexpr size_t PIXEL_CASE_RENDERS = 13;
 // Of those, what the merge pass leaves to the transfer path.
 constexpr size_t PIXEL_CASES_NOT_MERGED = 1;  // the inexact temperature
 
@@ -212,6 +232,9 @@ struct Refusal {
   RefusedBy by;
   bool layer_stays_rgb;  // the fixture layer keeps its RGB bytes
   std::string run_mode = "RUN-NONINTERACTIVE";
+  // GIMP's own sentence about the target, a format to be given its name
+  // and id; none where the words are the plug-in's.
+  const char* about_target = nullptr;
 };
 
 const std::vector<Refusal>& refusals() {
@@ -243,6 +266,34 @@ const std::vector<Refusal>& refusals() {
        RefusedBy::PlugIn, true},
       {"gray-last-values", "(gray-layer)", "(vector target)", "", RefusedBy::PlugIn, true,
        "RUN-WITH-LAST-VALS"},
+      // What is no layer is refused as that, its pixels locked or not.
+      {"locked-channel", "(locked (new-channel image))", "(vector target)", "#:temperature 0.5",
+       RefusedBy::PlugIn, true},
+      {"mask-of-locked-layer", "(mask-of-locked layer)", "(vector target)", "#:temperature 0.5",
+       RefusedBy::PlugIn, true},
+  };
+  return list;
+}
+
+// What GIMP 3's PDB says of an item whose pixels are locked (msgid of
+// GIMP's catalogue gimp30), as its own filters refuse it.
+const char LOCKED[] = "Item '%s' (%d) cannot be modified because its contents are locked";
+
+// Pixels locked ("Lock pixels"), on the layer or on a group above it:
+// refused in GIMP's words in every run mode, the interactive one before it
+// looks for a display, on both render paths. GIMP's merge of the operation
+// would write into the layer regardless; the transfer path's merge of the
+// shadow GIMP refuses, and the run would report success.
+const std::vector<Refusal>& locked_refusals() {
+  static const std::vector<Refusal> list = {
+      {"locked-layer", "(locked layer)", "(vector target)", "#:temperature 0.5", RefusedBy::PlugIn,
+       true, "RUN-NONINTERACTIVE", LOCKED},
+      {"locked-last-values", "(locked layer)", "(vector target)", "", RefusedBy::PlugIn, true,
+       "RUN-WITH-LAST-VALS", LOCKED},
+      {"locked-interactive", "(locked layer)", "(vector target)", "", RefusedBy::PlugIn, true,
+       "RUN-INTERACTIVE", LOCKED},
+      {"in-locked-group", "(in-locked-group image layer)", "(vector target)", "#:temperature 0.5",
+       RefusedBy::PlugIn, true, "RUN-NONINTERACTIVE", LOCKED},
   };
   return list;
 }
@@ -285,10 +336,21 @@ const char DRAWABLE_BUILDERS[] = R"SCHEME(
     (gimp-image-reorder-item image layer g 0)
     (gimp-image-clean-all image)
     g))
+(define (locked drawable)
+  (gimp-item-set-lock-content drawable #t)
+  (gimp-image-clean-all (gimp-item-get-image drawable))
+  drawable)
+(define (in-locked-group image layer)
+  (locked (group-around image layer))
+  layer)
+(define (mask-of-locked layer)
+  (let ((m (new-mask layer)))
+    (locked layer)
+    m))
 )SCHEME";
 
-std::string refusal_case(const Refusal& r) {
-  const std::string& n = r.name;
+std::string refusal_case(const Refusal& r, const std::string& suffix = "") {
+  const std::string n = r.name + suffix;
   std::ostringstream c;
   c << "(catch (emit \"case-error\" \"" << n << "\")\n (let* ((made " << make_layer(SMALL_RGB)
     << ") (image (car made)) (layer (cadr made)) (target " << r.target
@@ -299,6 +361,7 @@ std::string refusal_case(const Refusal& r) {
     << "   (emit-text \"message-" << n << "\" (cadr outcome)))\n"
     << "  (emit-pixels \"after-" << n << "\" target)\n"
     << "  (emit-pixels \"layer-" << n << "\" layer)\n"
+    << "  (emit \"item-" << n << "\" target (gimp-item-get-name target))\n"
     << "  (emit \"dirty-" << n
     << "\" (gimp-image-is-dirty target-image) (gimp-image-is-dirty image))\n"
     << "  (if (not (= target-image image)) (gimp-image-delete target-image))\n"
@@ -312,6 +375,10 @@ std::string build_script_fu(const std::string& profile) {
   // Last values before anything is stored: the defaults, not the arguments.
   s += run_case("last-values-without-stored", RGB_FIXTURE, last_values());
   for (const Refusal& r : refusals()) s += refusal_case(r);
+  for (const Refusal& r : locked_refusals()) s += refusal_case(r);
+  s += "(use-path \"transfer\")\n";
+  for (const Refusal& r : locked_refusals()) s += refusal_case(r, TRANSFER_SUFFIX);
+  s += "(use-path \"merge\")\n";
   s += run_case("interactive", SMALL_RGB,
                 "(let ((outcome (try (lambda () " + call("RUN-INTERACTIVE", "(vector layer)", "") +
                     ")))) (emit \"status-interactive\" (car outcome)) (emit-text "
@@ -334,7 +401,12 @@ std::string build_script_fu(const std::string& profile) {
     s += "(write-text " + last + " " + scheme_string(text) + ")\n";
     s += run_case("last-values-stored-" + name, RGB_FIXTURE, last_values());
   }
-  // An empty parasite on the image comes before a good file in the profile.
+  for (const ReadableStored& stored : readable_stored_texts()) {
+    s += "(write-text " + last + " " + scheme_string(stored.text) + ")\n";
+    s += run_case("last-values-stored-" + stored.name, RGB_FIXTURE, last_values());
+  }
+  // An empty parasite on the image, all values at their defaults, comes
+  // before a good file in the profile.
   s += "(write-text " + last + " " + scheme_string(stored_text(SEEDED)) + ")\n";
   s += run_case("last-values-empty-parasite", RGB_FIXTURE,
                 "(gimp-image-attach-parasite image (list \"GimpProcedureConfigRun-" PLUG_IN_PROC
@@ -408,6 +480,19 @@ for argument in procedure.get_arguments():
     << "emit('auto', *find('quorvant-temperature-auto', image, layer))\n"
     << "emit('neutral-outside', *find('quorvant-temperature-neutral', image, layer, x=12, y=4))\n"
     << "emit('finders-dirty', image.is_dirty())\n"
+    // The finders only read: locked pixels, the layer's own or its group's,
+    // are no obstacle.
+    << "layer.set_lock_content(True)\n"
+    << "emit('neutral-locked', *find('quorvant-temperature-neutral', image, layer, x=5, y=4, "
+       "radius=3))\n"
+    << "emit('auto-locked', *find('quorvant-temperature-auto', image, layer))\n"
+    << "layer.set_lock_content(False)\n"
+    << "group = Gimp.GroupLayer.new(image, 'locked group')\n"
+    << "image.insert_layer(group, None, 0)\n"
+    << "image.reorder_item(layer, group, 0)\n"
+    << "group.set_lock_content(True)\n"
+    << "emit('neutral-in-locked-group', *find('quorvant-temperature-neutral', image, layer, x=5, "
+       "y=4, radius=3))\n"
     << "image.delete()\n"
     << "image, layer = make_layer(4, 3, 3, bytes([255] * 36))\n"
     << "emit('neutral-clipped', *find('quorvant-temperature-neutral', image, layer, x=1, y=1))\n"
@@ -584,6 +669,8 @@ TEST_F(Gimp3ScriptedRuns, NonInteractiveRunAdjustsEveryPixel) {
   EXPECT_EQ(sf("dirty-rgb"), "#t");
   // RGBA: alpha untouched, transparent pixels' colours adjusted like the rest.
   EXPECT_TRUE(same_bytes(pixels("rgba"), expected_bytes(RGBA_FIXTURE, RGBA_SETTINGS)));
+  // An alpha lock is no obstacle: the adjustment keeps alpha.
+  EXPECT_TRUE(same_bytes(pixels("alpha-locked"), expected_bytes(RGBA_FIXTURE, RGBA_SETTINGS)));
   EXPECT_TRUE(same_bytes(pixels("upper-bound"), expected_bytes(SMALL_RGB, {1.0, 30, 0})));
   EXPECT_TRUE(same_bytes(pixels("lower-bound"), expected_bytes(SMALL_RGB, {-1.0, 30, 0})));
 }
@@ -616,7 +703,8 @@ TEST_F(Gimp3ScriptedRuns, RendersMergeInsideGimpWhereTheyCanAndTransferOtherwise
   // Merged: the twelve runs before the pixel cases and the pixel cases'
   // first pass, but for the case that renders nothing and the temperature
   // the operation would round.
-  const size_t before_pixel_cases = 4 + unusable_stored_texts().size() + 1 + 2;
+  const size_t before_pixel_cases =
+      4 + unusable_stored_texts().size() + readable_stored_texts().size() + 1 + 2;
   EXPECT_EQ(said(sf_errors(), MERGED),
             before_pixel_cases + PIXEL_CASE_RENDERS - PIXEL_CASES_NOT_MERGED)
       << sf_errors();
@@ -703,6 +791,10 @@ TEST_F(Gimp3ScriptedRuns, FindersReturnTheSettingThatRemovesACast) {
     EXPECT_LT(std::hypot(u, v), 0.5);
   }
   EXPECT_EQ(one(*py, "finders-dirty"), "False") << "a finder changed the image";
+  for (const auto& [locked, unlocked] :
+       {std::pair{"neutral-locked", "neutral"}, std::pair{"auto-locked", "auto"},
+        std::pair{"neutral-in-locked-group", "neutral"}})
+    EXPECT_EQ(one(*py, locked), one(*py, unlocked)) << locked;
   EXPECT_EQ(one(*py, "neutral-outside").rfind("calling-error The neutral point lies outside", 0),
             0u)
       << one(*py, "neutral-outside");
@@ -730,20 +822,39 @@ TEST_F(Gimp3ScriptedRuns, WithoutSelectionTheWholeDrawableIsTraced) {
 }
 
 TEST_F(Gimp3ScriptedRuns, EveryRenderTracesOneBlockAndRefusalsNone) {
-  // Script-Fu: twelve runs before the pixel cases (four last-values runs,
-  // five more on stored values that cannot be read whole and one under an
-  // empty parasite, two non-interactive ones), then each pixel case twice,
-  // the one whose selection misses the layer included; none for the
-  // refusals or the interactive call.
-  EXPECT_EQ(trace_blocks(script_fu->output).size(),
-            4u + unusable_stored_texts().size() + 1u + 2u + 2 * pixel_cases().size())
+  // Script-Fu: the runs before the pixel cases (four last-values runs, one
+  // more on each stored text, unusable or readable, and one under an empty
+  // parasite, two non-interactive ones), then each pixel case twice, the
+  // one whose selection misses the layer included; none for the refusals
+  // or the interactive call.
+  EXPECT_EQ(trace_blocks(script_fu->output).size(), 4u + unusable_stored_texts().size() +
+                                                        readable_stored_texts().size() + 1u + 2u +
+                                                        2 * pixel_cases().size())
       << script_fu->output;
   // Python: the RGBA run on both paths and the 16-bit one.
   EXPECT_EQ(trace_blocks(py->output).size(), 3u) << py->output;
 }
 
+// GIMP's sentence `format` ("... '%s' (%d) ...") about the item the script
+// emitted as "ID NAME".
+std::string about_item(std::string format, const std::string& item) {
+  const size_t space = item.find(' ');
+  const std::string id = item.substr(0, space);
+  const std::string name = space == std::string::npos ? "" : item.substr(space + 1);
+  format.replace(format.find("%s"), 2, name);
+  format.replace(format.find("%d"), 2, id);
+  return format;
+}
+
 TEST_F(Gimp3ScriptedRuns, RefusalsLeaveTheImageUntouched) {
-  for (const Refusal& r : refusals()) {
+  std::vector<std::pair<Refusal, std::string>> cases;
+  for (const Refusal& r : refusals()) cases.emplace_back(r, "");
+  // The locked ones on both render paths.
+  for (const char* suffix : {"", TRANSFER_SUFFIX})
+    for (const Refusal& r : locked_refusals()) cases.emplace_back(r, suffix);
+  for (const auto& [refusal, suffix] : cases) {
+    Refusal r = refusal;
+    r.name += suffix;
     SCOPED_TRACE(r.name);
     EXPECT_EQ(sf("status-" + r.name), "error");
     const std::string message = sf("message-" + r.name);
@@ -761,12 +872,20 @@ TEST_F(Gimp3ScriptedRuns, RefusalsLeaveTheImageUntouched) {
       // then where in the script the call was. A plug-in that died would
       // have returned no values at all.
       std::smatch own;
-      ASSERT_TRUE(std::regex_match(
+      const bool own_words = std::regex_match(
           message, own,
           std::regex("\"Procedure execution of quorvant-temperature failed"
-                     "(?: on invalid input arguments)?: (.*) \\(.*script\\.scm : [0-9]+\\) \"")))
-          << message;
-      EXPECT_GE(own[1].length(), 10) << message;
+                     "(?: on invalid input arguments)?: (.*) \\(.*script\\.scm : [0-9]+\\) \""));
+      EXPECT_TRUE(own_words) << message;
+      if (own_words) {
+        EXPECT_GE(own[1].length(), 10) << message;
+        if (r.about_target) {
+          // An execution error, in GIMP's words.
+          EXPECT_EQ(message.find("failed on invalid input arguments"), std::string::npos)
+              << message;
+          EXPECT_EQ(own[1], about_item(r.about_target, sf("item-" + r.name)));
+        }
+      }
       EXPECT_EQ(message.find("returned no return values"), std::string::npos) << message;
     }
     EXPECT_NE(sf("before-" + r.name), "<missing>");
@@ -843,7 +962,7 @@ TEST_F(Gimp3ScriptedRuns, LastValuesUseTheStoredSettings) {
 // GIMP would load what it can of such values and take the call's own for
 // the rest; the run starts from the defaults instead, and says so.
 TEST_F(Gimp3ScriptedRuns, StoredValuesThatCannotBeReadWholeGiveTheDefaults) {
-  std::vector<std::string> cases = {"last-values-empty-parasite"};
+  std::vector<std::string> cases;
   for (const auto& named : unusable_stored_texts())
     cases.push_back("last-values-stored-" + named.first);
   for (const std::string& name : cases)
@@ -854,6 +973,18 @@ TEST_F(Gimp3ScriptedRuns, StoredValuesThatCannotBeReadWholeGiveTheDefaults) {
        ++at)
     ++said;
   EXPECT_EQ(said, cases.size()) << sf_errors();
+}
+
+// A value left out is at its default, of two the last counts: in the
+// profile's file and on the image, where an empty parasite (all values at
+// their defaults) comes before the file.
+TEST_F(Gimp3ScriptedRuns, StoredValuesAreReadAsGimpReadsThem) {
+  for (const ReadableStored& stored : readable_stored_texts())
+    EXPECT_TRUE(same_bytes(pixels("last-values-stored-" + stored.name),
+                           expected_bytes(RGB_FIXTURE, stored.settings)))
+        << stored.name;
+  EXPECT_TRUE(
+      same_bytes(pixels("last-values-empty-parasite"), expected_bytes(RGB_FIXTURE, DEFAULT_VALS)));
 }
 
 // The plug-in in a German GIMP 3, with the catalogue beside it: GIMP 3
@@ -869,6 +1000,15 @@ image.insert_layer(layer, None, 0)
 emit('gray-status', run_procedure('quorvant-temperature', run_mode=Gimp.RunMode.NONINTERACTIVE,
                                   image=image, drawables=[layer], temperature=0.5, angle=30,
                                   exposure=0))
+image.delete()
+image = Gimp.Image.new(5, 4, Gimp.ImageBaseType.RGB)
+layer = Gimp.Layer.new(image, 'Foto', 5, 4, Gimp.ImageType.RGB_IMAGE, 100, Gimp.LayerMode.NORMAL)
+image.insert_layer(layer, None, 0)
+layer.set_lock_content(True)
+emit('locked-id', layer.get_id())
+emit('locked-status', run_procedure('quorvant-temperature', run_mode=Gimp.RunMode.NONINTERACTIVE,
+                                    image=image, drawables=[layer], temperature=0.5, angle=30,
+                                    exposure=0))
 image.delete()
 )PYTHON";
 
@@ -887,6 +1027,10 @@ TEST(Gimp3German, MenuEntryBlurbAndRefusalsInGerman) {
   EXPECT_EQ(one("gray-status"),
             "execution-error: Farbtemperatur anpassen arbeitet auf RGB-Ebenen; die gewählte Ebene "
             "ist in Graustufen. Wandeln Sie das Bild zuerst in RGB um (Bild > Modus > RGB).");
+  // GIMP's own words for locked pixels, from its German catalogue gimp30.
+  EXPECT_EQ(one("locked-status"), "execution-error: Objekt »Foto« (" + one("locked-id") +
+                                      ") kann nicht bearbeitet werden, weil der Inhalt gesperrt "
+                                      "ist");
 }
 
 }  // namespace

@@ -5,14 +5,17 @@
 // nothing, the preview's trace, its first size and place and its growing
 // with the dialog, the Help button opening our own page, and one Ctrl+Z
 // undoing a whole render (merged inside GIMP) in the image's window. One
-// GIMP session, three dialogs, on a 1280x800 screen. Then the dialog and
-// its Help in German and in Dutch, a session each.
+// GIMP session, three dialogs, on a 1280x800 screen; then settings, some
+// values at their defaults, confirmed and brought back from what GIMP
+// stored. Then the dialog and its Help in German and in Dutch, a session
+// each.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -29,6 +32,7 @@
 #include "locales.h"
 #include "neutral_chart.h"
 #include "neutral_search.h"
+#include "shell/stored_text.h"
 #include "trace_blocks.h"
 #include "x_session.h"
 
@@ -73,6 +77,22 @@ TemperatureVals picked_setting() {
   const ExpectedSetting picked = picked_expected();
   return {picked.temperature(), picked.angle, TYPED.exposure};
 }
+
+// Settings confirmed and then brought back from what GIMP stored: with no
+// value at its default, with all but the temperature at theirs, with the
+// temperature at its own (at 0 the angle alone would change no pixel: the
+// exposure shows that the setting is applied), and all at their defaults.
+struct StoredCase {
+  const char* name;
+  TemperatureVals settings;
+  std::array<std::string, 3> fields;  // as typed, and as the dialog shows them
+};
+const StoredCase CONFIRMED_AND_STORED[] = {
+    {"none-at-defaults", {-0.42, 17, -6}, {"-0.42", "17", "-6"}},
+    {"temperature-alone", {0.6, 30, 0}, {"0.60", "30", "0"}},
+    {"no-temperature", {0.0, 45, 12}, {"0.00", "45", "12"}},
+    {"all-defaults", {0.0, 30, 0}, {"0.00", "30", "0"}},
+};
 
 // 160 x 135: smaller than the preview's area.
 NeutralChart small_chart() { return make_neutral_chart(4, 3, 2, 1, 0, 2, -0.25, 50); }
@@ -150,9 +170,52 @@ const char SCRIPT[] = R"SCHEME(
   (gimp-image-delete image)
   (signal "small.done"))
 
+; OK at a setting, then, once the test has read what GIMP stored, the next
+; dialog and a last-values run on the confirmed image (which read its
+; parasite), and a last-values run on another image (which reads the
+; profile's file).
+(define (exists? path) (catch #f (close-input-port (open-input-file path)) #t))
+(define (wait-for name)
+  (let wait () (if (not (exists? (string-append qt-dir "/" name))) (wait))))
+; The last values GIMP attached to the image, byte for byte (Script-Fu's
+; string of a parasite ends at a NUL), in a file of that name.
+(define (save-parasite image name)
+  (python-fu-eval
+   #:run-mode RUN-NONINTERACTIVE
+   #:script (string-append
+             "from gi.repository import Gimp\n"
+             "found = Gimp.Image.get_by_id(" (number->string image) ").get_parasite("
+             "'GimpProcedureConfigRun-quorvant-temperature-last')\n"
+             "open('" qt-dir "/" name ".parasite', 'wb').write("
+             "bytes(found.get_data()) if found else b'')\n")))
+(define (last-values image)
+  (quorvant-temperature #:run-mode RUN-WITH-LAST-VALS #:image image #:drawables
+                        (vector (vector-ref (gimp-image-get-layers image) 0))))
+(define (stored-case name)
+  (let* ((confirmed (car (photo))) (fresh (car (photo))))
+    (emit (string-append "answer-" name)
+          (car (try (lambda ()
+                      (quorvant-temperature #:run-mode RUN-INTERACTIVE #:image confirmed
+                                            #:drawables
+                                            (vector (vector-ref (gimp-image-get-layers confirmed)
+                                                                0)))))))
+    (save-raw confirmed (string-append name "-confirmed"))
+    (save-parasite confirmed name)
+    (signal (string-append name ".confirmed"))
+    (wait-for (string-append name ".read"))
+    (try (lambda ()
+           (quorvant-temperature #:run-mode RUN-INTERACTIVE #:image confirmed #:drawables
+                                 (vector (vector-ref (gimp-image-get-layers confirmed) 0)))))
+    (last-values confirmed)
+    (save-raw confirmed (string-append name "-repeated"))
+    (last-values fresh)
+    (save-raw fresh (string-append name "-repeated-fresh"))
+    (for-each gimp-image-delete (list confirmed fresh))
+    (signal (string-append name ".done"))))
+STORED_CASES
+
 ; A script's render on a displayed image, one press of Ctrl+Z in its window
 ; (the test's), and what the undo left.
-(define (exists? path) (catch #f (close-input-port (open-input-file path)) #t))
 (let* ((made (photo)) (image (car made)) (layer (cadr made)) (display (gimp-display-new image)))
   (quorvant-temperature #:run-mode RUN-NONINTERACTIVE #:image image #:drawables (vector layer)
                         #:temperature 0.35 #:angle 60 #:exposure -10)
@@ -184,6 +247,10 @@ std::string script_body() {
   replace("PHOTO", std::string("\"") + PHOTO + "\"");
   replace("SMALL_CHART", "(string-append qt-dir \"/small-chart.png\")");
   replace("CHART", "(string-append qt-dir \"/chart.png\")");
+  std::string stored_cases;
+  for (const StoredCase& c : CONFIRMED_AND_STORED)
+    stored_cases += std::string("(stored-case \"") + c.name + "\")\n";
+  replace("STORED_CASES", stored_cases);
   return body;
 }
 
@@ -192,6 +259,14 @@ struct Dialog {
   std::array<std::string, 3> shown;  // the spin buttons' text on opening
   bool drawn = false;                // its preview drew before it was given a size
   TraceBlock first{};                // the rectangle it drew first
+};
+
+// One of CONFIRMED_AND_STORED: the dialog confirmed, what GIMP stored then,
+// and the next dialog.
+struct StoredSeen {
+  Dialog confirming, reopened;
+  std::string last;      // the profile's last-values file after OK
+  std::string parasite;  // and the image's parasite
 };
 
 struct Observations {
@@ -217,6 +292,7 @@ struct Observations {
   std::array<std::string, 3> after_pick, after_auto;
   std::string picker_shot, last_before_auto, last_after_auto;
   std::string last_after_help;
+  std::array<StoredSeen, std::size(CONFIRMED_AND_STORED)> stored;
   std::string stopped_at;  // the wait that timed out, when one did
   Gimp3GuiResult gimp;
 };
@@ -386,6 +462,34 @@ bool drive_picker(const XServer& x, const Gimp3Gui& gimp, Observations* seen,
   return true;
 }
 
+// Each of CONFIRMED_AND_STORED: its values typed and confirmed, what GIMP
+// stored read, and the next dialog on the same image escaped.
+bool drive_stored(const XServer& x, const Gimp3Gui& gimp, Observations* seen,
+                  const std::string& profile) {
+  for (size_t i = 0; i < std::size(CONFIRMED_AND_STORED); ++i) {
+    const StoredCase& c = CONFIRMED_AND_STORED[i];
+    StoredSeen& got = seen->stored[i];
+    const std::string name = c.name;
+    std::string window;
+    got.confirming = open_dialog(x, gimp, &window);
+    if (!got.confirming.appeared) return stopped(seen, name + ": the dialog to confirm");
+    type_field(x, 't', c.fields[0]);
+    type_field(x, 'a', c.fields[1]);
+    type_field(x, 'e', c.fields[2]);
+    close_dialog(x, window, "alt+o");
+    if (!wait_for_file(profile + "/" + name + ".confirmed", 60))
+      return stopped(seen, name + ".confirmed");
+    got.last = last_values_now(profile);
+    got.parasite = read_file(profile + "/" + name + ".parasite");
+    std::ofstream(profile + "/" + name + ".read").close();
+    got.reopened = open_dialog(x, gimp, &window);
+    if (!got.reopened.appeared) return stopped(seen, name + ": the next dialog");
+    close_dialog(x, window, "Escape");
+    if (!wait_for_file(profile + "/" + name + ".done", 120)) return stopped(seen, name + ".done");
+  }
+  return true;
+}
+
 // Returns false when a dialog or a run's end did not come: GIMP is then
 // still waiting for something and must be stopped.
 bool drive(const XServer& x, const Gimp3Gui& gimp, Observations* seen, const std::string& profile,
@@ -428,6 +532,12 @@ bool drive(const XServer& x, const Gimp3Gui& gimp, Observations* seen, const std
   if (!wait_for_file(profile + "/help.done", 60)) return stopped(seen, "help.done");
   seen->last_after_help = last_values_now(profile);
   if (!drive_picker(x, gimp, seen, profile)) return false;
+  if (!drive_stored(x, gimp, seen, profile)) {
+    // The script waits for these whatever happens, or it would never end.
+    for (const StoredCase& c : CONFIRMED_AND_STORED)
+      std::ofstream(profile + "/" + c.name + ".read").close();
+    return false;
+  }
 
   // The script waits for this file whatever happens, or it would never end.
   if (wait_for_file(profile + "/rendered.done", 60)) {
@@ -574,8 +684,10 @@ TEST_F(Dialog3, PreviewRedrawsTraceTheVisibleRectangle) {
     EXPECT_LE(b.x + b.w, PHOTO_WIDTH);
     EXPECT_LE(b.y + b.h, PHOTO_HEIGHT);
   }
-  // Two renders: the confirmed run and the script's before the undo.
-  EXPECT_EQ(whole, 2u) << seen->gimp.output;
+  // Two renders, the confirmed run and the script's before the undo, and
+  // three for each setting confirmed and brought back: its OK and two
+  // last-values runs.
+  EXPECT_EQ(whole, 2u + 3 * std::size(CONFIRMED_AND_STORED)) << seen->gimp.output;
   // Every dialog drew its preview (redraws after typing are coalesced, so
   // their number varies: the screenshots show that they happen).
   EXPECT_GE(previews, 3u) << seen->gimp.output;
@@ -737,6 +849,57 @@ TEST_F(Dialog3, PickerFindsThePointWhereThePreviewDrawsASmallLayerInItsMiddle) {
   EXPECT_EQ(
       seen->after_small,
       fields_for(brute_force_setting(grey.u, grey.v, picked_expected().angle), TYPED.exposure));
+}
+
+// A text as a C string literal would write it, for the report.
+std::string escaped(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    char code[8] = {c, 0};
+    if (c == '\n')
+      std::snprintf(code, sizeof code, "\\n");
+    else if (c == '"' || c == '\\')
+      std::snprintf(code, sizeof code, "\\%c", c);
+    else if (static_cast<unsigned char>(c) < 0x20)
+      std::snprintf(code, sizeof code, "\\x%02x", c);
+    out += code;
+  }
+  return out;
+}
+
+// What GIMP stored after OK, in the profile and on the image (where its
+// text ends in a NUL), with values at their defaults or not: what it
+// wrote is read back whole, the next dialog on the image opens with it, and
+// a last-values run applies it, on the image confirmed (from its parasite)
+// and on another (from the profile's file).
+TEST_F(Dialog3, ConfirmedValuesComeBackFromWhatGimpStored) {
+  const Fixture before = raw("before");
+  for (size_t i = 0; i < std::size(CONFIRMED_AND_STORED); ++i) {
+    const StoredCase& c = CONFIRMED_AND_STORED[i];
+    const StoredSeen& got = seen->stored[i];
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(got.confirming.appeared);
+    EXPECT_EQ(one(std::string("answer-") + c.name), "ok");
+    const Fixture confirmed{PHOTO_WIDTH, PHOTO_HEIGHT, PHOTO_BPP,
+                            expected_bytes(before, c.settings)};
+    EXPECT_TRUE(raw(std::string(c.name) + "-confirmed").bytes == confirmed.bytes);
+    for (const auto& [where, text] :
+         {std::pair{"in the profile", got.last}, std::pair{"on the image", got.parasite}}) {
+      SCOPED_TRACE(where);
+      std::cout << c.name << ": GIMP stored " << where << " \"" << escaped(text) << "\"\n";
+      TemperatureVals stored = {0.5, 45, 5};
+      EXPECT_TRUE(parse_stored_text(text, &stored)) << text;
+      EXPECT_EQ(stored.temperature, c.settings.temperature);
+      EXPECT_EQ(stored.angle, c.settings.angle);
+      EXPECT_EQ(stored.exposure, c.settings.exposure);
+    }
+    expect_shown(got.reopened, c.fields);
+    EXPECT_TRUE(raw(std::string(c.name) + "-repeated").bytes ==
+                expected_bytes(confirmed, c.settings));
+    EXPECT_TRUE(raw(std::string(c.name) + "-repeated-fresh").bytes == confirmed.bytes);
+  }
+  EXPECT_EQ(seen->gimp.errors.find("could not be read whole"), std::string::npos)
+      << seen->gimp.errors;
 }
 
 // GIMP 3 in a language we have a catalogue for and in one we have none

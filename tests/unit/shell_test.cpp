@@ -96,55 +96,120 @@ TEST(ShellTrace, FixedText) {
     EXPECT_FALSE(is_trace_line(line)) << line;
 }
 
+const DrawableFacts RGB_LAYER = {true, false, false, false, false, false, true, 3, false};
+
+// A copy of `facts` with `change` made to it.
+template <typename Change>
+DrawableFacts with(DrawableFacts facts, Change change) {
+  change(facts);
+  return facts;
+}
+
+// The drawable's kind decides alike for a procedure that changes it and one
+// that only reads it.
 TEST(ShellRefusals, DrawableKinds) {
-  const DrawableFacts rgb = {true, false, false, false, false, false, true, 3};
+  const DrawableFacts rgb = RGB_LAYER;
   struct Case {
     const char* name;
     DrawableFacts facts;
     RefusalStatus status;
     const char* start;  // the message begins with this
   };
-  auto with = [&](auto change) {
-    DrawableFacts facts = rgb;
-    change(facts);
-    return facts;
-  };
   const Case cases[] = {
       {"rgb", rgb, RefusalStatus::None, nullptr},
-      {"rgba", with([](DrawableFacts& f) { f.bytes_per_pixel = 4; }), RefusalStatus::None, nullptr},
-      {"converted by the host", with([](DrawableFacts& f) { f.bytes_per_pixel = 0; }),
+      {"rgba", with(rgb, [](DrawableFacts& f) { f.bytes_per_pixel = 4; }), RefusalStatus::None,
+       nullptr},
+      {"converted by the host", with(rgb, [](DrawableFacts& f) { f.bytes_per_pixel = 0; }),
        RefusalStatus::None, nullptr},
-      {"missing", with([](DrawableFacts& f) { f.exists = false; }), RefusalStatus::CallingError,
-       "Color temperature needs a drawable"},
+      {"missing", with(rgb, [](DrawableFacts& f) { f.exists = false; }),
+       RefusalStatus::CallingError, "Color temperature needs a drawable"},
       {"mask",
-       with([](DrawableFacts& f) { f.is_layer_mask = f.is_channel = true, f.is_rgb = false; }),
+       with(rgb, [](DrawableFacts& f) { f.is_layer_mask = f.is_channel = true, f.is_rgb = false; }),
        RefusalStatus::ExecutionError,
        "Color temperature works on layers; the selected drawable is a layer mask."},
-      {"channel", with([](DrawableFacts& f) { f.is_channel = true, f.is_rgb = false; }),
+      {"channel", with(rgb, [](DrawableFacts& f) { f.is_channel = true, f.is_rgb = false; }),
        RefusalStatus::ExecutionError,
        "Color temperature works on layers; the selected drawable is a channel."},
-      {"group", with([](DrawableFacts& f) { f.is_group = true; }), RefusalStatus::ExecutionError,
-       "Color temperature works on single layers"},
-      {"gray", with([](DrawableFacts& f) { f.is_gray = true, f.is_rgb = false; }),
+      {"group", with(rgb, [](DrawableFacts& f) { f.is_group = true; }),
+       RefusalStatus::ExecutionError, "Color temperature works on single layers"},
+      {"gray", with(rgb, [](DrawableFacts& f) { f.is_gray = true, f.is_rgb = false; }),
        RefusalStatus::ExecutionError,
        "Color temperature works on RGB layers; the selected layer is grayscale."},
-      {"indexed", with([](DrawableFacts& f) { f.is_indexed = true, f.is_rgb = false; }),
+      {"indexed", with(rgb, [](DrawableFacts& f) { f.is_indexed = true, f.is_rgb = false; }),
        RefusalStatus::ExecutionError,
        "Color temperature works on RGB layers; the selected layer is indexed."},
-      {"16-bit", with([](DrawableFacts& f) { f.bytes_per_pixel = 6; }),
+      {"16-bit", with(rgb, [](DrawableFacts& f) { f.bytes_per_pixel = 6; }),
        RefusalStatus::ExecutionError, "Color temperature works on 8-bit RGB layers"},
   };
-  for (const Case& c : cases) {
-    const Refusal refusal = drawable_refusal(c.facts);
-    EXPECT_EQ(refusal.status, c.status) << c.name;
-    if (!c.start) {
-      EXPECT_EQ(refusal.message, nullptr) << c.name;
-    } else {
-      ASSERT_NE(refusal.message, nullptr) << c.name;
-      EXPECT_EQ(std::string(refusal.message).rfind(c.start, 0), 0u)
-          << c.name << ": " << refusal.message;
+  for (const Case& c : cases)
+    for (const DrawableUse use : {DrawableUse::Change, DrawableUse::Read}) {
+      const Refusal refusal = drawable_refusal(c.facts, use);
+      EXPECT_EQ(refusal.status, c.status) << c.name;
+      EXPECT_FALSE(refusal.in_gimp_words) << c.name;
+      if (!c.start) {
+        EXPECT_EQ(refusal.message, nullptr) << c.name;
+      } else {
+        ASSERT_NE(refusal.message, nullptr) << c.name;
+        EXPECT_EQ(std::string(refusal.message).rfind(c.start, 0), 0u)
+            << c.name << ": " << refusal.message;
+      }
     }
+}
+
+// Locked pixels stop a change, in GIMP's own words (the message id of its
+// catalogues), and never a read; what is no RGB layer is refused as that,
+// locked or not.
+TEST(ShellRefusals, LockedPixels) {
+  struct Case {
+    const char* name;
+    DrawableFacts facts;
+    const char* change_start;  // the change's refusal begins with this; nullptr: GIMP's words
+    bool read_refused;
+  };
+  const auto locked = [](DrawableFacts f) {
+    f.content_locked = true;
+    return f;
+  };
+  const Case cases[] = {
+      {"rgb", locked(RGB_LAYER), nullptr, false},
+      {"rgba", locked(with(RGB_LAYER, [](DrawableFacts& f) { f.bytes_per_pixel = 4; })), nullptr,
+       false},
+      {"converted by the host",
+       locked(with(RGB_LAYER, [](DrawableFacts& f) { f.bytes_per_pixel = 0; })), nullptr, false},
+      {"mask",
+       locked(
+           with(RGB_LAYER,
+                [](DrawableFacts& f) { f.is_layer_mask = f.is_channel = true, f.is_rgb = false; })),
+       "Color temperature works on layers; the selected drawable is a layer mask.", true},
+      {"channel",
+       locked(with(RGB_LAYER, [](DrawableFacts& f) { f.is_channel = true, f.is_rgb = false; })),
+       "Color temperature works on layers; the selected drawable is a channel.", true},
+      {"group", locked(with(RGB_LAYER, [](DrawableFacts& f) { f.is_group = true; })),
+       "Color temperature works on single layers", true},
+      {"gray",
+       locked(with(RGB_LAYER, [](DrawableFacts& f) { f.is_gray = true, f.is_rgb = false; })),
+       "Color temperature works on RGB layers; the selected layer is grayscale.", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Refusal change = drawable_refusal(c.facts, DrawableUse::Change);
+    EXPECT_EQ(change.status, RefusalStatus::ExecutionError);
+    ASSERT_NE(change.message, nullptr);
+    if (c.change_start) {
+      EXPECT_FALSE(change.in_gimp_words);
+      EXPECT_EQ(std::string(change.message).rfind(c.change_start, 0), 0u) << change.message;
+    } else {
+      // GIMP's msgid, as msgunfmt shows it in gimp20.mo and gimp30.mo.
+      EXPECT_TRUE(change.in_gimp_words);
+      EXPECT_STREQ(change.message,
+                   "Item '%s' (%d) cannot be modified because its contents are locked");
+    }
+    const Refusal read = drawable_refusal(c.facts, DrawableUse::Read);
+    EXPECT_EQ(read.status, c.read_refused ? RefusalStatus::ExecutionError : RefusalStatus::None);
+    EXPECT_FALSE(read.in_gimp_words);
   }
+  // The alpha lock is no fact of ours: an unlocked layer is changed.
+  EXPECT_EQ(drawable_refusal(RGB_LAYER, DrawableUse::Change).status, RefusalStatus::None);
 }
 
 TEST(ShellRefusals, DrawableCount) {
