@@ -23,6 +23,7 @@
 #include "color/engine/engine.h"
 #include "color/neutral.h"
 #include "color/parallel.h"
+#include "color/precise.h"
 
 namespace {
 
@@ -144,6 +145,29 @@ void run_estimate(benchmark::State& state, bool estimate) {
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(photo.size() / 3));
 }
 
+// The precise form on one thread against the exact 8-bit kernels on the
+// same pixels (a random 512 x 512 RGBA image, as floats on 0..1 and as
+// 16-bit words), preparing included.
+void run_precise(benchmark::State& state, const PreciseFormat& format, EnginePath path) {
+  const Image& source = images()[1];  // random, RGBA
+  std::vector<float> floats;
+  std::vector<uint16_t> words;
+  for (const uint8_t b : source.bytes) {
+    floats.push_back(float(b) / 255.0f);
+    words.push_back(uint16_t(b * 257));
+  }
+  force_engine_path(path);
+  std::vector<uint8_t> out(source.pixels() * format.bytes_per_pixel());
+  const void* in = format.samples == PreciseSamples::Float ? static_cast<const void*>(floats.data())
+                                                           : static_cast<const void*>(words.data());
+  for (auto _ : state) {
+    process_precise(prepare_precise({0.37, 30, 7}), format, in, out.data(), source.pixels());
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(source.pixels()));
+  force_engine_path(EnginePath::Automatic);
+}
+
 struct Cell {
   std::map<std::string, double> mpx;  // by path
 };
@@ -217,8 +241,43 @@ int main(int argc, char** argv) {
         ->MinTime(0.2)
         ->Unit(benchmark::kMillisecond);
 
+  // The precise form beside the exact kernels: ns a pixel on one thread.
+  const struct {
+    const char* name;
+    PreciseFormat format;
+  } precise_layouts[] = {
+      {"float4-open", {PreciseSamples::Float, 4, PreciseRange::Open}},
+      {"float4-clamped", {PreciseSamples::Float, 4, PreciseRange::Clamped}},
+      {"float3-open", {PreciseSamples::Float, 3, PreciseRange::Open}},
+      {"u16x4", {PreciseSamples::U16, 4, PreciseRange::Clamped}},
+  };
+  for (const auto& layout : precise_layouts)
+    for (EnginePath path : {EnginePath::Baseline, EnginePath::Avx2}) {
+      if (!engine_path_available(path)) continue;
+      const std::string name = std::string("precise/") + layout.name + "/" + engine_path_name(path);
+      const PreciseFormat format = layout.format;
+      benchmark::RegisterBenchmark(name.c_str(), [format, path](benchmark::State& s) {
+        run_precise(s, format, path);
+      })->MinTime(0.1);
+    }
+
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+
+  // ns a pixel: the exact kernels on the random RGBA image at the precise
+  // cells' setting's neighbour (t=0.23, a=30, e=7), and the precise form.
+  std::printf("\n%-28s %10s %10s\n", "ns a pixel, one thread", "baseline", "avx2");
+  const auto ns = [&](const std::string& cell, const char* path) {
+    const auto found = reporter.cells.find(cell);
+    if (found == reporter.cells.end() || !found->second.mpx.count(path)) return 0.0;
+    return 1e3 / found->second.mpx.at(path);
+  };
+  std::printf("%-28s %10.2f %10.2f\n", "exact 8-bit RGBA",
+              ns("random4/t=0.23/a=30/e=7", "baseline"), ns("random4/t=0.23/a=30/e=7", "avx2"));
+  for (const auto& layout : precise_layouts)
+    std::printf("%-28s %10.2f %10.2f\n", (std::string("precise ") + layout.name).c_str(),
+                ns(std::string("precise/") + layout.name, "baseline"),
+                ns(std::string("precise/") + layout.name, "avx2"));
 
   // Columns: the fast paths against the reference, and for the preview the
   // pool against one thread.
