@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "color/adjustment.h"
+
 namespace {
 
 // Parts small enough that the threads finish together, large enough that
@@ -24,37 +26,36 @@ Split split_for(size_t pixel_count, unsigned threads) {
   return {parts, (pixel_count + parts - 1) / parts};
 }
 
-void start_adjusting(const PreparedSettings& prepared, const uint8_t* src, uint8_t* dst,
-                     size_t pixel_count, int bpp, WorkerPool& pool) {
+// What adjusts a run of whole pixels in place or from src to dst.
+using PixelKernel = std::function<void(const uint8_t* src, uint8_t* dst, size_t pixels)>;
+
+PixelKernel exact_kernel(const PreparedSettings& prepared, int bpp) {
+  return [&prepared, bpp](const uint8_t* src, uint8_t* dst, size_t pixels) {
+    process_prepared(prepared, src, dst, pixels, bpp);
+  };
+}
+
+PixelKernel kernel_of(const Adjustment& adjustment) {
+  return [&adjustment](const uint8_t* src, uint8_t* dst, size_t pixels) {
+    apply_adjustment(adjustment, src, dst, pixels);
+  };
+}
+
+void start_adjusting(const PixelKernel& kernel, size_t stride, const uint8_t* src, uint8_t* dst,
+                     size_t pixel_count, WorkerPool& pool) {
   const Split split = split_for(pixel_count, pool.threads());
-  const size_t stride = static_cast<size_t>(bpp);
-  pool.start(split.parts, [&prepared, src, dst, pixel_count, stride, split, bpp](size_t part) {
+  pool.start(split.parts, [&kernel, src, dst, pixel_count, stride, split](size_t part) {
     const size_t first = part * split.per_part;
     const size_t last = std::min(pixel_count, first + split.per_part);
-    if (first < last)
-      process_prepared(prepared, src + first * stride, dst + first * stride, last - first, bpp);
+    if (first < last) kernel(src + first * stride, dst + first * stride, last - first);
   });
 }
 
-}  // namespace
-
-PreparedPtr prepare_on_pool(const TemperatureVals& settings, WorkerPool& pool) {
-  return prepare_settings(settings, [&pool](size_t count, const std::function<void(size_t)>& job) {
-    pool.run(count, job);
-  });
-}
-
-void adjust_in_parallel(const PreparedSettings& prepared, const uint8_t* src, uint8_t* dst,
-                        size_t pixel_count, int bpp, WorkerPool& pool) {
-  start_adjusting(prepared, src, dst, pixel_count, bpp, pool);
-  pool.wait();
-}
-
-void adjust_bands(const PreparedSettings& prepared, int bpp, size_t band_count,
-                  size_t max_band_pixels, const BandTransfer& transfer, WorkerPool& pool) {
+void run_bands(const PixelKernel& kernel, size_t stride, size_t band_count, size_t max_band_pixels,
+               const BandTransfer& transfer, WorkerPool& pool) {
   if (band_count == 0) return;
   constexpr size_t SLOTS = 3;
-  const size_t band_bytes = max_band_pixels * static_cast<size_t>(bpp);
+  const size_t band_bytes = max_band_pixels * stride;
   std::vector<std::unique_ptr<uint8_t[]>> buffers;
   for (size_t i = 0; i < std::min(SLOTS, band_count); ++i)
     buffers.emplace_back(new uint8_t[std::max<size_t>(band_bytes, 1)]);
@@ -64,7 +65,7 @@ void adjust_bands(const PreparedSettings& prepared, int bpp, size_t band_count,
   pixels[0] = std::min(transfer.read(0, buffers[0].get()), max_band_pixels);
   for (size_t band = 0; band < band_count; ++band) {
     uint8_t* current = buffers[slot(band)].get();
-    start_adjusting(prepared, current, current, pixels[slot(band)], bpp, pool);
+    start_adjusting(kernel, stride, current, current, pixels[slot(band)], pool);
     if (band > 0) {
       const size_t before = slot(band - 1);
       transfer.write(band - 1, buffers[before].get(), pixels[before]);
@@ -77,4 +78,38 @@ void adjust_bands(const PreparedSettings& prepared, int bpp, size_t band_count,
   }
   const size_t last = slot(band_count - 1);
   transfer.write(band_count - 1, buffers[last].get(), pixels[last]);
+}
+
+}  // namespace
+
+PreparedPtr prepare_on_pool(const TemperatureVals& settings, WorkerPool& pool) {
+  return prepare_settings(settings, [&pool](size_t count, const std::function<void(size_t)>& job) {
+    pool.run(count, job);
+  });
+}
+
+void adjust_in_parallel(const PreparedSettings& prepared, const uint8_t* src, uint8_t* dst,
+                        size_t pixel_count, int bpp, WorkerPool& pool) {
+  const PixelKernel kernel = exact_kernel(prepared, bpp);
+  start_adjusting(kernel, size_t(bpp), src, dst, pixel_count, pool);
+  pool.wait();
+}
+
+void adjust_bands(const PreparedSettings& prepared, int bpp, size_t band_count,
+                  size_t max_band_pixels, const BandTransfer& transfer, WorkerPool& pool) {
+  run_bands(exact_kernel(prepared, bpp), size_t(bpp), band_count, max_band_pixels, transfer, pool);
+}
+
+void adjust_bands(const Adjustment& adjustment, size_t band_count, size_t max_band_pixels,
+                  const BandTransfer& transfer, WorkerPool& pool) {
+  run_bands(kernel_of(adjustment), adjustment.layout.bytes_per_pixel(), band_count, max_band_pixels,
+            transfer, pool);
+}
+
+void adjust_in_parallel(const Adjustment& adjustment, const void* src, void* dst,
+                        size_t pixel_count, WorkerPool& pool) {
+  const PixelKernel kernel = kernel_of(adjustment);
+  start_adjusting(kernel, adjustment.layout.bytes_per_pixel(), static_cast<const uint8_t*>(src),
+                  static_cast<uint8_t*>(dst), pixel_count, pool);
+  pool.wait();
 }

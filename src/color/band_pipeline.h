@@ -11,6 +11,8 @@
 #include "color/engine/engine.h"
 #include "color/parallel.h"
 
+struct Adjustment;
+
 // How the host moves one band; both run on the thread that called
 // adjust_bands, in band order.
 struct BandTransfer {
@@ -35,3 +37,10 @@ void adjust_bands(const PreparedSettings& prepared, int bpp, size_t band_count,
 // One buffer split over the pool; src and dst may be the same.
 void adjust_in_parallel(const PreparedSettings& prepared, const uint8_t* src, uint8_t* dst,
                         size_t pixel_count, int bpp, WorkerPool& pool);
+
+// The same for pixels of any layout (color/adjustment.h): `pixels` in the
+// transfer's calls are the layout's bytes.
+void adjust_bands(const Adjustment& adjustment, size_t band_count, size_t max_band_pixels,
+                  const BandTransfer& transfer, WorkerPool& pool);
+void adjust_in_parallel(const Adjustment& adjustment, const void* src, void* dst,
+                        size_t pixel_count, WorkerPool& pool);

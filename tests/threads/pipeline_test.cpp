@@ -8,12 +8,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <set>
 #include <thread>
 #include <vector>
 
+#include "color/adjustment.h"
 #include "color/band_pipeline.h"
 #include "color/parallel.h"
 #include "color/transform.h"
@@ -160,6 +162,48 @@ TEST(BandPipeline, OneBufferSplitOverThePoolInPlace) {
     WorkerPool pool(4);
     adjust_in_parallel(*prepared, image.data(), image.data(), pixels, 4, pool);
     EXPECT_TRUE(image == expected) << pixels;
+  }
+}
+
+// Float and 16-bit pixels through the bands and over the pool: the bytes of
+// one call over the whole buffer, whatever the thread count.
+TEST(BandPipeline, EveryLayoutGivesTheBytesOfOneCall) {
+  const TemperatureVals settings = {0.4, 35, 6};
+  const std::vector<uint8_t> bytes = random_bytes(size_t(70001) * 16, 9);
+  for (const PixelLayout layout : {PixelLayout{SampleType::Float, 4, PreciseRange::Open},
+                                   PixelLayout{SampleType::Float, 3, PreciseRange::Clamped},
+                                   PixelLayout{SampleType::U16, 4, PreciseRange::Clamped}}) {
+    const Adjustment adjustment = prepare_adjustment(settings, layout);
+    const size_t stride = layout.bytes_per_pixel(), pixels = bytes.size() / 16;
+    // Floats from 0 to 2, so that the open layout has values above 1.
+    std::vector<uint8_t> source(pixels * stride);
+    for (size_t i = 0; i < pixels * stride / 4 && layout.samples == SampleType::Float; ++i) {
+      const float value = float(bytes[i]) / 127.5f;
+      std::memcpy(&source[i * 4], &value, 4);
+    }
+    if (layout.samples == SampleType::U16)
+      std::copy_n(bytes.begin(), source.size(), source.begin());
+    std::vector<uint8_t> expected(source.size());
+    apply_adjustment(adjustment, source.data(), expected.data(), pixels);
+    for (unsigned threads : {1u, 3u, 8u}) {
+      WorkerPool pool(threads);
+      std::vector<uint8_t> in_place = source;
+      adjust_in_parallel(adjustment, in_place.data(), in_place.data(), pixels, pool);
+      EXPECT_EQ(in_place, expected) << threads;
+      const size_t band_pixels = 9000, bands = (pixels + band_pixels - 1) / band_pixels;
+      std::vector<uint8_t> written(source.size());
+      BandTransfer transfer;
+      transfer.read = [&](size_t band, uint8_t* into) {
+        const size_t first = band * band_pixels, count = std::min(band_pixels, pixels - first);
+        std::memcpy(into, &source[first * stride], count * stride);
+        return count;
+      };
+      transfer.write = [&](size_t band, const uint8_t* from, size_t count) {
+        std::memcpy(&written[band * band_pixels * stride], from, count * stride);
+      };
+      adjust_bands(adjustment, bands, band_pixels, transfer, pool);
+      EXPECT_EQ(written, expected) << threads;
+    }
   }
 }
 
