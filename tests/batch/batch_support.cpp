@@ -178,6 +178,79 @@ void vips_write(const Pixels& pixels, const std::string& path, const std::string
   if (failed) throw std::runtime_error("cannot write " + path + ": " + vips_error_buffer());
 }
 
+namespace {
+
+template <typename Sample>
+void write_wide(const WideImage<Sample>& image, VipsBandFormat format,
+                VipsInterpretation interpretation, const std::string& path) {
+  ensure_vips();
+  VipsImage* memory =
+      vips_image_new_from_memory_copy(image.samples.data(), image.samples.size() * sizeof(Sample),
+                                      image.width, image.height, image.bands, format);
+  VipsImage* tagged = nullptr;
+  vips_copy(memory, &tagged, "interpretation", interpretation, nullptr);
+  const int failed = vips_image_write_to_file(tagged, path.c_str(), nullptr);
+  g_object_unref(tagged);
+  g_object_unref(memory);
+  if (failed) throw std::runtime_error("cannot write " + path + ": " + vips_error_buffer());
+}
+
+template <typename Sample>
+WideImage<Sample> decode_wide(const std::string& path, VipsBandFormat format) {
+  ensure_vips();
+  VipsImage* image = vips_image_new_from_file(path.c_str(), nullptr);
+  if (!image) throw std::runtime_error("cannot decode " + path + ": " + vips_error_buffer());
+  WideImage<Sample> decoded{image->Xsize,
+                            image->Ysize,
+                            image->Bands,
+                            {},
+                            vips_enum_nick(VIPS_TYPE_BAND_FORMAT, image->BandFmt)};
+  VipsImage* cast = nullptr;
+  if (vips_cast(image, &cast, format, nullptr)) {
+    g_object_unref(image);
+    throw std::runtime_error("cannot cast " + path);
+  }
+  size_t size = 0;
+  void* memory = vips_image_write_to_memory(cast, &size);
+  decoded.samples.assign(static_cast<Sample*>(memory),
+                         static_cast<Sample*>(memory) + size / sizeof(Sample));
+  g_free(memory);
+  g_object_unref(cast);
+  g_object_unref(image);
+  return decoded;
+}
+
+}  // namespace
+
+void vips_write(const Image16& image, const std::string& path, const std::string& extra) {
+  write_wide(image, VIPS_FORMAT_USHORT,
+             image.bands >= 3 ? VIPS_INTERPRETATION_RGB16 : VIPS_INTERPRETATION_GREY16,
+             path + extra);
+}
+
+void vips_write(const ImageFloat& image, const std::string& path, const std::string& extra) {
+  write_wide(image, VIPS_FORMAT_FLOAT, VIPS_INTERPRETATION_scRGB, path + extra);
+}
+
+Image16 vips_decode16(const std::string& path) {
+  return decode_wide<uint16_t>(path, VIPS_FORMAT_USHORT);
+}
+
+ImageFloat vips_decode_float(const std::string& path) {
+  return decode_wide<float>(path, VIPS_FORMAT_FLOAT);
+}
+
+void vips_write_signed16(const std::string& from, const std::string& to) {
+  ensure_vips();
+  VipsImage* image = vips_image_new_from_file(from.c_str(), nullptr);
+  VipsImage* cast = nullptr;
+  const int failed = !image || vips_cast(image, &cast, VIPS_FORMAT_SHORT, nullptr) ||
+                     vips_image_write_to_file(cast, to.c_str(), nullptr);
+  if (cast) g_object_unref(cast);
+  if (image) g_object_unref(image);
+  if (failed) throw std::runtime_error("cannot write " + to + ": " + vips_error_buffer());
+}
+
 void cjpeg_like_gimp(const Pixels& pixels, const std::string& path, int quality) {
   const std::string ppm = path + ".in.ppm";
   vips_write(pixels, ppm);

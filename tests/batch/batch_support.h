@@ -64,6 +64,26 @@ void cjpeg_like_gimp(const Pixels& pixels, const std::string& path, int quality)
 // is a vips option string such as "[Q=95,interlace]".
 void vips_write(const Pixels& pixels, const std::string& path, const std::string& extra = "");
 
+// Samples wider than a byte: 16-bit words or floats, interleaved.
+template <typename Sample>
+struct WideImage {
+  int width = 0, height = 0, bands = 0;
+  std::vector<Sample> samples;
+  std::string format;  // what libvips loaded it as: "ushort", "float", ...
+};
+using Image16 = WideImage<uint16_t>;
+using ImageFloat = WideImage<float>;
+
+// Writes 16-bit samples (as RGB16) or floats (as scRGB, linear light, which
+// libvips gives a float TIFF) with a saver chosen by the extension.
+void vips_write(const Image16& image, const std::string& path, const std::string& extra = "");
+void vips_write(const ImageFloat& image, const std::string& path, const std::string& extra = "");
+Image16 vips_decode16(const std::string& path);
+ImageFloat vips_decode_float(const std::string& path);
+
+// `from` cast to signed 16-bit samples, written to `to`.
+void vips_write_signed16(const std::string& from, const std::string& to);
+
 // Reads `from` and writes it to `to` with libvips, keeping the metadata;
 // with `space`, converted to that colourspace first (e.g. RGB16, CMYK).
 void vips_transcode(const std::string& from, const std::string& to, int space = -1);

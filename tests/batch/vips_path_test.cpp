@@ -298,7 +298,7 @@ TEST_F(VipsPath, BadInputsFailWithTheirReasonAndLeaveNoResult) {
   write_bytes(dir + "/notes.jpg", "not an image either\n");
   write_bytes(dir + "/layers.xcf", std::string("gimp xcf v011\0\0\0\x10", 17));
   mkdir((dir + "/folder.png").c_str(), 0755);
-  vips_transcode(dir + "/whole.png", dir + "/deep16.png", VIPS_INTERPRETATION_RGB16);
+  vips_write_signed16(dir + "/whole.png", dir + "/signed16.tif");
   vips_transcode(dir + "/whole.jpg", dir + "/cmyk.jpg", VIPS_INTERPRETATION_CMYK);
   const struct {
     const char* name;
@@ -319,7 +319,7 @@ TEST_F(VipsPath, BadInputsFailWithTheirReasonAndLeaveNoResult) {
       {"layers.xcf", "FAILED: "},
       {"folder.png", "FAILED: it is a folder (-r/--recursive adjusts the images in it)"},
       {"missing.png", "FAILED: cannot read it: No such file or directory"},
-      {"deep16.png", "FAILED: it has 16 bits per channel"},
+      {"signed16.tif", "FAILED: its channels are signed integers"},
       {"cmyk.jpg", "FAILED: CMYK images are not supported"},
   };
   std::vector<std::string> args = {"-o", out};

@@ -14,6 +14,7 @@ struct SourceCoding {
   bool webp_lossless = false;    // a WebP whose image is VP8L (lossless), not VP8
   int tiff_compression_tag = 1;  // the TIFF Compression tag's value
   bool tiff_horizontal_predictor = false;
+  bool tiff_float_predictor = false;  // the floating-point predictor (3), for float samples
   TiffCompression tiff_compression() const { return tiff_compression_kind(tiff_compression_tag); }
 };
 

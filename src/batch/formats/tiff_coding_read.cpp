@@ -9,6 +9,7 @@ namespace {
 constexpr uint16_t TAG_COMPRESSION = 259;
 constexpr uint16_t TAG_PREDICTOR = 317;
 constexpr uint64_t PREDICTOR_HORIZONTAL = 2;
+constexpr uint64_t PREDICTOR_FLOAT = 3;
 
 }  // namespace
 
@@ -19,7 +20,8 @@ bool tiff_coding_read(const ByteSource& file, SourceCoding* coding) {
   if (const TiffEntry* compression = find_tiff_entry(directory, TAG_COMPRESSION))
     coding->tiff_compression_tag = int(tiff_entry_number(header, *compression));
   const TiffEntry* predictor = find_tiff_entry(directory, TAG_PREDICTOR);
-  coding->tiff_horizontal_predictor =
-      predictor && tiff_entry_number(header, *predictor) == PREDICTOR_HORIZONTAL;
+  const uint64_t kind = predictor ? tiff_entry_number(header, *predictor) : 1;
+  coding->tiff_horizontal_predictor = kind == PREDICTOR_HORIZONTAL;
+  coding->tiff_float_predictor = kind == PREDICTOR_FLOAT;
   return true;
 }

@@ -44,5 +44,6 @@ uint64_t held_bytes(const MemoryProfile& file) {
       per_pixel = file.alpha ? 9 : 7;
       break;
   }
-  return pixels * per_pixel + FIXED;
+  // Measured on 8-bit files; 16-bit and float ones hold each sample wider.
+  return pixels * per_pixel * uint64_t(file.sample_bytes) + FIXED;
 }

@@ -40,6 +40,7 @@ struct MemoryProfile {
   bool lossy = false;          // a lossy WebP
   bool alpha = false;          // it has an alpha channel (or becomes RGBA)
   int width = 0, height = 0;
+  int sample_bytes = 1;  // 2 for 16-bit samples, 4 for floats
 };
 
 // What such a file holds at its peak while it is adjusted, beyond what any

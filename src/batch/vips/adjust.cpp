@@ -1,33 +1,49 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The adjustment as a vips operation: each region of the output is the
-// prepared engine run over the same region of the input, row by row.
+// adjustment run over the same region of the input, row by row.
 #include "batch/vips/adjust.h"
+
+#include <vector>
 
 namespace {
 
-int adjust_generate(VipsRegion* out, void* input_region, void* input_image, void* prepared_settings,
-                    gboolean*) {
+// One row: through the engine, or the precise form (in non-linear values).
+void adjust_row(const RowAdjustment& a, const void* from, void* to, size_t width,
+                std::vector<float>* scratch) {
+  if (a.exact) {
+    process_prepared(*a.exact, static_cast<const uint8_t*>(from), static_cast<uint8_t*>(to), width,
+                     a.format.channels);
+    return;
+  }
+  if (!a.to_nonlinear) {
+    process_precise(a.precise, a.format, from, to, width);
+    return;
+  }
+  scratch->resize(width * size_t(a.format.channels));
+  babl_process(a.to_nonlinear, from, scratch->data(), long(width));
+  process_precise(a.precise, a.format, scratch->data(), scratch->data(), width);
+  babl_process(a.to_linear, scratch->data(), to, long(width));
+}
+
+int adjust_generate(VipsRegion* out, void* input_region, void*, void* row_adjustment, gboolean*) {
   auto* in = static_cast<VipsRegion*>(input_region);
-  const auto* prepared = static_cast<const PreparedSettings*>(prepared_settings);
+  const auto* adjustment = static_cast<const RowAdjustment*>(row_adjustment);
   const VipsRect& area = out->valid;
   if (vips_region_prepare(in, &area)) return -1;
-  const int bands = static_cast<VipsImage*>(input_image)->Bands;
-  for (int y = 0; y < area.height; ++y) {
-    const auto* from =
-        reinterpret_cast<const uint8_t*>(VIPS_REGION_ADDR(in, area.left, area.top + y));
-    auto* to = reinterpret_cast<uint8_t*>(VIPS_REGION_ADDR(out, area.left, area.top + y));
-    process_prepared(*prepared, from, to, static_cast<size_t>(area.width), bands);
-  }
+  std::vector<float> scratch;
+  for (int y = 0; y < area.height; ++y)
+    adjust_row(*adjustment, VIPS_REGION_ADDR(in, area.left, area.top + y),
+               VIPS_REGION_ADDR(out, area.left, area.top + y), size_t(area.width), &scratch);
   return 0;
 }
 
 }  // namespace
 
-VipsImage* adjusted_image(VipsImage* in, const PreparedSettings* prepared) {
+VipsImage* adjusted_image(VipsImage* in, const RowAdjustment* adjustment) {
   VipsImage* out = vips_image_new();
   if (vips_image_pipelinev(out, VIPS_DEMAND_STYLE_THINSTRIP, in, nullptr) ||
       vips_image_generate(out, vips_start_one, adjust_generate, vips_stop_one, in,
-                          const_cast<PreparedSettings*>(prepared))) {
+                          const_cast<RowAdjustment*>(adjustment))) {
     g_object_unref(out);
     return nullptr;
   }

@@ -86,14 +86,18 @@ std::string refusal_of(VipsImage* image, double max_megapixels) {
   }
   if (image->Type == VIPS_INTERPRETATION_CMYK || image->Bands > 4)
     return "CMYK images are not supported: convert it to RGB first";
-  if (image->BandFmt == VIPS_FORMAT_USHORT || image->BandFmt == VIPS_FORMAT_SHORT)
-    return "it has 16 bits per channel and the adjustment works on 8: convert it to 8 bits "
-           "first, or keep the precision with another tool";
-  if (image->BandFmt == VIPS_FORMAT_CHAR)
-    return "its channels are signed 8-bit numbers: convert it to ordinary 8-bit first";
-  if (image->BandFmt != VIPS_FORMAT_UCHAR)
-    return "its channels are not 8-bit integers: convert it to 8 bits first";
-  return "";
+  switch (image->BandFmt) {
+    case VIPS_FORMAT_UCHAR:
+    case VIPS_FORMAT_USHORT:
+    case VIPS_FORMAT_FLOAT:
+      return "";
+    case VIPS_FORMAT_CHAR:
+    case VIPS_FORMAT_SHORT:
+      return "its channels are signed integers: convert it to ordinary unsigned ones first";
+    default:
+      return "its channels are neither 8- or 16-bit integers nor 32-bit floats: convert it to "
+             "one of those first";
+  }
 }
 
 // How the file is coded and decoded, and what its line will say about it.
@@ -141,6 +145,9 @@ Probe probe_file(const std::string& path, double max_megapixels) {
   probe.width = image.image->Xsize;
   probe.height = image.image->Ysize;
   probe.bands = image.image->Bands;
+  probe.samples = image.image->BandFmt == VIPS_FORMAT_USHORT  ? SampleType::U16
+                  : image.image->BandFmt == VIPS_FORMAT_FLOAT ? SampleType::Float
+                                                              : SampleType::U8;
   probe.max_megapixels = max_megapixels;
   probe.why = refusal_of(image.image, max_megapixels);
   if (!probe.why.empty()) return probe;

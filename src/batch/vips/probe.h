@@ -9,6 +9,7 @@
 
 #include "batch/formats/image_format.h"
 #include "batch/formats/source_coding.h"
+#include "color/adjustment.h"
 
 struct Probe {
   enum class Verdict {
@@ -21,8 +22,9 @@ struct Probe {
   std::string loader;  // libvips' name for its loader
   ImageFormat format = ImageFormat::UNKNOWN;
   int width = 0, height = 0;
-  int bands = 0;               // as decoded for the adjustment: 3 or 4
-  std::string converted_from;  // "gray", "indexed" or "" for RGB inputs
+  int bands = 0;                        // as the file holds them (gray ones become RGB)
+  SampleType samples = SampleType::U8;  // 8-bit, 16-bit, or float (linear light)
+  std::string converted_from;           // "gray", "indexed" or "" for RGB inputs
   double max_megapixels = 0;   // the limit it was checked against, checked again when decoded
   SourceCoding coding;         // how a WebP or TIFF was compressed: the result is too
   bool decoded_whole = false;  // libvips decodes it whole first: WebP, GIF, interlaced PNG
@@ -31,7 +33,8 @@ struct Probe {
 };
 
 // Reads only the header: nothing is decoded, however large the image claims
-// to be. Images above max_megapixels, 16-bit and CMYK images are refused.
+// to be. Images above max_megapixels, CMYK images and samples other than
+// 8- and 16-bit integers and floats are refused.
 Probe probe_file(const std::string& path, double max_megapixels);
 
 // "it is W x H, N MP, above the limit of L MP (...)".

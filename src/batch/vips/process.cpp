@@ -9,6 +9,7 @@
 #include "batch/vips/adjust.h"
 #include "batch/vips/decode.h"
 #include "batch/vips/image_ref.h"
+#include "batch/vips/linear_light.h"
 #include "color/neutral.h"
 
 namespace {
@@ -40,7 +41,15 @@ bool estimate_streamed(const std::string& path, const Probe& probe, CastEstimate
   std::string decode_error;
   ImageRef rgb(decoded_rgb(path, probe, &decode_error, why, width, height));
   if (!rgb.image) return false;
-  VipsImage* image = rgb.image;
+  // A 16-bit or float image is estimated from its 8-bit sRGB copy, as the
+  // estimate is defined on 8-bit values.
+  ImageRef eight_bit;
+  if (probe.samples != SampleType::U8 &&
+      vips_colourspace(rgb.image, &eight_bit.image, VIPS_INTERPRETATION_sRGB, nullptr)) {
+    *why = vips_reason();
+    return false;
+  }
+  VipsImage* image = eight_bit.image ? eight_bit.image : rgb.image;
   GridRows rows;
   rows.grid = estimate_grid(image->Xsize, image->Ysize);
   rows.row_bytes = size_t(image->Xsize) * size_t(image->Bands);
@@ -85,6 +94,29 @@ bool result_xmp_for(const std::string& path, const Probe& probe, const ResultRec
   return false;
 }
 
+// What the adjustment does to this file's rows: the run's prepared engine
+// for 8-bit samples, the precise form for 16-bit ones and, converted to
+// non-linear values and back, for float ones.
+bool row_adjustment_for(VipsImage* rgb, const Probe& probe, const TemperatureVals& settings,
+                        const PreparedSettings* prepared, RowAdjustment* adjustment,
+                        std::string* why) {
+  adjustment->format.channels = rgb->Bands;
+  if (probe.samples == SampleType::U8) {
+    adjustment->exact = prepared;
+    return true;
+  }
+  adjustment->precise = prepare_precise(settings);
+  if (probe.samples == SampleType::U16) {
+    adjustment->format.samples = PreciseSamples::U16;
+    adjustment->format.range = PreciseRange::Clamped;
+    return true;
+  }
+  adjustment->format.samples = PreciseSamples::Float;
+  adjustment->format.range = PreciseRange::Open;
+  return linear_light_conversions(rgb, rgb->Bands, &adjustment->to_nonlinear,
+                                  &adjustment->to_linear, why);
+}
+
 }  // namespace
 
 bool process_with_vips(const std::string& path, const Probe& probe,
@@ -93,7 +125,10 @@ bool process_with_vips(const std::string& path, const Probe& probe,
   const bool automatic = prepared == nullptr;
   CastEstimate cast;
   int first_width = 0, first_height = 0;
-  if (automatic && !probe.decoded_whole &&
+  // A file decoded whole is estimated from the one decode, in memory; but a
+  // 16-bit one from a second pass over its 8-bit copy.
+  const bool estimated_in_memory = probe.decoded_whole && probe.samples == SampleType::U8;
+  if (automatic && !estimated_in_memory &&
       !estimate_streamed(path, probe, &cast, &first_width, &first_height, why))
     return false;
   std::string decode_error;
@@ -102,20 +137,23 @@ bool process_with_vips(const std::string& path, const Probe& probe,
   result->record = record;
   PreparedPtr own;  // --auto: this file's setting, for as long as the pipeline runs
   if (automatic) {
-    if (probe.decoded_whole && !estimate_in_memory(&rgb, decode_error, &cast, why)) return false;
-    if (!probe.decoded_whole &&
+    if (estimated_in_memory && !estimate_in_memory(&rgb, decode_error, &cast, why)) return false;
+    if (!estimated_in_memory &&
         (first_width != rgb.image->Xsize || first_height != rgb.image->Ysize)) {
       *why = "it changed while it was read (its size is not what it was a moment before)";
       return false;
     }
     result->chosen = auto_choice_for_estimate(cast, record.settings.exposure);
     result->record.settings = result->chosen.settings;
-    own = prepare_settings(result->record.settings);
+    if (probe.samples == SampleType::U8) own = prepare_settings(result->record.settings);
     prepared = own.get();
   }
+  RowAdjustment adjustment;
+  if (!row_adjustment_for(rgb.image, probe, result->record.settings, prepared, &adjustment, why))
+    return false;
   FileXmp xmp;
   if (!result_xmp_for(path, probe, result->record, &xmp, &result->tagged, why)) return false;
-  ImageRef adjusted(adjusted_image(rgb.image, prepared));
+  ImageRef adjusted(adjusted_image(rgb.image, &adjustment));
   if (!adjusted.image) {
     *why = vips_reason();
     return false;

@@ -25,6 +25,9 @@ struct FileResult {
 // replaced since the probe), and the pixel limit is checked on it again.
 // `record` holds the settings applied and the input's identity.
 //
+// `prepared` is the run's engine data for 8-bit files; 16-bit and float
+// files are adjusted with the precise form, at their precision.
+//
 // With `prepared` null (--auto) the file's own cast is estimated from the
 // pixels the adjustment gets, and the setting that removes it is applied,
 // with the exposure of record.settings, and recorded. A streamed file is

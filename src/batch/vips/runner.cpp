@@ -91,9 +91,12 @@ void run_vips_entry(Batch& batch, Entry& entry, const PreparedSettings* prepared
     entry.started = true;
   }
   const Probe& probe = entry.probe;
+  const int sample_bytes = probe.samples == SampleType::U16     ? 2
+                           : probe.samples == SampleType::Float ? 4
+                                                                : 1;
   const uint64_t taken = batch.memory->take(
       held_bytes({probe.format, probe.decoded_whole, probe.lossy,
-                  probe.bands == 2 || probe.bands == 4, probe.width, probe.height}));
+                  probe.bands == 2 || probe.bands == 4, probe.width, probe.height, sample_bytes}));
   const Clock::time_point start = Clock::now();
   std::string why;
   bool ok;

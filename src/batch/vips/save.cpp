@@ -62,9 +62,11 @@ int save_like_input(VipsImage* out, VipsTarget* target, const Probe& probe,
       // becomes deflate, which loses nothing either.
       const TiffCompression kind = probe.coding.tiff_compression();
       const bool kept = tiff_compression_kept(kind);
-      const VipsForeignTiffPredictor predictor = probe.coding.tiff_horizontal_predictor || !kept
-                                                     ? VIPS_FOREIGN_TIFF_PREDICTOR_HORIZONTAL
-                                                     : VIPS_FOREIGN_TIFF_PREDICTOR_NONE;
+      const VipsForeignTiffPredictor predictor =
+          probe.coding.tiff_float_predictor && probe.samples == SampleType::Float
+              ? VIPS_FOREIGN_TIFF_PREDICTOR_FLOAT
+          : probe.coding.tiff_horizontal_predictor || !kept ? VIPS_FOREIGN_TIFF_PREDICTOR_HORIZONTAL
+                                                            : VIPS_FOREIGN_TIFF_PREDICTOR_NONE;
       return vips_tiffsave_target(out, target, "compression", vips_tiff_compression(kind),
                                   "predictor", predictor, "Q", options.jpeg_quality, nullptr);
     }

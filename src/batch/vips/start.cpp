@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "batch/vips/start.h"
 
+#include <babl/babl.h>
 #include <vips/vips.h>
 
 #include <cstdio>
@@ -41,6 +42,8 @@ std::string failure_text(const std::string& decode_error) {
 
 bool start_vips(const char* program, int threads_per_file, bool verbose) {
   if (VIPS_INIT(program)) return false;
+  // Float images are converted to and from linear light with babl.
+  babl_init();
   vips_concurrency_set(threads_per_file);
   // Every file is read once; a cache would only hold memory (and, for
   // --in-place, the old pixels under the same name).
