@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
+#include "color/light_line.h"
 #include "color/transform.h"
 #include "core/settings.h"
 
@@ -124,6 +126,20 @@ EstimateGrid estimate_grid(int width, int height) {
 
 namespace {
 
+// How many of the sampled pixels lie within the narrowest radius of `cast`:
+// near grey once it is removed.
+long near_grey_count(const std::vector<Sampled>& sampled, const Cast& cast) {
+  const float radius_share = RADII[std::size(RADII) - 1];
+  const float cu = static_cast<float>(cast.u), cv = static_cast<float>(cast.v);
+  long count = 0;
+  for (const Sampled& s : sampled) {
+    const float radius = std::max(SMALLEST_RADIUS, radius_share * s.y);
+    const float du = s.u - cu, dv = s.v - cv;
+    if (du * du + dv * dv <= radius * radius) ++count;
+  }
+  return count;
+}
+
 // The estimate from the grid's rows, wherever they are: `row_at(k)` is the
 // k-th of them.
 template <typename RowAt>
@@ -142,6 +158,7 @@ CastEstimate estimate_from_rows(int width, int height, int bpp, RowAt row_at) {
       if (y >= DARKEST && y <= BRIGHTEST) sampled.push_back({y, p[2] - y, p[0] - y});
     }
   }
+  estimate.sampled = static_cast<long>(sampled.size());
   if (sampled.empty()) return estimate;
   // The fallback: the plain mean.
   double u = 0, v = 0;
@@ -170,8 +187,11 @@ CastEstimate estimate_from_rows(int width, int height, int bpp, RowAt row_at) {
     if (static_cast<double>(taken) < FEWEST * all) break;
     const double n = static_cast<double>(taken);
     current = {u / n, v / n};
-    estimate = {current, taken, true};
+    estimate.cast = current;
+    estimate.pixels = taken;
+    estimate.near_grey = true;
   }
+  estimate.supporting = near_grey_count(sampled, estimate.cast);
   return estimate;
 }
 
@@ -192,4 +212,16 @@ CastEstimate estimate_cast_from_grid_rows(const uint8_t* grid_rows, int width, i
   const size_t row_bytes = static_cast<size_t>(width) * bpp;
   return estimate_from_rows(width, height, bpp,
                             [&](long k) { return grid_rows + static_cast<size_t>(k) * row_bytes; });
+}
+
+AutoVerdict judge_estimate(const CastEstimate& estimate) {
+  if (estimate.sampled <= 0) return AutoVerdict::NothingToGoBy;
+  const LightLineDistance across = distance_from_light_line(estimate.cast);
+  if (across.levels > (across.greener ? AUTO_GREEN_ROOM : AUTO_MAGENTA_ROOM))
+    return AutoVerdict::NotALight;
+  if (std::hypot(estimate.cast.u, estimate.cast.v) >= AUTO_STRONGEST) return AutoVerdict::TooStrong;
+  if (static_cast<double>(estimate.supporting) <
+      AUTO_FEWEST_GREYS * static_cast<double>(estimate.sampled))
+    return AutoVerdict::TooFewGreys;
+  return AutoVerdict::Accepted;
 }

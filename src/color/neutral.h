@@ -50,6 +50,8 @@ struct CastEstimate {
   Cast cast;
   long pixels = 0;         // how many pixels the final mean took
   bool near_grey = false;  // false: the plain mean (too few near-grey pixels)
+  long sampled = 0;        // the pixels of middling luma looked at
+  long supporting = 0;     // of those, how many lie near grey once `cast` is removed
 };
 CastEstimate estimate_cast(const uint8_t* pixels, int width, int height, int bpp);
 
@@ -65,3 +67,32 @@ struct EstimateGrid {
 };
 EstimateGrid estimate_grid(int width, int height);
 CastEstimate estimate_cast_from_grid_rows(const uint8_t* grid_rows, int width, int height, int bpp);
+
+// Whether Auto should remove an estimated cast, or leave the setting as it
+// is: it accepts only a cast that a light can cause, that the model can
+// mostly remove, and that enough of the image bears out.
+enum class AutoVerdict {
+  Accepted,
+  NothingToGoBy,  // no pixel of middling luma was looked at
+  NotALight,      // further across the light line than any lamp's tint
+  TooStrong,      // twice the model's reach or more: more often the scene's colour
+  TooFewGreys,    // too few pixels near grey once it is removed
+};
+AutoVerdict judge_estimate(const CastEstimate& estimate);
+
+// The limits judge_estimate applies (bench/light measures them on photos):
+// across the light line at most this far toward green (daylight, D65,
+// lies 2.6 levels off it; CIE's greenest fluorescent lamp, F5, 8.8;
+// ANSI C78.377's tolerance for lamps, a Duv of 0.006, is 5 to 9 levels)
+// or toward magenta (CIE's lamps below the line, F4, lie 1.0 level off it;
+// a Duv of -0.003 is 2.5 to 3.8 levels; a photo of sea on sand estimates
+// to 8.7);
+constexpr double AUTO_GREEN_ROOM = 9;
+constexpr double AUTO_MAGENTA_ROOM = 4;
+// under twice the model's reach (an estimate of autumn leaves is 109
+// levels, of grey things under a 2856 K bulb 80 to 102);
+constexpr double AUTO_STRONGEST = 100;
+// and near grey once removed, at least this share of the sampled pixels
+// (one-colour scenes the other limits let through: 0.03 to 0.13; photos
+// with grey in them under warm or cool light: 0.30 and more).
+constexpr double AUTO_FEWEST_GREYS = 0.2;

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "shell/auto_verdict.h"
+
+#include "core/i18n.h"
+#include "shell/remaining_cast.h"
+
+AutoOutcome auto_outcome(const CastEstimate& estimate, int current_angle) {
+  AutoOutcome outcome;
+  outcome.verdict = judge_estimate(estimate);
+  if (outcome.accepted()) {
+    outcome.setting = setting_for_cast(estimate.cast, current_angle);
+    outcome.line = remaining_cast_text(estimate.cast, outcome.setting);
+  } else {
+    outcome.line = auto_declined_text(outcome.verdict);
+  }
+  return outcome;
+}
+
+const char* auto_declined_text(AutoVerdict verdict) {
+  switch (verdict) {
+    case AutoVerdict::Accepted:
+      return "";
+    case AutoVerdict::NothingToGoBy:
+      return _("nothing to go by: no pixel is of middling brightness");
+    case AutoVerdict::NotALight:
+      return _("left as it is: no light gives this tint, so the colours look like the scene's own");
+    case AutoVerdict::TooStrong:
+      // Strong casts on the light line are warm ones: a light warmer than
+      // the model reaches, or warm things. The Light choice serves the first.
+      return _(
+          "left as it is: a cast this strong is more often the scene's colour than the "
+          "light's; for a photo under a very warm light, choose the light under Light");
+    case AutoVerdict::TooFewGreys:
+      return _("no grey to go by: the colours look like the scene's, not the light's");
+  }
+  return "";
+}
