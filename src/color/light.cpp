@@ -24,6 +24,23 @@ Chromaticity planckian_chromaticity(double kelvin) {
   return {x, y};
 }
 
+Chromaticity off_black_body(double kelvin, double duv) {
+  const auto uv_of = [](const Chromaticity& c) {
+    const double d = -2 * c.x + 12 * c.y + 3;
+    return Chromaticity{4 * c.x / d, 6 * c.y / d};
+  };
+  // The locus's direction from a step of a thousandth in temperature.
+  const double t = std::clamp(kelvin, LIGHT_KELVIN_MIN, LIGHT_KELVIN_MAX / 1.001);
+  const Chromaticity at = uv_of(planckian_chromaticity(t));
+  const Chromaticity next = uv_of(planckian_chromaticity(t * 1.001));
+  const double du = next.x - at.x, dv = next.y - at.y, length = std::hypot(du, dv);
+  // Its normal toward larger v: above the locus.
+  double nu = -dv / length, nv = du / length;
+  if (nv < 0) nu = -nu, nv = -nv;
+  const double u = at.x + duv * nu, v = at.y + duv * nv, d = 2 * u - 8 * v + 4;
+  return {3 * u / d, 2 * v / d};
+}
+
 namespace {
 
 struct Vector3 {
@@ -73,6 +90,7 @@ constexpr Matrix3 srgb_from_xyz() {
 }
 
 constexpr Matrix3 SRGB_FROM_XYZ = srgb_from_xyz();
+constexpr Matrix3 XYZ_FROM_SRGB = inverse(SRGB_FROM_XYZ);
 
 double decode(double encoded) {
   return encoded <= 0.04045 ? encoded / 12.92 : std::pow((encoded + 0.055) / 1.055, 2.4);
@@ -104,7 +122,39 @@ Cast cast_of(const LinearRgb& white) {
   return {b - y, r - y};
 }
 
+// The pixel of luma `luma` with colour differences `cast`, decoded and
+// divided by grey 128's linear value: the light's white, were its cast on
+// grey 128 that.
+Vector3 white_for(const Cast& cast, double luma) {
+  const double r = luma + cast.v, b = luma + cast.u, g = (luma - KR * r - KB * b) / KG;
+  const double grey = decode(GREY / FULL);
+  const auto linear = [&](double level) {
+    return decode(std::clamp(level / FULL, 0.0, 1.0)) / grey;
+  };
+  return {linear(r), linear(g), linear(b)};
+}
+
 }  // namespace
+
+Chromaticity cast_chromaticity(const Cast& cast) {
+  // A light keeps grey's luminance, not the model's luma of the encoded
+  // pixel: start from luma 128 and correct it by the luma the light found
+  // would give, a few times over (each step shrinks the error tenfold).
+  double luma = GREY;
+  Chromaticity xy{};
+  for (int step = 0; step < 4; ++step) {
+    const Vector3 xyz = times(XYZ_FROM_SRGB, white_for(cast, luma));
+    const double sum = xyz.a + xyz.b + xyz.c;
+    if (!(sum > 0)) break;
+    xy = {xyz.a / sum, xyz.b / sum};
+    const LinearRgb white = white_of(xy);
+    const double r = FULL * encode(decode(GREY / FULL) * white.r),
+                 g = FULL * encode(decode(GREY / FULL) * white.g),
+                 b = FULL * encode(decode(GREY / FULL) * white.b);
+    luma = KR * r + KG * g + KB * b;
+  }
+  return xy;
+}
 
 LinearRgb light_white(double kelvin) {
   if (!(kelvin > 0)) return {};  // DAYLIGHT, and nothing that is not a temperature

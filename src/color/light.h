@@ -33,6 +33,11 @@ struct Chromaticity {
 };
 Chromaticity planckian_chromaticity(double kelvin);
 
+// The chromaticity `duv` away from the black body at `kelvin`, across the
+// locus in CIE 1960 (u, v) as lamp makers measure a tint: positive above
+// the locus, toward green; negative below it, toward magenta.
+Chromaticity off_black_body(double kelvin, double duv);
+
 struct LinearRgb {
   double r = 1, g = 1, b = 1;
 };
@@ -47,6 +52,10 @@ Cast light_cast(double kelvin);
 // The same for a light of CIE 1931 chromaticity (x, y) off the black-body
 // line: a fluorescent lamp, an LED.
 Cast chromaticity_cast(double x, double y);
+
+// The other way: the chromaticity of the light that gives grey 128 this
+// cast (channels the cast pushes past 0 or 255 are taken as clipped).
+Chromaticity cast_chromaticity(const Cast& cast);
 
 // The cast to remove so that a photo taken under `kelvin` looks as if taken
 // under `intended`: the first light's cast minus the second's.

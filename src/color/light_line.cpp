@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "color/light_line.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -8,56 +9,61 @@
 
 namespace {
 
-// The line as points one mired (10^6 / K) apart: the casts change little
-// enough between them (under 0.6 level) that the polyline stands for the
-// curve well within a tenth of a level.
-struct LinePoint {
-  double kelvin;
-  Cast cast;
+struct Uv {
+  double u, v;
 };
 
-std::vector<LinePoint> make_line() {
-  std::vector<LinePoint> line;
+Uv uv_of(const Chromaticity& c) {
+  const double d = -2 * c.x + 12 * c.y + 3;
+  return {4 * c.x / d, 6 * c.y / d};
+}
+
+// The locus as points one mired (10^6 / K) apart: the polyline lies within
+// 2e-6 of the curve in (u, v), far inside any tint that matters.
+struct LocusPoint {
+  double kelvin;
+  Uv uv;
+};
+
+std::vector<LocusPoint> make_locus() {
+  std::vector<LocusPoint> locus;
   const int bluest = static_cast<int>(std::ceil(1e6 / LIGHT_KELVIN_MAX));
   const int warmest = static_cast<int>(std::floor(1e6 / LIGHT_KELVIN_MIN));
   for (int mired = bluest; mired <= warmest; ++mired) {
     const double kelvin = 1e6 / mired;
-    line.push_back({kelvin, light_cast(kelvin)});
+    locus.push_back({kelvin, uv_of(planckian_chromaticity(kelvin))});
   }
-  return line;
+  return locus;
 }
 
-const std::vector<LinePoint>& light_line() {
-  static const std::vector<LinePoint> line = make_line();
-  return line;
+const std::vector<LocusPoint>& locus() {
+  static const std::vector<LocusPoint> points = make_locus();
+  return points;
 }
-
-// Green is where both colour differences fall: (-1, -1) in (B - Y, R - Y).
-bool toward_green(double u, double v) { return -u - v > 0; }
 
 }  // namespace
 
 LightLineDistance distance_from_light_line(const Cast& cast) {
-  const std::vector<LinePoint>& line = light_line();
+  const Uv at = uv_of(cast_chromaticity(cast));
+  const std::vector<LocusPoint>& points = locus();
   LightLineDistance nearest;
-  nearest.levels = -1;
-  for (size_t i = 0; i + 1 < line.size(); ++i) {
-    const Cast& a = line[i].cast;
-    const Cast& b = line[i + 1].cast;
+  double nearest_distance = -1;
+  for (size_t i = 0; i + 1 < points.size(); ++i) {
+    const Uv &a = points[i].uv, &b = points[i + 1].uv;
     const double du = b.u - a.u, dv = b.v - a.v;
-    const double length2 = du * du + dv * dv;
-    double along = length2 > 0 ? ((cast.u - a.u) * du + (cast.v - a.v) * dv) / length2 : 0;
-    along = along < 0 ? 0 : along > 1 ? 1 : along;
+    const double along =
+        std::clamp(((at.u - a.u) * du + (at.v - a.v) * dv) / (du * du + dv * dv), 0.0, 1.0);
     const double pu = a.u + along * du, pv = a.v + along * dv;
-    const double levels = std::hypot(cast.u - pu, cast.v - pv);
-    if (nearest.levels >= 0 && levels >= nearest.levels) continue;
-    // The side: which way the cast lies across the segment, against the
-    // segment's own normal that points toward green.
-    double nu = -dv, nv = du;
-    if (!toward_green(nu, nv)) nu = -nu, nv = -nv;
-    nearest.levels = levels;
-    nearest.greener = (cast.u - pu) * nu + (cast.v - pv) * nv > 0;
-    nearest.kelvin = line[i].kelvin + along * (line[i + 1].kelvin - line[i].kelvin);
+    const double distance = std::hypot(at.u - pu, at.v - pv);
+    if (nearest_distance >= 0 && distance >= nearest_distance) continue;
+    nearest_distance = distance;
+    // Warmer is further along the locus, which runs toward larger u: above
+    // it lies to the left of that direction.
+    const bool above = du * (at.v - pv) - dv * (at.u - pu) > 0;
+    nearest.duv = above ? distance : -distance;
+    nearest.kelvin = points[i].kelvin + along * (points[i + 1].kelvin - points[i].kelvin);
   }
+  const Cast light = light_cast(nearest.kelvin);
+  nearest.levels = std::hypot(cast.u - light.u, cast.v - light.v);
   return nearest;
 }

@@ -217,7 +217,7 @@ CastEstimate estimate_cast_from_grid_rows(const uint8_t* grid_rows, int width, i
 AutoVerdict judge_estimate(const CastEstimate& estimate) {
   if (estimate.sampled <= 0) return AutoVerdict::NothingToGoBy;
   const LightLineDistance across = distance_from_light_line(estimate.cast);
-  if (across.levels > (across.greener ? AUTO_GREEN_ROOM : AUTO_MAGENTA_ROOM))
+  if (across.duv > AUTO_GREENEST_DUV || across.duv < -AUTO_MAGENTA_DUV)
     return AutoVerdict::NotALight;
   if (std::hypot(estimate.cast.u, estimate.cast.v) >= AUTO_STRONGEST) return AutoVerdict::TooStrong;
   if (static_cast<double>(estimate.supporting) <

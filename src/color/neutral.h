@@ -80,19 +80,24 @@ enum class AutoVerdict {
 };
 AutoVerdict judge_estimate(const CastEstimate& estimate);
 
-// The limits judge_estimate applies (bench/light measures them on photos):
-// across the light line at most this far toward green (daylight, D65,
-// lies 2.6 levels off it; CIE's greenest fluorescent lamp, F5, 8.8;
-// ANSI C78.377's tolerance for lamps, a Duv of 0.006, is 5 to 9 levels)
-// or toward magenta (CIE's lamps below the line, F4, lie 1.0 level off it;
-// a Duv of -0.003 is 2.5 to 3.8 levels; a photo of sea on sand estimates
-// to 8.7);
-constexpr double AUTO_GREEN_ROOM = 9;
-constexpr double AUTO_MAGENTA_ROOM = 4;
-// under twice the model's reach (an estimate of autumn leaves is 109
-// levels, of grey things under a 2856 K bulb 80 to 102);
+// The limits judge_estimate applies; bench/light measures them on photos.
+// Across the light line, as a lamp's tint (Duv, light_line.h), at most
+// ANSI C78.377's tolerance for lamps, 0.006, toward green: daylight itself
+// (D65) lies at +0.0032, CIE's cool white and tri-band fluorescent lamps
+// within +0.0037, photos with grey in them under black bodies within
+// +0.0013; CIE's old halophosphate lamps F1 and F5 lie at +0.0072 and
+// +0.0108, a bluish photo of water at +0.0108, moss at +0.040.
+constexpr double AUTO_GREENEST_DUV = 0.006;
+// Half that toward magenta, where lamps seldom lie (CIE F4 at -0.0008;
+// photos with grey in them under black bodies within -0.0011), while a
+// photo of sea on sand estimates to -0.0080.
+constexpr double AUTO_MAGENTA_DUV = 0.003;
+// Under twice the model's reach: an estimate of autumn leaves is 109
+// levels, on the line at 2300 K; grey things under a 2856 K bulb give 72
+// to 102, those under 3300 K 56 to 79.
 constexpr double AUTO_STRONGEST = 100;
-// and near grey once removed, at least this share of the sampled pixels
-// (one-colour scenes the other limits let through: 0.03 to 0.13; photos
-// with grey in them under warm or cool light: 0.30 and more).
+// Near grey once removed, at least this share of the sampled pixels: a
+// close-up of seeds before orange flowers, which the other limits let
+// through, has 0.03; photos with grey in them under warm and cool light
+// have 0.30 and more.
 constexpr double AUTO_FEWEST_GREYS = 0.2;

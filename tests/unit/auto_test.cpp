@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Auto's judgement of its estimate, on charts: greys lit by black bodies
-// and by fluorescent lamps are corrected; a chart of moss, one of autumn
-// leaves and one of scattered colours are left as they are, each with its
-// reason.
+// and by lamps of a small tint are corrected, greener or more magenta ones
+// left alone; so are charts of moss, magenta flowers, autumn leaves and
+// scattered colours, each with its reason.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -105,34 +105,41 @@ double grey_cast_after(const Chart& chart, double t, int a) {
   return total / greys;
 }
 
-TEST(Auto, CorrectsGreysLitByBlackBodiesAndFluorescentLamps) {
+TEST(Auto, CorrectsGreysUnderLightsAndLeavesLampsTooGreenOrMagenta) {
   const struct {
     const char* light;
     ref::Xy xy;
+    AutoVerdict verdict;
   } lights[] = {
-      {"black body 3300 K", ref::black_body(3300)},
-      {"black body 5000 K", ref::black_body(5000)},
-      {"black body 9000 K", ref::black_body(9000)},
-      {"black body 16000 K", ref::black_body(16000)},
-      // CIE 15's fluorescent lamps: F2 cool white, F11 tri-band, and F5,
-      // the greenest of the series.
-      {"CIE F2", {0.37208, 0.37529}},
-      {"CIE F11", {0.38052, 0.37713}},
-      {"CIE F5", {0.31379, 0.34531}},
+      {"black body 3300 K", ref::black_body(3300), AutoVerdict::Accepted},
+      {"black body 5000 K", ref::black_body(5000), AutoVerdict::Accepted},
+      {"black body 9000 K", ref::black_body(9000), AutoVerdict::Accepted},
+      {"black body 16000 K", ref::black_body(16000), AutoVerdict::Accepted},
+      // CIE 15's fluorescent lamps: F2 cool white, F11 tri-band.
+      {"CIE F2", {0.37208, 0.37529}, AutoVerdict::Accepted},
+      {"CIE F11", {0.38052, 0.37713}, AutoVerdict::Accepted},
+      // Tints as lamp makers give them, within and beyond ANSI C78.377's
+      // 0.006 toward green, and beyond half of it toward magenta.
+      {"4500 K, Duv +0.004", ref::off_black_body(4500, 0.004), AutoVerdict::Accepted},
+      {"4500 K, Duv +0.009", ref::off_black_body(4500, 0.009), AutoVerdict::NotALight},
+      {"3000 K, Duv -0.005", ref::off_black_body(3000, -0.005), AutoVerdict::NotALight},
+      // CIE F5, an old halophosphate lamp, is greener still (Duv +0.0105).
+      {"CIE F5", {0.31379, 0.34531}, AutoVerdict::NotALight},
   };
   for (const auto& light : lights) {
     SCOPED_TRACE(light.light);
     const Chart chart = lit_chart(ref::white_of(light.xy));
     const CastEstimate estimate = estimate_cast(chart.rgb.data(), SIDE, SIDE, 3);
     const AutoOutcome outcome = auto_outcome(estimate, 30);
-    ASSERT_TRUE(outcome.accepted()) << outcome.line;
+    ASSERT_EQ(outcome.verdict, light.verdict) << outcome.line;
+    if (!outcome.accepted()) continue;
     std::vector<uint8_t> corrected(chart.rgb.size());
     const ChromaShift shift = make_chroma_shift(outcome.setting.angle);
     for (size_t i = 0; i < corrected.size(); i += 3)
       transform_pixel(&chart.rgb[i], &corrected[i], shift, outcome.setting.temperature, 0);
     // A light's cast grows with the grey's level and the model's shift does
-    // not, so some is left, and F5's green lies off every angle: Auto should
-    // leave about what the best of all settings leaves.
+    // not, so some is left: Auto should leave about what the best of all
+    // settings leaves.
     double best = 1e9;
     for (int angle = 1; angle <= 89; ++angle)
       for (int hundredths = -100; hundredths <= 100; ++hundredths)
@@ -141,7 +148,7 @@ TEST(Auto, CorrectsGreysLitByBlackBodiesAndFluorescentLamps) {
     std::printf("%-18s greys' cast %6.2f, after Auto %5.2f, after the best setting %5.2f\n",
                 light.light, before, left, best);
     EXPECT_LE(left, best + 1);
-    EXPECT_LT(left, before);
+    EXPECT_LT(left, before / 2);
   }
 }
 

@@ -54,6 +54,25 @@ inline Xy black_body(double kelvin) {
   return xy_of_uv(lower.u + f * (upper->u - lower.u), lower.v + f * (upper->v - lower.v));
 }
 
+// `duv` off the black body at `kelvin`, across the table's locus in
+// (u, v): positive above it (toward green), negative below.
+inline Xy off_black_body(double kelvin, double duv) {
+  const double mired = 1e6 / kelvin, step = 5;
+  const auto uv_at = [](double m) {
+    const LocusPoint* upper =
+        std::upper_bound(std::begin(ROBERTSON), std::end(ROBERTSON) - 1, m,
+                         [](double x, const LocusPoint& p) { return x < p.mired; });
+    const LocusPoint& lower = upper[-1];
+    const double f = (m - lower.mired) / (upper->mired - lower.mired);
+    return Xy{lower.u + f * (upper->u - lower.u), lower.v + f * (upper->v - lower.v)};
+  };
+  const Xy at = uv_at(mired), before = uv_at(mired - step), after = uv_at(mired + step);
+  const double tu = after.x - before.x, tv = after.y - before.y, length = std::hypot(tu, tv);
+  double nu = -tv / length, nv = tu / length;
+  if (nv < 0) nu = -nu, nv = -nv;
+  return xy_of_uv(at.x + duv * nu, at.y + duv * nv);
+}
+
 struct Rgb {
   double r, g, b;
 };
