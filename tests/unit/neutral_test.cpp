@@ -163,6 +163,10 @@ TEST(Neutral, GridRowsAloneGiveTheWholeImagesEstimate) {
     EXPECT_EQ(from_rows.pixels, whole.pixels);
     EXPECT_EQ(from_rows.cast.u, whole.cast.u);
     EXPECT_EQ(from_rows.cast.v, whole.cast.v);
+    // So is what Auto judges by.
+    EXPECT_EQ(from_rows.sampled, whole.sampled);
+    EXPECT_EQ(from_rows.supporting, whole.supporting);
+    EXPECT_GT(whole.supporting, 0);
   }
 }
 
