@@ -105,21 +105,25 @@ double encode(double linear) {
 constexpr double GREY = 128;
 constexpr double FULL = 255;
 
-}  // namespace
-
-namespace {
-
 LinearRgb white_of(const Chromaticity& xy) {
   const Vector3 rgb = times(SRGB_FROM_XYZ, xyz_of(xy));
   return {rgb.a, rgb.b, rgb.c};
 }
 
-Cast cast_of(const LinearRgb& white) {
+// Grey 128 as a camera records it under a light of linear white `white`,
+// on 0..255.
+Vector3 lit_grey(const LinearRgb& white) {
   const double grey = decode(GREY / FULL);
-  const double r = FULL * encode(grey * white.r), g = FULL * encode(grey * white.g),
-               b = FULL * encode(grey * white.b);
-  const double y = KR * r + KG * g + KB * b;
-  return {b - y, r - y};
+  return {FULL * encode(grey * white.r), FULL * encode(grey * white.g),
+          FULL * encode(grey * white.b)};
+}
+
+double luma_of(const Vector3& rgb) { return KR * rgb.a + KG * rgb.b + KB * rgb.c; }
+
+Cast cast_of(const LinearRgb& white) {
+  const Vector3 pixel = lit_grey(white);
+  const double y = luma_of(pixel);
+  return {pixel.c - y, pixel.a - y};
 }
 
 // The pixel of luma `luma` with colour differences `cast`, decoded and
@@ -138,20 +142,18 @@ Vector3 white_for(const Cast& cast, double luma) {
 
 Chromaticity cast_chromaticity(const Cast& cast) {
   // A light keeps grey's luminance, not the model's luma of the encoded
-  // pixel: start from luma 128 and correct it by the luma the light found
-  // would give, a few times over (each step shrinks the error tenfold).
+  // pixel, so the pixel's luma is not known beforehand: start from 128 and
+  // take the luma of grey under the light found, four times over, which
+  // recovers a light's own chromaticity within 1e-5 wherever no channel
+  // clips.
   double luma = GREY;
   Chromaticity xy{};
-  for (int step = 0; step < 4; ++step) {
+  for (int round = 0; round < 4; ++round) {
     const Vector3 xyz = times(XYZ_FROM_SRGB, white_for(cast, luma));
     const double sum = xyz.a + xyz.b + xyz.c;
     if (!(sum > 0)) break;
     xy = {xyz.a / sum, xyz.b / sum};
-    const LinearRgb white = white_of(xy);
-    const double r = FULL * encode(decode(GREY / FULL) * white.r),
-                 g = FULL * encode(decode(GREY / FULL) * white.g),
-                 b = FULL * encode(decode(GREY / FULL) * white.b);
-    luma = KR * r + KG * g + KB * b;
+    luma = luma_of(lit_grey(white_of(xy)));
   }
   return xy;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "color/transform.h"
 #include "light_reference.h"
@@ -60,6 +61,19 @@ TEST(Light, CastMatchesPublishedChromaticitiesOfTheBlackBody) {
   const ref::Cast bb6500 = ref::grey_cast(ref::black_body(6500));
   EXPECT_GT(bb6500.u, 1);
   EXPECT_GT(bb6500.v, 1);
+}
+
+TEST(Light, ACastLeadsBackToItsLightsChromaticity) {
+  // Black bodies from the published table and CIE 15's fluorescent lamps
+  // F2, F5 and F11, whose casts clip no channel.
+  std::vector<ref::Xy> lights = {{0.37208, 0.37529}, {0.31379, 0.34531}, {0.38052, 0.37713}};
+  for (double mired : {40, 100, 200, 300, 400, 500}) lights.push_back(ref::black_body(1e6 / mired));
+  for (const ref::Xy& light : lights) {
+    SCOPED_TRACE(testing::Message() << "x " << light.x << ", y " << light.y);
+    const Chromaticity back = cast_chromaticity(chromaticity_cast(light.x, light.y));
+    EXPECT_NEAR(back.x, light.x, 1e-5);
+    EXPECT_NEAR(back.y, light.y, 1e-5);
+  }
 }
 
 TEST(Light, CorrectionIsTheFirstLightsCastLessTheIntendedOnes) {
