@@ -216,10 +216,16 @@ CastEstimate estimate_cast_from_grid_rows(const uint8_t* grid_rows, int width, i
 
 AutoVerdict judge_estimate(const CastEstimate& estimate) {
   if (estimate.sampled <= 0) return AutoVerdict::NothingToGoBy;
-  const LightLineDistance across = distance_from_light_line(estimate.cast);
+  // Strength first: under lights far warmer than the model reaches (a
+  // candle, a match), blue clips in most pixels and blurs the tint, yet the
+  // Light choice serves them. No light's cast is that strong in any
+  // direction but yellow to red.
+  const Cast& cast = estimate.cast;
+  if (std::hypot(cast.u, cast.v) >= AUTO_STRONGEST)
+    return cast.u <= 0 && cast.v >= 0 ? AutoVerdict::TooStrong : AutoVerdict::NotALight;
+  const LightLineDistance across = distance_from_light_line(cast);
   if (across.duv > AUTO_GREENEST_DUV || across.duv < -AUTO_MAGENTA_DUV)
     return AutoVerdict::NotALight;
-  if (std::hypot(estimate.cast.u, estimate.cast.v) >= AUTO_STRONGEST) return AutoVerdict::TooStrong;
   if (static_cast<double>(estimate.supporting) <
       AUTO_FEWEST_GREYS * static_cast<double>(estimate.sampled))
     return AutoVerdict::TooFewGreys;

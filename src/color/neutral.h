@@ -75,7 +75,7 @@ enum class AutoVerdict {
   Accepted,
   NothingToGoBy,  // no pixel of middling luma was looked at
   NotALight,      // further across the light line than any lamp's tint
-  TooStrong,      // twice the model's reach or more: more often the scene's colour
+  TooStrong,      // yellow to red, twice the model's reach or more: more often the scene's colour
   TooFewGreys,    // too few pixels near grey once it is removed
 };
 AutoVerdict judge_estimate(const CastEstimate& estimate);

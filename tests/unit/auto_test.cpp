@@ -115,6 +115,9 @@ TEST(Auto, CorrectsGreysUnderLightsAndLeavesLampsTooGreenOrMagenta) {
       {"black body 5000 K", ref::black_body(5000), AutoVerdict::Accepted},
       {"black body 9000 K", ref::black_body(9000), AutoVerdict::Accepted},
       {"black body 16000 K", ref::black_body(16000), AutoVerdict::Accepted},
+      // A match flame: far past the model's reach, and a light all the same,
+      // for the Light choice, though its blue clips and blurs its tint.
+      {"black body 1700 K", ref::black_body(1700), AutoVerdict::TooStrong},
       // CIE 15's fluorescent lamps: F2 cool white, F11 tri-band.
       {"CIE F2", {0.37208, 0.37529}, AutoVerdict::Accepted},
       {"CIE F11", {0.38052, 0.37713}, AutoVerdict::Accepted},
