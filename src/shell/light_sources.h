@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The usual light sources and their colour temperatures, for the dialogs'
 // Light choice. The names are marked for translation and shown with _();
-// where GIMP's Color Temperature lists a source, the words are GIMP's.
+// where GIMP's Color Temperature lists a source, the words are GIMP's (its
+// list reads "1,850 K – Candle flame, sunset/sunrise", "3,300 K –
+// Incandescent lamps" and so on: a translation can take GIMP's words).
 #pragma once
 
 #include "color/light.h"
@@ -23,18 +25,18 @@ struct LightSource {
 //   white, GIMP's list gives the same 3000 K) and F2 (the classic cool
 //   white), CIE 15;
 // - shade, 7500 K: CIE's north-sky daylight D75 (GIMP lists it too);
-// - sunrise and sunset, 2500 K, and blue sky, 12000 K: the middle of the
+// - sunset and sunrise, 2500 K, and blue sky, 12000 K: the middle of the
 //   ranges photographers' kelvin charts give (2000 to 3000 K for the sun
-//   low on the horizon, 10000 K and more for a clear blue sky); no standard
-//   defines them.
+//   low on the horizon, 10000 K and more for a clear blue sky; GIMP's list
+//   puts sunset with the candle flame, at 1850 K); no standard defines them.
 // - daylight: sRGB's white D65, the camera's own daylight setting, which
 //   gives no cast.
 inline constexpr LightSource LIGHT_SOURCES[] = {
     {N_("Candle flame"), 1850},
-    {N_("Sunrise, sunset"), 2500},
+    {N_("Sunset/sunrise"), 2500},
     {N_("Tungsten (incandescent lamps)"), 2856},
-    {N_("Warm white fluorescent lamps"), 3000},
-    {N_("Halogen, studio lamps"), 3200},
+    {N_("Soft (or warm) white compact fluorescent lamps"), 3000},
+    {N_("Halogen and studio lamps"), 3200},
     {N_("Cool white fluorescent lamps"), 4230},
     {N_("Electronic flash"), 5500},
     {N_("Daylight, overcast"), 6500},
