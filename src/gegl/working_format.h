@@ -8,18 +8,24 @@
 // source takes the precise form, on non-linear R'G'B' values of the
 // source's own space in a format that keeps its precision and range:
 // - 16-bit non-linear or perceptual: R'G'B' u16. The same values the source
-//   holds, and the cheapest conversion (in GIMP 3.2 on a 17.9 MP photo a
-//   copy-only merge in u16 takes 0.8 of one in float);
+//   holds, and no conversion: in GIMP 3.2 on a 17.9 MP 16-bit non-linear
+//   photo a copy-only merge takes 20 ms in u16, 79 ms in float;
 // - everything else (8-bit linear, 16-bit linear, 32-bit integer, half,
 //   float, double): R'G'B' float. A linear 16-bit value converted to
 //   non-linear 16 bits would lose up to two steps in the highlights;
 //   float loses none. Clamped for integer sources, open (values below 0 and
 //   above 1 kept) for half, float and double ones.
+// Perceptual values (R~G~B~, sRGB's curve) are the space's non-linear ones
+// wherever the space's own curve is sRGB's, as in GIMP's built-in space:
+// there a perceptual source above 8 bits is read as R~G~B~ of its type,
+// the same values without a conversion (babl has no fast one from R~G~B~
+// u16: in GIMP 3.2 it takes 2 s on a 17.9 MP photo, the whole merge).
 #pragma once
 
 #include <babl/babl.h>
 
 #include <cstring>
+#include <string>
 
 #include "color/adjustment.h"
 
@@ -43,6 +49,31 @@ inline bool non_linear_model(const Babl* format) {
   return false;
 }
 
+inline bool perceptual_model(const Babl* format) {
+  const Babl* model = babl_format_get_model(format);
+  for (const char* name : {"R~G~B~", "R~G~B~A", "Y~", "Y~A"})
+    if (babl_model_is(model, name)) return true;
+  return false;
+}
+
+inline bool srgb_curve(const Babl* space) {
+  const Babl *red = nullptr, *green = nullptr, *blue = nullptr;
+  babl_space_get(space, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                 &red, &green, &blue);
+  const Babl* srgb = babl_trc("sRGB");
+  return red == srgb && (!green || green == srgb) && (!blue || blue == srgb);
+}
+
+// "R'G'B'" or "R'G'B'A", or the perceptual names where they are the same
+// values, with the type.
+inline const Babl* non_linear_format(const Babl* source, const Babl* space, bool alpha,
+                                     const char* type) {
+  const bool perceptual = perceptual_model(source) && srgb_curve(babl_format_get_space(source));
+  std::string name =
+      perceptual ? (alpha ? "R~G~B~A " : "R~G~B~ ") : (alpha ? "R'G'B'A " : "R'G'B' ");
+  return babl_format_with_space((name + type).c_str(), space);
+}
+
 }  // namespace working_format_detail
 
 // `source` may be null (not known yet): then 8-bit R'G'B'A, as for an
@@ -58,8 +89,8 @@ inline WorkingFormat working_format(const Babl* source, const Babl* space) {
     return {babl_format_with_space(alpha ? "R'G'B'A u8" : "R'G'B' u8", space),
             {SampleType::U8, channels, PreciseRange::Clamped}};
   if (named(type, "u16") && non_linear)
-    return {babl_format_with_space(alpha ? "R'G'B'A u16" : "R'G'B' u16", space),
+    return {non_linear_format(source, space, alpha, "u16"),
             {SampleType::U16, channels, PreciseRange::Clamped}};
-  return {babl_format_with_space(alpha ? "R'G'B'A float" : "R'G'B' float", space),
+  return {non_linear_format(source, space, alpha, "float"),
           {SampleType::Float, channels, integer ? PreciseRange::Clamped : PreciseRange::Open}};
 }
