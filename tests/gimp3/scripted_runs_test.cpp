@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
@@ -42,6 +43,9 @@ const Fixture DEEP_FIXTURE = make_fixture(21, 14, 3, 6);
 // exactly, so that both paths run).
 const Fixture PRECISION_PHOTO = make_fixture(128, 96, 3, 12);
 const TemperatureVals PRECISION_SETTINGS = {0.3, 30, 6};
+// Feathered selections at high precision: GIMP blends the edge in both
+// paths, of the filter's result and of the shadow buffer's.
+const char* const FEATHERED_PRECISIONS[] = {"u16-linear", "u16-perceptual", "float-linear"};
 // Large enough for a feathered edge between the adjusted core and the
 // untouched corners.
 const Fixture FEATHER_RGB = make_fixture(48, 36, 3, 7);
@@ -526,6 +530,33 @@ for argument in procedure.get_arguments():
     << "deep = read_pixels(layer, \"R'G'B' u16\")\n"
     << "emit('deep', *struct.unpack('=%dH' % (len(deep) // 2), deep))\n"
     << "image.delete()\n";
+  // A feathered selection at high precisions, on both paths, read in the
+  // image's own encoding.
+  s << "for nick in [";
+  for (const char* nick : FEATHERED_PRECISIONS) s << "'" << nick << "', ";
+  s << "]:\n"
+    << "    precision = [p for p in Gimp.Precision.__enum_values__.values() if p.value_nick == "
+       "nick][0]\n"
+    << "    own = \"RGB double\" if nick.endswith('-linear') and 'non' not in nick else "
+       "\"R~G~B~ double\"\n"
+    << "    for path in ['merge', 'transfer']:\n"
+    << "        use_path(path)\n"
+    << "        image, layer = make_layer(" << FEATHER_RGB.width << ", " << FEATHER_RGB.height
+    << ", 3, " << python_bytes(FEATHER_RGB.bytes) << ")\n"
+    << "        image.convert_precision(precision)\n"
+    << "        Gimp.context_set_feather(True)\n"
+    << "        Gimp.context_set_feather_radius(6, 6)\n"
+    << "        image.select_ellipse(Gimp.ChannelOps.REPLACE, 4, 3, 40, 30)\n"
+    << "        Gimp.context_set_feather(False)\n"
+    << "        emit('feathered-status-' + nick + '-' + path, "
+       "run_procedure('quorvant-temperature', "
+       "run_mode=Gimp.RunMode.NONINTERACTIVE, image=image, drawables=[layer], "
+    << python_call_args(RGB_SETTINGS) << "))\n"
+    << "        data = read_pixels(layer, own)\n"
+    << "        emit('feathered-' + nick + '-' + path, *struct.unpack('=%dd' % (len(data) // 8), "
+       "data))\n"
+    << "        image.delete()\n"
+    << "use_path('merge')\n";
   // Every precision, inside GIMP and on the transfer path.
   s << PRECISION_TABLE_PYTHON
     << "def qt_plugin_way(path):\n"
@@ -732,12 +763,13 @@ TEST_F(Gimp3ScriptedRuns, RendersMergeInsideGimpWhereTheyCanAndTransferOtherwise
       << sf_errors();
   EXPECT_EQ(said(sf_errors(), "transferred: the operation would round this temperature"), 1u);
   EXPECT_EQ(said(sf_errors(), FORCED), PIXEL_CASE_RENDERS);
-  // Every precision merges inside GIMP: the Python run, the 16-bit one and
-  // three runs a precision in the table; the table's other three are forced
-  // onto the transfer path.
-  const size_t table_runs = 3 * table_precisions(precision_dir(python_profile)).size();
-  EXPECT_EQ(said(py->errors, MERGED), 2 + table_runs) << py->errors;
-  EXPECT_EQ(said(py->errors, FORCED), 1 + table_runs) << py->errors;
+  // Every precision merges inside GIMP: the Python run, the 16-bit one, a
+  // feathered run a precision and three runs a precision in the table; as
+  // many feathered and table runs are forced onto the transfer path.
+  const size_t runs =
+      std::size(FEATHERED_PRECISIONS) + 3 * table_precisions(precision_dir(python_profile)).size();
+  EXPECT_EQ(said(py->errors, MERGED), 2 + runs) << py->errors;
+  EXPECT_EQ(said(py->errors, FORCED), 1 + runs) << py->errors;
 }
 
 TEST_F(Gimp3ScriptedRuns, AnotherReleaseOrNoOperationInGimpTakesTheTransferPath) {
@@ -854,10 +886,11 @@ TEST_F(Gimp3ScriptedRuns, EveryRenderTracesOneBlockAndRefusalsNone) {
                                                         readable_stored_texts().size() + 1u + 2u +
                                                         2 * pixel_cases().size())
       << script_fu->output;
-  // Python: the RGBA run on both paths, the 16-bit one, and the precision
-  // table's three runs a precision on each path.
+  // Python: the RGBA run on both paths, the 16-bit one, the feathered runs
+  // and the precision table's three runs a precision, on each path.
   EXPECT_EQ(trace_blocks(py->output).size(),
-            3u + 6 * table_precisions(precision_dir(python_profile)).size())
+            3u + 2 * std::size(FEATHERED_PRECISIONS) +
+                6 * table_precisions(precision_dir(python_profile)).size())
       << py->output;
 }
 
@@ -972,6 +1005,33 @@ TEST_F(Gimp3ScriptedRuns, SixteenBitImageIsAdjustedAtItsPrecisionInsideTheSelect
     }
   EXPECT_EQ(wrong, 0);
   EXPECT_NE(py->output.find(trace_block(3, 4, 3, 11, 8)), std::string::npos) << py->output;
+}
+
+// GIMP blends a feathered edge at high precision alike on both paths: the
+// same values, or within a step of the precision.
+TEST_F(Gimp3ScriptedRuns, FeatheredSelectionsAtHighPrecisionGiveTheSameOnBothPaths) {
+  for (const std::string nick : FEATHERED_PRECISIONS) {
+    SCOPED_TRACE(nick);
+    const double step = nick[0] == 'u' ? 1.0 / 65535 : 1e-5;
+    std::vector<double> got[2];
+    const char* paths[2] = {"merge", "transfer"};
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_EQ(one(*py, "feathered-status-" + nick + "-" + paths[k]), "success");
+      std::istringstream in(one(*py, "feathered-" + nick + "-" + paths[k]));
+      for (double v; in >> v;) got[k].push_back(v);
+    }
+    ASSERT_EQ(got[0].size(), FEATHER_RGB.bytes.size());
+    ASSERT_EQ(got[1].size(), got[0].size());
+    // In whole steps at 16 bits: babl reads them through float.
+    double farthest = 0;
+    for (size_t i = 0; i < got[0].size(); ++i) {
+      const double apart =
+          std::fabs(got[0][i] - got[1][i]) / std::max(1.0, std::fabs(got[1][i])) / step;
+      farthest = std::max(farthest, nick[0] == 'u' ? std::round(apart) : apart);
+    }
+    EXPECT_LE(farthest, 1.0) << "steps apart";
+    std::printf("feathered %s: %.3g steps apart at most\n", nick.c_str(), farthest);
+  }
 }
 
 // At every precision GIMP 3 offers, on both paths, the levels, the values
