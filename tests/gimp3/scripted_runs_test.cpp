@@ -506,6 +506,16 @@ for argument in procedure.get_arguments():
     << "emit('neutral-in-locked-group', *find('quorvant-temperature-neutral', image, layer, x=5, "
        "y=4, radius=3))\n"
     << "image.delete()\n"
+    // The same layer at high precisions: the finders read it as 8-bit
+    // R'G'B', which GEGL converts.
+    << "for nick in ['u16-linear', 'u16-perceptual', 'float-linear']:\n"
+    << "    image, layer = make_layer(12, 9, 3, " << python_bytes(cast_grey()) << ")\n"
+    << "    image.convert_precision([p for p in Gimp.Precision.__enum_values__.values() "
+       "if p.value_nick == nick][0])\n"
+    << "    emit('neutral-' + nick, *find('quorvant-temperature-neutral', image, layer, x=5, y=4, "
+       "radius=3))\n"
+    << "    emit('auto-' + nick, *find('quorvant-temperature-auto', image, layer))\n"
+    << "    image.delete()\n"
     << "image, layer = make_layer(4, 3, 3, bytes([255] * 36))\n"
     << "emit('neutral-clipped', *find('quorvant-temperature-neutral', image, layer, x=1, y=1))\n"
     << "image.delete()\n";
@@ -850,6 +860,10 @@ TEST_F(Gimp3ScriptedRuns, FindersReturnTheSettingThatRemovesACast) {
        {std::pair{"neutral-locked", "neutral"}, std::pair{"auto-locked", "auto"},
         std::pair{"neutral-in-locked-group", "neutral"}})
     EXPECT_EQ(one(*py, locked), one(*py, unlocked)) << locked;
+  // At high precision they find what they find on the 8-bit layer.
+  for (const char* nick : {"u16-linear", "u16-perceptual", "float-linear"})
+    for (const std::string key : {"neutral", "auto"})
+      EXPECT_EQ(one(*py, key + "-" + nick), one(*py, key)) << key << " at " << nick;
   EXPECT_EQ(one(*py, "neutral-outside").rfind("calling-error The neutral point lies outside", 0),
             0u)
       << one(*py, "neutral-outside");
