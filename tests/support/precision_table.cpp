@@ -52,13 +52,13 @@ double step_of(const std::string& nick) {
 }
 
 // The step allowed for a value: the precision's, but for values above 1 in
-// float images in linear or perceptual light, where babl's float
-// conversions from and to non-linear light (what GIMP converts with, before
-// the model sees a value and after) lose up to 1e-4 of the value by
-// themselves: 9e-5 on the 0..4 ramp at temperature 0.
+// float images in linear light, where babl's float conversions from and to
+// non-linear light (what GIMP converts with, before the model sees a value
+// and after) lose up to 1e-4 of the value by themselves: 9e-5 on the 0..4
+// ramp at temperature 0.
 double allowed_step(const std::string& nick, long double value) {
-  const bool converted_float = !integer_precision(nick) && !starts_with(nick, "half") &&
-                               nick.find("non-linear") == std::string::npos;
+  const bool converted_float =
+      !integer_precision(nick) && !starts_with(nick, "half") && linear(nick);
   return converted_float && std::fabs(value) > 1 ? 1e-4 : step_of(nick);
 }
 
