@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // quorvant:passthrough, the benchmark's baseline: the same formats as
-// quorvant:temperature (8-bit perceptual RGB or RGBA of the source's space),
-// and process() only copies. What is left of a merge once the adjustment
-// itself costs nothing.
+// quorvant:temperature (gegl/working_format.h), and process() only copies.
+// What is left of a merge once the adjustment itself costs nothing. Its
+// property "format" names another babl format to copy in instead (in the
+// source's space, "R'G'B'A u16" say): the copy-only operation of another
+// precision.
 //
 // With QUORVANT_PASSTHROUGH_AS_TEMPERATURE it takes the adjustment's own
 // name (tests/support/decoy/).
 
 #ifdef GEGL_PROPERTIES
+
+property_string(format, "Format", "")
 
 #else
 
@@ -30,7 +34,17 @@
 
 namespace {
 
-void prepare(GeglOperation* operation) { use_perceptual_u8_formats(operation); }
+void prepare(GeglOperation* operation) {
+  const char* name = GEGL_PROPERTIES(operation)->format;
+  if (!name || !*name || !babl_format_exists(name)) {
+    use_working_formats(operation);
+    return;
+  }
+  const Babl* format =
+      babl_format_with_space(name, gegl_operation_get_source_space(operation, "input"));
+  gegl_operation_set_format(operation, "input", format);
+  gegl_operation_set_format(operation, "output", format);
+}
 
 gboolean process(GeglOperation* operation, void* in_buf, void* out_buf, glong n_pixels,
                  const GeglRectangle*, gint) {

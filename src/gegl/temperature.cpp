@@ -4,10 +4,15 @@
 // and an operation of the gegl command. The properties come from
 // src/core/controls.h, the pixels from the same engine as the plug-ins.
 //
+// The formats follow the source (gegl/working_format.h): 8-bit non-linear
+// and perceptual sources through the exact 8-bit engine, every other
+// precision through the precise form at a precision that keeps the source's.
+//
 // GEGL runs process() on many threads at once over parts of one region. The
-// engine's per-settings data (about 164 KB) is prepared once per change of
-// the properties, in prepare(), and shared read-only between those threads.
-// The loop over the pixels is the engine's single-threaded call.
+// exact engine's per-settings data (about 164 KB) is prepared once per
+// change of the properties or of the formats, in prepare(), and shared
+// read-only between those threads. The loop over the pixels is the
+// single-threaded call of the form the layout takes.
 
 #ifdef GEGL_PROPERTIES
 
@@ -39,7 +44,9 @@ property_int(exposure, _(EXPOSURE_CONTROL.plain_label), static_cast<int>(EXPOSUR
 #include <mutex>
 #include <vector>
 
+#include "color/adjustment.h"
 #include "color/engine/engine.h"
+#include "color/precise.h"
 #include "core/controls.h"
 #include "gegl/catalogues.h"
 #include "gegl/op_formats.h"
@@ -53,14 +60,17 @@ property_int(exposure, _(EXPOSURE_CONTROL.plain_label), static_cast<int>(EXPOSUR
 
 namespace {
 
-// What one prepare() publishes, whole: the data for the values it read (the
-// record's `settings`) and the bytes per pixel of the formats it chose.
-// process() uses nothing else, so one call gives the bytes of one setting
-// throughout, whatever happens to the properties meanwhile.
+// What one prepare() publishes, whole: the values it read, the layout of
+// the formats it chose and the data of the form that layout takes (the
+// exact engine's for 8 bits, the precise form's otherwise). process() uses
+// nothing else, so one call gives the result of one setting in one layout
+// throughout, whatever happens to the properties or the formats meanwhile.
 struct Published {
   uint64_t serial;  // unique in the process: no two publications share one
-  int bpp;
-  std::shared_ptr<const PreparedSettings> data;
+  TemperatureVals values;
+  PixelLayout layout;
+  std::shared_ptr<const PreparedSettings> exact;  // U8 layouts only
+  PreciseSettings precise;                        // the other layouts
 };
 using PublishedPtr = std::shared_ptr<const Published>;
 
@@ -126,16 +136,14 @@ TemperatureVals current_values(GeglProperties* o) {
   return op_values(o->temperature, o->angle, o->exposure);
 }
 
-// Publishes the current properties with their data: prepared (on the heap:
-// the record is too large for a thread's stack), or what was kept for them.
-void publish(GeglOperation* operation) {
-  GeglProperties* o = GEGL_PROPERTIES(operation);
-  auto* state = static_cast<OpState*>(o->user_data);
-  const TemperatureVals values = current_values(o);
-  const int bpp = babl_format_get_bytes_per_pixel(gegl_operation_get_format(operation, "output"));
-  std::lock_guard<std::mutex> lock(state->mutex);
-  const PublishedPtr current = std::atomic_load(&state->published);
-  if (current && current->bpp == bpp && same_values(current->data->settings, values)) return;
+bool same_layout(const PixelLayout& a, const PixelLayout& b) {
+  return a.samples == b.samples && a.channels == b.channels && a.range == b.range;
+}
+
+// The exact engine's data for `values`: what was kept for them, or prepared
+// (on the heap: the record is too large for a thread's stack). Under the
+// state's mutex.
+std::shared_ptr<const PreparedSettings> exact_data(OpState* state, const TemperatureVals& values) {
   auto& recent = state->recent;
   auto found = std::find_if(recent.begin(), recent.end(),
                             [&](const auto& data) { return same_values(data->settings, values); });
@@ -148,15 +156,42 @@ void publish(GeglOperation* operation) {
   }
   recent.push_back(data);
   if (recent.size() > KEPT) recent.erase(recent.begin());
-  const uint64_t serial = next_serial.fetch_add(1, std::memory_order_relaxed);
-  std::atomic_store(&state->published,
-                    PublishedPtr(std::make_shared<const Published>(Published{serial, bpp, data})));
-  state->serial.store(serial, std::memory_order_release);
+  return data;
+}
+
+// Publishes the current properties for the layout of the formats chosen.
+void publish(GeglOperation* operation, const PixelLayout& layout) {
+  GeglProperties* o = GEGL_PROPERTIES(operation);
+  auto* state = static_cast<OpState*>(o->user_data);
+  const TemperatureVals values = current_values(o);
+  std::lock_guard<std::mutex> lock(state->mutex);
+  const PublishedPtr current = std::atomic_load(&state->published);
+  if (current && same_layout(current->layout, layout) && same_values(current->values, values))
+    return;
+  Published next{next_serial.fetch_add(1, std::memory_order_relaxed), values, layout, nullptr, {}};
+  if (layout.samples == SampleType::U8)
+    next.exact = exact_data(state, values);
+  else
+    next.precise = prepare_precise(values);
+  std::atomic_store(&state->published, PublishedPtr(std::make_shared<const Published>(next)));
+  state->serial.store(next.serial, std::memory_order_release);
 }
 
 void prepare(GeglOperation* operation) {
-  use_perceptual_u8_formats(operation);
-  publish(operation);
+  publish(operation, use_working_formats(operation).layout);
+}
+
+void adjust(const Published& published, const void* in_buf, void* out_buf, size_t pixels) {
+  const PixelLayout& layout = published.layout;
+  if (layout.samples == SampleType::U8) {
+    process_prepared(*published.exact, static_cast<const uint8_t*>(in_buf),
+                     static_cast<uint8_t*>(out_buf), pixels, layout.channels);
+    return;
+  }
+  const PreciseFormat format{
+      layout.samples == SampleType::U16 ? PreciseSamples::U16 : PreciseSamples::Float,
+      layout.channels, layout.range};
+  process_precise(published.precise, format, in_buf, out_buf, pixels);
 }
 
 gboolean process(GeglOperation* operation, void* in_buf, void* out_buf, glong n_pixels,
@@ -172,9 +207,7 @@ gboolean process(GeglOperation* operation, void* in_buf, void* out_buf, glong n_
     });
     serial = state->serial.load(std::memory_order_acquire);
   }
-  const Published& published = hold(state, serial);
-  process_prepared(*published.data, static_cast<const uint8_t*>(in_buf),
-                   static_cast<uint8_t*>(out_buf), static_cast<size_t>(n_pixels), published.bpp);
+  adjust(hold(state, serial), in_buf, out_buf, static_cast<size_t>(n_pixels));
   return TRUE;
 }
 

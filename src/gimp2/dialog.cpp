@@ -26,7 +26,8 @@ GtkAdjustment* add_slider(GtkTable* table, int row, const SettingControl& contro
 
 }  // namespace
 
-bool temperature_dialog(GimpDrawable* drawable, TemperatureVals* settings) {
+bool temperature_dialog(GimpDrawable* drawable, const HighPrecision* precision,
+                        TemperatureVals* settings) {
   gimp_ui_init(PLUG_IN_PROC, TRUE);
 
   GtkWidget* dialog =
@@ -52,7 +53,9 @@ bool temperature_dialog(GimpDrawable* drawable, TemperatureVals* settings) {
   GIMP_DRAWABLE_PREVIEW(preview)->drawable = drawable;
   gtk_box_pack_start(GTK_BOX(main_vbox), preview, TRUE, TRUE, 0);
   gtk_widget_show(preview);
-  g_signal_connect(preview, "invalidated", G_CALLBACK(preview_update), settings);
+  const PreviewSource source{settings, precision};
+  g_signal_connect(preview, "invalidated", G_CALLBACK(preview_update),
+                   const_cast<PreviewSource*>(&source));
 
   GtkWidget* table = gtk_table_new(3, 3, FALSE);
   gtk_table_set_col_spacings(GTK_TABLE(table), 6);
@@ -69,7 +72,7 @@ bool temperature_dialog(GimpDrawable* drawable, TemperatureVals* settings) {
   sliders.exposure =
       add_slider(GTK_TABLE(table), 2, EXPOSURE_CONTROL, settings->exposure,
                  G_CALLBACK(gimp_int_adjustment_update), &settings->exposure, preview);
-  add_neutral_controls(dialog, preview, GTK_BOX(main_vbox), drawable, settings, sliders);
+  add_neutral_controls(dialog, preview, GTK_BOX(main_vbox), drawable, precision, settings, sliders);
 
   gtk_widget_show(dialog);
   const bool confirmed = gimp_dialog_run(GIMP_DIALOG(dialog)) == GTK_RESPONSE_OK;

@@ -5,7 +5,10 @@
 #include <libgimp/gimp.h>
 
 #include "core/settings.h"
+#include "gimp2/precision.h"
 
 // Shows "Temperature" with its preview and three sliders, which edit
-// `settings` in place. True when the user pressed OK.
-bool temperature_dialog(GimpDrawable* drawable, TemperatureVals* settings);
+// `settings` in place. True when the user pressed OK. `precision` is the
+// run's (nullptr for an 8-bit image).
+bool temperature_dialog(GimpDrawable* drawable, const HighPrecision* precision,
+                        TemperatureVals* settings);

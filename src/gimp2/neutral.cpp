@@ -71,7 +71,9 @@ FinderResult run_neutral(gint nparams, const GimpParam* params) {
       request.y >= static_cast<gint>(drawable->height)) {
     result.outcome = outcome_of(point_outside_refusal());
   } else {
-    const CastSample sample = sample_drawable_cast(drawable, request.x, request.y, request.radius);
+    const std::optional<HighPrecision> precision = high_precision_of(request.drawable_id);
+    const CastSample sample = sample_drawable_cast(drawable, precision ? &*precision : nullptr,
+                                                   request.x, request.y, request.radius);
     if (sample.pixels == 0)
       result.outcome = outcome_of(nothing_to_sample_refusal());
     else
@@ -91,7 +93,8 @@ FinderResult run_auto(gint nparams, const GimpParam* params) {
   Cast cast{};  // a selection that misses the drawable: nothing to remove
   if (selection_rect(request.drawable_id, &rect)) {
     GimpDrawable* drawable = gimp_drawable_get(request.drawable_id);
-    cast = estimate_drawable_cast(drawable, rect).cast;
+    const std::optional<HighPrecision> precision = high_precision_of(request.drawable_id);
+    cast = estimate_drawable_cast(drawable, precision ? &*precision : nullptr, rect).cast;
     gimp_drawable_detach(drawable);
   }
   result.setting = setting_for_cast(cast, ANGLE_DEFAULT);

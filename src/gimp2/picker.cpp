@@ -15,6 +15,7 @@ namespace {
 
 struct NeutralControls {
   GimpDrawable* drawable;
+  const HighPrecision* precision;
   const TemperatureVals* settings;
   GimpPreview* preview;
   NeutralSliders sliders;
@@ -61,7 +62,8 @@ void pick(NeutralControls* controls, gint x, gint y) {
   if (x < 0 || y < 0 || x >= static_cast<gint>(drawable->width) ||
       y >= static_cast<gint>(drawable->height))
     return;
-  const CastSample sample = sample_drawable_cast(drawable, x, y, RADIUS_DEFAULT);
+  const CastSample sample =
+      sample_drawable_cast(drawable, controls->precision, x, y, RADIUS_DEFAULT);
   if (sample.pixels == 0) {
     const char* refusal = nothing_to_sample_refusal().message;
     gtk_label_set_text(GTK_LABEL(controls->line), refusal);
@@ -124,7 +126,7 @@ void auto_clicked(GtkButton*, NeutralControls* controls) {
   Cast cast{};  // a selection that misses the drawable: nothing to remove
   const gint64 start = g_get_monotonic_time();
   if (selection_rect(controls->drawable->drawable_id, &rect))
-    cast = estimate_drawable_cast(controls->drawable, rect).cast;
+    cast = estimate_drawable_cast(controls->drawable, controls->precision, rect).cast;
   const double ms = static_cast<double>(g_get_monotonic_time() - start) / 1000;
   const NeutralSetting setting = setting_for_cast(cast, controls->settings->angle);
   const std::string text = remaining_cast_text(cast, setting);
@@ -143,10 +145,10 @@ void free_controls(NeutralControls* controls) { delete controls; }
 }  // namespace
 
 void add_neutral_controls(GtkWidget* dialog, GtkWidget* preview, GtkBox* box,
-                          GimpDrawable* drawable, const TemperatureVals* settings,
-                          const NeutralSliders& sliders) {
-  auto* controls =
-      new NeutralControls{drawable, settings, GIMP_PREVIEW(preview), sliders, nullptr, nullptr};
+                          GimpDrawable* drawable, const HighPrecision* precision,
+                          const TemperatureVals* settings, const NeutralSliders& sliders) {
+  auto* controls = new NeutralControls{drawable, precision, settings, GIMP_PREVIEW(preview),
+                                       sliders,  nullptr,   nullptr};
   g_signal_connect_swapped(dialog, "destroy", G_CALLBACK(free_controls), controls);
   g_signal_connect(dialog, "response", G_CALLBACK(dialog_answered), controls);
 

@@ -10,6 +10,7 @@
 #include <libgimp/gimp.h>
 
 #include "core/settings.h"
+#include "gimp2/precision.h"
 
 struct NeutralSliders {
   GtkAdjustment* temperature;
@@ -18,7 +19,8 @@ struct NeutralSliders {
 };
 
 // Adds the picker to the preview's controls and the Auto row and the line to
-// `box`, under the sliders. The controls live as long as `dialog`.
+// `box`, under the sliders. The controls live as long as `dialog`; so must
+// `precision` (nullptr for an 8-bit image).
 void add_neutral_controls(GtkWidget* dialog, GtkWidget* preview, GtkBox* box,
-                          GimpDrawable* drawable, const TemperatureVals* settings,
-                          const NeutralSliders& sliders);
+                          GimpDrawable* drawable, const HighPrecision* precision,
+                          const TemperatureVals* settings, const NeutralSliders& sliders);

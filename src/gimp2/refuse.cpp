@@ -53,7 +53,6 @@ DrawableFacts facts_of(gint32 drawable_id) {
   facts.is_gray = gimp_drawable_is_gray(drawable_id);
   facts.is_indexed = gimp_drawable_is_indexed(drawable_id);
   facts.is_rgb = gimp_drawable_is_rgb(drawable_id);
-  facts.bytes_per_pixel = gimp_drawable_bpp(drawable_id);
   facts.content_locked = content_locked(drawable_id);
   return facts;
 }

@@ -6,6 +6,7 @@
 #include "core/neutral_controls.h"
 #include "core/settings.h"
 #include "gimp2/args.h"
+#include "gimp2/buffer_region.h"
 #include "gimp2/catalogues.h"
 #include "gimp2/dialog.h"
 #include "gimp2/neutral.h"
@@ -32,13 +33,17 @@ Outcome run_on_drawable(const RunRequest& request) {
   if (request.run_mode == GIMP_RUN_INTERACTIVE &&
       !display_available(gimp_display_name(), gtk_opens_display))
     return outcome_of(no_display_refusal());
+  // Decided before anything is read: the drawable's GimpDrawable, which
+  // holds its bytes per pixel, is made while the process still gets 8-bit
+  // tiles, and stays on them for an 8-bit image.
+  const std::optional<HighPrecision> precision = high_precision_of(request.drawable_id);
   GimpDrawable* drawable = gimp_drawable_get(request.drawable_id);
 
   bool confirmed = true;
   switch (request.run_mode) {
     case GIMP_RUN_INTERACTIVE:
       load_remembered_settings(&vals);
-      confirmed = temperature_dialog(drawable, &vals);
+      confirmed = temperature_dialog(drawable, precision ? &*precision : nullptr, &vals);
       break;
     case GIMP_RUN_NONINTERACTIVE:
       vals = request.settings;
@@ -49,7 +54,10 @@ Outcome run_on_drawable(const RunRequest& request) {
   }
 
   if (confirmed) {
-    render_drawable(drawable, vals);
+    if (precision)
+      render_buffer(request.drawable_id, *precision, vals);
+    else
+      render_drawable(drawable, vals);
     gimp_displays_flush();
     if (request.run_mode == GIMP_RUN_INTERACTIVE) store_remembered_settings(vals);
   }

@@ -26,7 +26,7 @@ CastSample sample_drawable(GimpDrawable* drawable, int x, int y, int radius) {
   const GeglRectangle square = {left, top, std::min(width, x + radius + 1) - left,
                                 std::min(height, y + radius + 1) - top};
   if (square.width <= 0 || square.height <= 0) return {};
-  const Babl* format = model_format(drawable);
+  const Babl* format = eight_bit_format(drawable);
   GeglBuffer* buffer = gimp_drawable_get_buffer(drawable);
   const std::vector<guchar> pixels = read_rows(buffer, format, square);
   g_object_unref(buffer);
@@ -41,7 +41,7 @@ CastEstimate estimate_drawable(GimpDrawable* drawable, int* width, int* height) 
   if (width) *width = rect.width;
   if (height) *height = rect.height;
   if (rect.width <= 0 || rect.height <= 0) return {};
-  const Babl* format = model_format(drawable);
+  const Babl* format = eight_bit_format(drawable);
   const int bpp = babl_format_get_bytes_per_pixel(format);
   const EstimateGrid grid = estimate_grid(rect.width, rect.height);
   const size_t row_bytes = static_cast<size_t>(rect.width) * bpp;

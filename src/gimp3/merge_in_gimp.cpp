@@ -45,8 +45,6 @@ const char* merge_outcome_text(MergeOutcome outcome) {
       return "transferred: GIMP has no " OPERATION_NAME " operation";
     case MergeOutcome::OtherRelease:
       return "transferred: GIMP's " OPERATION_NAME " is not release " QUORVANT_OPERATION_RELEASE;
-    case MergeOutcome::OtherFormat:
-      return "transferred: only 8-bit perceptual images are merged inside GIMP";
   }
   return "";
 }
@@ -55,14 +53,9 @@ MergeOutcome merge_in_gimp(GimpDrawable* drawable, const TemperatureVals& settin
                            const char* undo_label) {
   if (transfer_forced()) return MergeOutcome::Forced;
   if (!operation_takes_exactly(settings.temperature)) return MergeOutcome::NotExact;
-  // At 8 bits perceptual, the precision the model works in, GIMP's merge of
-  // the filter gives the shadow buffer's bytes, partly selected pixels
-  // included. At other precisions the two round differently (by a level
-  // in linear light, more at feathered edges), and how differs between
-  // GIMP releases.
-  GimpImage* image = gimp_item_get_image(GIMP_ITEM(drawable));
-  if (gimp_image_get_precision(image) != GIMP_PRECISION_U8_NON_LINEAR)
-    return MergeOutcome::OtherFormat;
+  // GIMP's merge hands the operation the drawable's own format, so the
+  // operation works in the format the transfer path reads
+  // (gegl/working_format.h), at every precision.
   GimpDrawableFilter* filter = new_filter(drawable, undo_label);
   if (!filter) return MergeOutcome::Missing;
   GimpDrawableFilterConfig* config = gimp_drawable_filter_get_config(filter);

@@ -15,7 +15,6 @@ enum class MergeOutcome {
   NotExact,      // the operation would round this temperature
   Missing,       // GIMP has no such operation
   OtherRelease,  // GIMP's operation is not this release's
-  OtherFormat,   // a precision at which GIMP's merge gives other bytes
 };
 
 // Words for the plug-in's debug line (G_MESSAGES_DEBUG=quorvant-temperature).

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gimp3/preview.h"
 
-#include <cstring>
-
 #include "gimp3/render.h"
 #include "shell/config_values.h"
 
@@ -15,16 +13,20 @@ void preview_update(GimpPreview* preview, GimpProcedureConfig* config) {
   gimp_preview_get_size(preview, &rect.width, &rect.height);
   if (rect.width <= 0 || rect.height <= 0) return;
 
-  const Babl* format = model_format(drawable);
-  const int bpp = babl_format_get_bytes_per_pixel(format);
+  // Adjusted at the drawable's precision, as the render adjusts it, and
+  // shown at the display's: 8 bits (the same bytes at 8 bits non-linear).
+  const WorkingFormat working = working_format_of(drawable);
+  const Babl* shown = eight_bit_format(drawable);
+  const Babl* to_shown = babl_fish(working.format, shown);
+  const int bpp = babl_format_get_bytes_per_pixel(shown);
   const gsize row_bytes = static_cast<gsize>(rect.width) * static_cast<gsize>(bpp);
   auto* image = static_cast<guchar*>(g_malloc_n(row_bytes, static_cast<gsize>(rect.height)));
   GeglBuffer* source = gimp_drawable_get_buffer(drawable);
   process_rectangle(
-      source, format, settings, rect,
+      source, working, settings, rect,
       [&](const GeglRectangle& band, const guchar* pixels) {
-        std::memcpy(image + static_cast<gsize>(band.y - rect.y) * row_bytes, pixels,
-                    row_bytes * static_cast<gsize>(band.height));
+        babl_process(to_shown, pixels, image + static_cast<gsize>(band.y - rect.y) * row_bytes,
+                     static_cast<long>(band.width) * band.height);
       },
       false);
   g_object_unref(source);

@@ -10,7 +10,7 @@
 GimpValueArray* refuse(GimpProcedure* procedure, const Refusal& refusal);
 
 // The drawable's kind as the shell core's checks want it. GIMP 3 reads any
-// precision into the model's 8 bits, so the bytes per pixel are not asked.
+// precision in a format that keeps it, so the bytes per pixel are not asked.
 DrawableFacts facts_of(GimpDrawable* drawable);
 
 // The refusal of the drawables a call names, for what the procedure does

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "color/adjustment.h"
 #include "color/band_pipeline.h"
-#include "color/engine/engine.h"
 #include "core/controls.h"
 #include "gimp3/merge_in_gimp.h"
 #include "shell/bands.h"
@@ -33,15 +33,23 @@ GeglRectangle gegl_rectangle(const PixelRect& rect) {
 
 }  // namespace
 
-const Babl* model_format(GimpDrawable* drawable) {
+WorkingFormat working_format_of(GimpDrawable* drawable) {
+  const Babl* format = gimp_drawable_get_format(drawable);
+  return working_format(format, format);
+}
+
+const Babl* eight_bit_format(GimpDrawable* drawable) {
   return babl_format_with_space(gimp_drawable_has_alpha(drawable) ? "R'G'B'A u8" : "R'G'B' u8",
                                 gimp_drawable_get_format(drawable));
 }
 
-void process_rectangle(GeglBuffer* source, const Babl* format, const TemperatureVals& settings,
-                       const GeglRectangle& rect, const BandSink& sink, bool show_progress) {
-  const int bpp = babl_format_get_bytes_per_pixel(format);
-  print_trace_begin(bpp, rect.x, rect.y, rect.width, rect.height);
+void process_rectangle(GeglBuffer* source, const WorkingFormat& working,
+                       const TemperatureVals& settings, const GeglRectangle& rect,
+                       const BandSink& sink, bool show_progress) {
+  const Babl* format = working.format;
+  const int bpp = static_cast<int>(working.layout.bytes_per_pixel());
+  // The trace names the channel count, whatever the precision.
+  print_trace_begin(working.layout.channels, rect.x, rect.y, rect.width, rect.height);
   if (show_progress) gimp_progress_init(_(PROGRESS_TEXT));
 
   const gint tile_height = tile_height_of(source);
@@ -50,9 +58,9 @@ void process_rectangle(GeglBuffer* source, const Babl* format, const Temperature
                        tiles_per_band(rect.width, bpp, tile_height, BAND_BYTES));
   if (!bands.empty()) {
     // Prepared once per rectangle, on the pool too (a preview redraw pays it
-    // every time); its tables are too large for the stack.
+    // every time).
     WorkerPool& pool = shared_worker_pool();
-    const PreparedPtr prepared = prepare_on_pool(settings, pool);
+    const Adjustment adjustment = prepare_adjustment(settings, working.layout, &pool);
     // GeglBuffer calls stay on this thread; the pool adjusts one band while
     // this thread hands on the one before and reads the one after.
     BandTransfer transfer;
@@ -67,7 +75,7 @@ void process_rectangle(GeglBuffer* source, const Babl* format, const Temperature
         gimp_progress_update(static_cast<gdouble>(bands[i].y + bands[i].height - rect.y) /
                              rect.height);
     };
-    adjust_bands(*prepared, bpp, bands.size(), largest_band_pixels(bands), transfer, pool);
+    adjust_bands(adjustment, bands.size(), largest_band_pixels(bands), transfer, pool);
   }
   if (show_progress) gimp_progress_update(1.0);
   print_trace_end();
@@ -82,11 +90,12 @@ namespace {
 // buffer, through the selection as one undo step.
 void transfer_drawable(GimpDrawable* drawable, const TemperatureVals& settings,
                        const GeglRectangle& rect) {
-  const Babl* format = model_format(drawable);
+  const WorkingFormat working = working_format_of(drawable);
+  const Babl* format = working.format;
   GeglBuffer* source = gimp_drawable_get_buffer(drawable);
   GeglBuffer* shadow = gimp_drawable_get_shadow_buffer(drawable);
   process_rectangle(
-      source, format, settings, rect,
+      source, working, settings, rect,
       [&](const GeglRectangle& band, const guchar* pixels) {
         gegl_buffer_set(shadow, &band, 0, format, pixels, GEGL_AUTO_ROWSTRIDE);
       },

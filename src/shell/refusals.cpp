@@ -24,11 +24,6 @@ Refusal drawable_refusal(const DrawableFacts& drawable, DrawableUse use) {
     return {EXECUTION, _("Color temperature works on RGB layers; the selected layer is indexed. "
                          "Convert the image to RGB first (Image > Mode > RGB).")};
   if (!drawable.is_rgb) return {EXECUTION, _("Color temperature works on RGB layers only.")};
-  if (drawable.bytes_per_pixel != 0 && drawable.bytes_per_pixel != 3 &&
-      drawable.bytes_per_pixel != 4)
-    return {EXECUTION,
-            _("Color temperature works on 8-bit RGB layers; the selected layer has more bits "
-              "per channel. Convert the image to 8 bits first (Image > Precision).")};
   if (use == DrawableUse::Change && drawable.content_locked)
     return {EXECUTION, GIMP_CONTENT_LOCKED, true};
   return NO_REFUSAL;

@@ -34,9 +34,6 @@ struct DrawableFacts {
   bool is_gray;
   bool is_indexed;
   bool is_rgb;
-  // Bytes per pixel as the shell will read it, or 0 where the host converts
-  // any precision to the model's 8 bits (GIMP 3's GeglBuffer does).
-  int bytes_per_pixel;
   // GIMP's "Lock pixels" holds it: its own, or that of a layer group it
   // lies in, as GIMP's filters see it. Not the alpha lock, which the
   // adjustment, keeping alpha, never runs into.
@@ -49,10 +46,10 @@ enum class DrawableUse { Change, Read };
 
 // A layer group is refused because its pixels are made from its layers:
 // GIMP does not merge a shadow into it, and success would be reported for
-// nothing. A drawable GIMP 2.10 hands over in more than 8 bits is refused,
-// since the model's arithmetic is defined on 8-bit values. A drawable to
-// change whose pixels are locked is refused as GIMP's own filters refuse
-// it, in GIMP's words: GIMP 2.10 and GIMP 3's transfer would have the merge
+// nothing. No precision is refused: the model has a precise form for
+// every precision above 8 bits (color/precise.h). A drawable to change
+// whose pixels are locked is refused as GIMP's own filters refuse it, in
+// GIMP's words: GIMP 2.10 and GIMP 3's transfer would have the merge
 // refused and report success for nothing, GIMP 3's merge of the operation
 // would write into it. What is no RGB layer is refused as that first,
 // locked or not: unlocking it would not help.

@@ -86,6 +86,7 @@ struct Session {
   std::vector<std::string> env;
   CommandRun vips, gimp, damaged, stopped, grouped, rerun, bare, deep, coded, locked;
   RecordsRun records;
+  std::vector<std::string> high_bit;
   std::vector<AutoCase> auto_cases;
   CommandRun auto_vips, auto_gimp, auto_grouped;
   std::vector<std::string> coded_faults;
@@ -183,7 +184,7 @@ Session* run_everything() {
   s->coded = run_command(args, s->env, d + "/run-coded");
   s->coded_faults = coding_faults(coded, coded + "/results", SETTINGS);
 
-  // A 16-bit image on the GIMP path fails alone.
+  // A 16-bit image on the GIMP path is adjusted at 16 bits.
   args = common;
   args.insert(args.end(), {"-o", d + "/deep", d + "/deep.xcf", d + "/group.xcf"});
   mkdir((d + "/run-deep").c_str(), 0755);
@@ -196,6 +197,7 @@ Session* run_everything() {
   s->locked = run_command(args, s->env, d + "/run-locked");
   // XMP and the record in every format GIMP 3 writes.
   s->records = run_records_through_gimp(d + "/records", s->env);
+  s->high_bit = high_bit_faults(d + "/high-bit", s->env);
 
   // A GIMP 3 whose profile lacks the plug-in.
   const std::string bare_profile = d + "/bare-profile";
@@ -318,11 +320,12 @@ TEST_F(Batch3, Gimp3WritesWebpAndTiffAsTheInputWasCompressed) {
   EXPECT_EQ(s->coded_faults, std::vector<std::string>{});
 }
 
-TEST_F(Batch3, AnImageOfHigherDepthFailsAloneOnTheGimpPath) {
-  EXPECT_EQ(s->deep.exit_status, 1) << s->deep.output << s->deep.errors;
-  EXPECT_NE(s->deep.output.find("deep.xcf: FAILED: it has more than 8 bits per channel"),
-            std::string::npos)
-      << s->deep.output;
+TEST_F(Batch3, AnImageOfHigherDepthKeepsItOnTheGimpPath) {
+  EXPECT_EQ(s->deep.exit_status, 0) << s->deep.output << s->deep.errors;
+  EXPECT_NE(s->deep.output.find("deep.xcf: 8 x 6, "), std::string::npos) << s->deep.output;
+  // The result keeps the input's 16-bit precision.
+  EXPECT_EQ(xcf_precision(s->dir + "/deep/deep.xcf"), xcf_precision(s->dir + "/deep.xcf"));
+  EXPECT_EQ(s->high_bit, std::vector<std::string>());
   EXPECT_NE(s->deep.output.find("group.xcf: 8 x 6, "), std::string::npos) << s->deep.output;
 }
 

@@ -160,6 +160,7 @@ struct Session {
   std::vector<AutoCase> auto_cases;
   ProcessResult auto_vips, auto_gimp, auto_grouped, locked;
   RecordsRun records;
+  std::vector<std::string> high_bit;
   int stopped_status = -1;
   std::string stopped_output;
   std::vector<std::string> left_after_stop;  // work folders and GIMP processes
@@ -261,7 +262,7 @@ Session* run_everything() {
   s->coded = run_program(coded_args, env, s->profile);
   s->coded_faults = coding_faults(coded, coded + "/results", {0.45, 40, 3});
 
-  // A 16-bit image on the GIMP path fails alone.
+  // A 16-bit image on the GIMP path is adjusted at 16 bits.
   s->deep = run_program({batch, "-t", "0.45", "-o", s->profile + "/deep", s->profile + "/deep.xcf",
                          s->profile + "/group.xcf"},
                         env, s->profile);
@@ -272,6 +273,7 @@ Session* run_everything() {
                           env, s->profile);
   // XMP and the record in every format GIMP writes.
   s->records = run_records_through_gimp(s->profile + "/records", env);
+  s->high_bit = high_bit_faults(s->profile + "/high-bit", env);
 
   // A GIMP whose profile lacks the plug-in.
   s->bare =
@@ -608,11 +610,12 @@ TEST_F(BatchCommand, GimpWritesWebpAndTiffAsTheInputWasCompressed) {
   EXPECT_EQ(s->coded_faults, std::vector<std::string>{});
 }
 
-TEST_F(BatchCommand, AnImageOfHigherDepthFailsAloneOnTheGimpPath) {
-  EXPECT_EQ(s->deep.exit_status, 1) << s->deep.output << s->deep.errors;
-  EXPECT_NE(s->deep.output.find("deep.xcf: FAILED: it has more than 8 bits per channel"),
-            std::string::npos)
-      << s->deep.output;
+TEST_F(BatchCommand, AnImageOfHigherDepthKeepsItOnTheGimpPath) {
+  EXPECT_EQ(s->deep.exit_status, 0) << s->deep.output << s->deep.errors;
+  EXPECT_NE(s->deep.output.find("deep.xcf: 8 x 6, "), std::string::npos) << s->deep.output;
+  // The result keeps the input's 16-bit precision.
+  EXPECT_EQ(xcf_precision(s->profile + "/deep/deep.xcf"), xcf_precision(s->profile + "/deep.xcf"));
+  EXPECT_EQ(s->high_bit, std::vector<std::string>());
   EXPECT_NE(s->deep.output.find("group.xcf: 8 x 6, "), std::string::npos) << s->deep.output;
 }
 

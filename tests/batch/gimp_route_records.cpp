@@ -3,6 +3,9 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <set>
+
 namespace {
 
 const std::vector<std::string> XMP_INPUTS = {"xmp.jpg", "xmp.png", "xmp.tif"};
@@ -85,4 +88,39 @@ std::vector<std::string> locked_faults(int exit_status, const std::string& outpu
   if (exists(folder + "/locked.xcf")) faults.push_back("the locked file has a result");
   if (!exists(folder + "/group.xcf")) faults.push_back("the next file was not done");
   return faults;
+}
+
+std::vector<std::string> high_bit_faults(const std::string& folder,
+                                         const std::vector<std::string>& env) {
+  mkdir(folder.c_str(), 0755);
+  mkdir((folder + "/scratch").c_str(), 0755);
+  Image16 ramp{4096, 2, 3, {}, ""};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4096; ++x) ramp.samples.insert(ramp.samples.end(), 3, uint16_t(x * 16 + 8));
+  vips_write(ramp, folder + "/ramp16.png");
+  const CommandRun run = run_command({QUORVANT_BATCH_PATH, "-t", "0.3", "--via-gimp", "-o",
+                                      folder + "/out", folder + "/ramp16.png"},
+                                     env, folder + "/scratch");
+  std::vector<std::string> faults;
+  if (run.exit_status != 0) return {"the run failed:\n" + run.output + run.errors};
+  const Image16 out = vips_decode16(folder + "/out/ramp16.png");
+  if (out.format != "ushort") faults.push_back("the result is " + out.format + ", not 16-bit");
+  for (int c = 0; c < 3; ++c) {
+    std::set<uint16_t> levels;
+    for (int x = 0; x < 4096; ++x) levels.insert(out.samples[size_t(x) * 3 + size_t(c)]);
+    if (levels.size() < 0.9 * 4096)
+      faults.push_back("channel " + std::to_string(c) + " keeps " + std::to_string(levels.size()) +
+                       " of 4096 levels");
+  }
+  return faults;
+}
+
+int xcf_precision(const std::string& path) {
+  // "gimp xcf vNNN" and a NUL, then width, height and base type, then the
+  // precision as a big-endian word.
+  const std::string head = slurp(path).substr(0, 30);
+  if (head.size() < 30 || head.compare(0, 10, "gimp xcf v") != 0) return -1;
+  int value = 0;
+  for (int i = 26; i < 30; ++i) value = value << 8 | static_cast<unsigned char>(head[size_t(i)]);
+  return value;
 }

@@ -32,3 +32,12 @@ std::vector<std::string> records_faults(const RecordsRun& run);
 // and group.xcf into `folder`: the first must fail alone, with the reason.
 std::vector<std::string> locked_faults(int exit_status, const std::string& output,
                                        const std::string& folder);
+
+// A 16-bit PNG ramp of 4096 steps through GIMP (--via-gimp): what is wrong
+// with its result (not 16-bit, or fewer than 90 % of its levels kept).
+std::vector<std::string> high_bit_faults(const std::string& folder,
+                                         const std::vector<std::string>& env);
+
+// The precision an XCF's header names (GIMP's precision value, from XCF
+// version 4 on), or -1.
+int xcf_precision(const std::string& path);

@@ -3,8 +3,11 @@
 // script would: merged and appended from Script-Fu, appended and kept
 // through an XCF save and reopen at a temperature whose single-precision
 // copy would change bytes, inside a selection, on RGBA with transparent
-// pixels, on a 16-bit image, and through Gimp.DrawableFilter in Python.
-// Every result against the reference transform.
+// pixels, on the colour cube converted to 16 bits, and through
+// Gimp.DrawableFilter in Python: at every precision GIMP offers
+// (tests/support/precision_table.h), and kept on a 16-bit and a float layer
+// through an XCF save and reopen. Every 8-bit result against the reference
+// transform.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +22,7 @@
 
 #include "colour_cube.h"
 #include "gegl_run.h"
+#include "precision_table.h"
 #include "scratch.h"
 
 namespace {
@@ -27,6 +31,10 @@ const Babl* format(const char* name) { return babl_format_with_space(name, nullp
 
 constexpr int kSide = 4096;  // the cube: every colour once
 constexpr int kSmall = 256;  // the RGBA fixture
+const Fixture PRECISION_PHOTO = make_fixture(128, 96, 3, 12);
+const TemperatureVals PRECISION_SETTINGS = {0.3, 30, 6};
+// The layers an XCF file keeps the filter on, by GIMP's names.
+const char* const XCF_PRECISIONS[] = {"u16-perceptual", "float-linear"};
 
 struct Image {
   int width = 0, height = 0;
@@ -131,8 +139,10 @@ class Gimp3Filter : public ::testing::Test {
 
   static std::string python() {
     return R"PY(import gi
+import struct
 gi.require_version('Gimp', '3.0')
-from gi.repository import Gimp, Gio
+gi.require_version('Gegl', '0.4')
+from gi.repository import Gimp, Gio, Gegl
 d = ")PY" + dir_ +
            R"PY("
 def export(image, name):
@@ -156,8 +166,44 @@ layer.append_filter(new_filter(layer, -0.6, 30, 0))
 open(d + '/notes/py-append-filters', 'w').write(str(len(layer.get_filters())))
 layer.merge_filters()
 export(image, 'py-append.png')
-open(d + '/notes/py-done', 'w').write('1')
+for nick in )PY" +
+           xcf_precisions() +
+           R"PY(:
+    precision = [p for p in Gimp.Precision.__enum_values__.values() if p.value_nick == nick][0]
+    image = Gimp.Image.new_with_precision(256, 16, Gimp.ImageBaseType.RGB, precision)
+    layer = Gimp.Layer.new(image, 'ramp', 256, 16, Gimp.ImageType.RGB_IMAGE, 100, Gimp.LayerMode.NORMAL)
+    image.insert_layer(layer, None, 0)
+    ramp = [(x + 256 * y) / 4095.0 * (1 + (x + y) % 3) for y in range(16) for x in range(256) for c in range(3)]
+    buffer = layer.get_buffer()
+    buffer.set(Gegl.Rectangle.new(0, 0, 256, 16), "R'G'B' float", struct.pack('=%df' % len(ramp), *ramp))
+    buffer.flush()
+    layer.append_filter(new_filter(layer, 0.3, 30, 6))
+    Gimp.file_save(Gimp.RunMode.NONINTERACTIVE, image, Gio.File.new_for_path(d + '/' + nick + '.xcf'), None)
+    layer.merge_filters()
+    whole = Gegl.Rectangle.new(0, 0, 256, 16)
+    open(d + '/notes/xcf-' + nick + '-merged', 'wb').write(layer.get_buffer().get(whole, 1.0, "RGB double", Gegl.AbyssPolicy.NONE))
+    image.delete()
+    image = Gimp.file_load(Gimp.RunMode.NONINTERACTIVE, Gio.File.new_for_path(d + '/' + nick + '.xcf'))
+    layer = image.get_layers()[0]
+    open(d + '/notes/xcf-' + nick + '-filters', 'w').write(str(len(layer.get_filters())))
+    layer.merge_filters()
+    open(d + '/notes/xcf-' + nick + '-reopened', 'wb').write(layer.get_buffer().get(whole, 1.0, "RGB double", Gegl.AbyssPolicy.NONE))
+    image.delete()
+def qt_filter_way(image, layer, t, a, e):
+    layer.merge_filter(new_filter(layer, t, a, e))
+    return 'success'
+)PY" + PRECISION_TABLE_PYTHON +
+           precision_table_call(dir_ + "/precision", "[('filter', qt_filter_way)]", PRECISION_PHOTO,
+                                PRECISION_SETTINGS) +
+           R"PY(open(d + '/notes/py-done', 'w').write('1')
 )PY";
+  }
+
+  static std::string xcf_precisions() {
+    std::string list = "[";
+    for (const char* nick : XCF_PRECISIONS)
+      list += std::string(list.size() > 1 ? ", '" : "'") + nick + "'";
+    return list + "]";
   }
 
   static Image result(const std::string& name, const char* f) {
@@ -236,10 +282,34 @@ TEST_F(Gimp3Filter, RgbaKeepsAlphaAndTheColourOfTransparentPixels) {
   EXPECT_EQ(wrong, 0);
 }
 
-// Like the GIMP 3 plug-in, the filter reads a 16-bit image at 8 bits: 8-bit
-// levels converted up and back are the plug-in's bytes.
-TEST_F(Gimp3Filter, SixteenBitImageAtEightBitPrecision) {
-  expect_cube_adjusted(result("u16.png", "R'G'B' u8"), cube_, {-0.25, 75, 20});
+// Every colour converted to 16 bits, adjusted there and converted back is
+// within 2 levels of the exact 8-bit result (an independent calculation
+// over all of them gives at most 1).
+TEST_F(Gimp3Filter, SixteenBitCubeWithinTwoLevelsOfTheEightBitResult) {
+  const Image got = result("u16.png", "R'G'B' u8");
+  ASSERT_EQ(got.bytes.size(), cube_.size());
+  const auto expected = reference_of(cube_, {-0.25, 75, 20});
+  int farthest = 0;
+  for (size_t i = 0; i < expected.size(); ++i)
+    farthest = std::max(farthest, std::abs(int(got.bytes[i]) - int(expected[i])));
+  EXPECT_LE(farthest, 2);
+}
+
+TEST_F(Gimp3Filter, EveryPrecisionIsAdjustedAtItsOwn) {
+  EXPECT_EQ(python_status_, 0) << read_file(dir_ + "/python.log");
+  check_precision_table(dir_ + "/precision", "filter", PRECISION_PHOTO, PRECISION_SETTINGS);
+}
+
+// The filter on a 16-bit and on a float layer, saved in an XCF file and
+// reopened, renders the same pixels.
+TEST_F(Gimp3Filter, HighPrecisionLayersReopenFromAnXcfToTheSamePixels) {
+  for (const char* nick : XCF_PRECISIONS) {
+    SCOPED_TRACE(nick);
+    EXPECT_EQ(note(std::string("xcf-") + nick + "-filters"), "1");
+    const std::string merged = note(std::string("xcf-") + nick + "-merged");
+    EXPECT_EQ(merged.size(), size_t(256) * 16 * 3 * sizeof(double));
+    EXPECT_TRUE(merged == note(std::string("xcf-") + nick + "-reopened"));
+  }
 }
 
 TEST_F(Gimp3Filter, PythonDrawableFilterMergeAndAppend) {

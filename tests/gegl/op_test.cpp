@@ -79,6 +79,9 @@ struct PreparedNode {
                             s.temperature, "angle", s.angle, "exposure", s.exposure, nullptr);
     gegl_node_link(source, node);
     op = gegl_node_get_gegl_operation(node);
+    // As GEGL does, the source first: the operation's formats follow the
+    // source's.
+    gegl_operation_prepare(gegl_node_get_gegl_operation(source));
     gegl_operation_prepare(op);
   }
   ~PreparedNode() {
@@ -155,34 +158,65 @@ TEST_F(GeglOp, RgbAndPartsOfAnImage) {
   }
 }
 
-// A 16-bit image is adjusted at 8 bits, like the GIMP 3 plug-in does: every
-// channel (alpha too) comes back as the 8-bit result times 257.
-TEST_F(GeglOp, HighBitDepthComesOutAtEightBitPrecision) {
+// Sources of other precisions are adjusted at theirs, in the model's
+// floating-point form: a 16-bit non-linear image as 16-bit words (clamped,
+// within a step of the model, alpha kept), a float one unclamped.
+TEST_F(GeglOp, HighBitDepthIsAdjustedAtItsPrecision) {
   const int width = 256, height = 64;
-  std::vector<uint16_t> wide(size_t(width) * height * 4);
+  const size_t pixels = size_t(width) * height;
+  std::vector<uint16_t> wide(pixels * 4);
   for (size_t i = 0; i < wide.size(); ++i) wide[i] = static_cast<uint16_t>(i * 2654435761u >> 16);
+  std::vector<float> open(pixels * 4);
+  for (size_t i = 0; i < open.size(); ++i) open[i] = float(wide[i]) / 65535 * 4 - 1;  // -1 to 3
+  const OpSettings s{0.37, 30, 5};
+  const TemperatureVals vals{s.temperature, s.angle, s.exposure};
+  set_gegl_threads(many_threads());
+  const GeglRectangle all{0, 0, width, height};
   std::vector<uint8_t> bytes(wide.size() * 2);
   std::memcpy(bytes.data(), wide.data(), bytes.size());
-  const OpSettings s{0.37, 30, 0};
-  set_gegl_threads(many_threads());
-  const auto got = run_temperature(bytes, format("R'G'B'A u16"), width, height,
-                                   GeglRectangle{0, 0, width, height}, s);
-  const ChromaShift shift = make_chroma_shift(s.angle);
-  long wrong = 0;
-  for (size_t p = 0; p < wide.size() / 4; ++p) {
-    uint8_t narrow[4], adjusted[3];
-    // babl's 16-to-8-bit conversion rounds to the nearest level.
-    for (int c = 0; c < 4; ++c)
-      narrow[c] = static_cast<uint8_t>((wide[p * 4 + c] * 255u + 32767u) / 65535u);
-    transform_pixel(narrow, adjusted, shift, s.temperature, s.exposure);
-    uint16_t out[4];
-    std::memcpy(out, &got[p * 8], 8);
-    for (int c = 0; c < 4; ++c) {
-      const uint16_t expected = static_cast<uint16_t>((c < 3 ? adjusted[c] : narrow[3]) * 257);
-      wrong += out[c] != expected;
+  const auto got16 = run_temperature(bytes, format("R'G'B'A u16"), width, height, all, s);
+  bytes.resize(open.size() * 4);
+  std::memcpy(bytes.data(), open.data(), bytes.size());
+  const auto got_float = run_temperature(bytes, format("R'G'B'A float"), width, height, all, s);
+  ASSERT_EQ(got16.size(), pixels * 8);
+  ASSERT_EQ(got_float.size(), pixels * 16);
+  double worst16 = 0, worst_float = 0;
+  long alpha_changed = 0;
+  for (size_t p = 0; p < pixels; ++p) {
+    double in16[3], in_float[3];
+    for (int c = 0; c < 3; ++c) in16[c] = wide[p * 4 + c] / 65535.0, in_float[c] = open[p * 4 + c];
+    long double expected16[3], expected_float[3];
+    // The model, written out: luma, the two differences shifted along the
+    // angle, the exposure on the luma, red and blue back (clamped for
+    // integer samples), green solved from the luma.
+    for (int pass = 0; pass < 2; ++pass) {
+      const double* in = pass ? in_float : in16;
+      long double* out = pass ? expected_float : expected16;
+      const long double angle = vals.angle * 3.14159265358979323846264338327950288L / 180;
+      long double y = 0.299L * in[0] + 0.587L * in[1] + 0.114L * in[2];
+      const long double u = in[2] - y - 50 * 0.37L * std::cos(angle) / 255;
+      const long double v = in[0] - y + 50 * 0.37L * std::sin(angle) / 255;
+      y += vals.exposure / 255.0L;
+      long double r = v + y, b = u + y;
+      if (!pass) r = std::clamp(r, 0.0L, 1.0L), b = std::clamp(b, 0.0L, 1.0L);
+      long double g = (y - 0.299L * r - 0.114L * b) / 0.587L;
+      if (!pass) g = std::clamp(g, 0.0L, 1.0L);
+      out[0] = r, out[1] = g, out[2] = b;
     }
+    uint16_t out16[4];
+    float out_float[4];
+    std::memcpy(out16, &got16[p * 8], 8);
+    std::memcpy(out_float, &got_float[p * 16], 16);
+    for (int c = 0; c < 3; ++c) {
+      worst16 = std::max(worst16, double(std::fabs(out16[c] - expected16[c] * 65535)));
+      worst_float = std::max(worst_float, double(std::fabs(out_float[c] - expected_float[c]) /
+                                                 std::max(1.0L, std::fabs(expected_float[c]))));
+    }
+    alpha_changed += out16[3] != wide[p * 4 + 3] || out_float[3] != open[p * 4 + 3];
   }
-  EXPECT_EQ(wrong, 0);
+  EXPECT_LE(worst16, 1.0) << "16-bit steps";
+  EXPECT_LE(worst_float, 1e-6) << "relative";
+  EXPECT_EQ(alpha_changed, 0);
 }
 
 // Changing a property between runs of the same node re-prepares; setting it

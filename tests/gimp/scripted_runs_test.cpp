@@ -15,6 +15,7 @@
 #include "gimp_session.h"
 #include "locales.h"
 #include "neutral_search.h"
+#include "scripted_session.h"
 
 namespace {
 
@@ -393,7 +394,7 @@ std::string finder_script() {
   return s.str();
 }
 
-std::string build_script() {
+std::string build_script(const std::string& profile) {
   std::string s = DRAWABLE_BUILDERS;
   s += R"SCHEME(
 (emit "info" (gimp-procedural-db-proc-info "quorvant-temperature"))
@@ -478,6 +479,7 @@ std::string build_script() {
                 "  (emit \"dirty-interactive-headless\" (car (gimp-image-is-dirty image)))");
   s += "(set! *error-hook* throw)\n";
   s += finder_script();
+  s += high_precision_script(profile);
   return s;
 }
 
@@ -492,17 +494,30 @@ std::string about_item(std::string format, const std::string& item) {
   return format;
 }
 
-class ScriptedRuns : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
+}  // namespace
+
+ScriptedSession& scripted_session() {
+  static ScriptedSession started = [] {
     // Headless means no display at all: with DISPLAY set, the plug-in GIMP
     // starts would find one and open its dialog.
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    profile = make_temp_dir("quorvant-gimp");
-    session = new GimpBatchResult(run_gimp_batch(build_script(), profile));
+    ScriptedSession session;
+    session.profile = make_temp_dir("quorvant-gimp");
+    session.result = run_gimp_batch(build_script(session.profile), session.profile);
+    return session;
+  }();
+  return started;
+}
+
+namespace {
+
+class ScriptedRuns : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    session = &scripted_session().result;
+    profile = scripted_session().profile;
   }
-  static void TearDownTestSuite() { delete session; }
 
   void SetUp() override {
     ASSERT_TRUE(session->finished) << "GIMP exit " << session->exit_status << "\n"
@@ -627,8 +642,9 @@ TEST_F(ScriptedRuns, EveryRenderTracesOneBlockAndRefusalsNone) {
     ++blocks;
   // 15 renders: six last-values runs, rgb, rgba, the alpha-locked one, the
   // two bounds, the selection, the one that misses the layer, the tall
-  // selection and one more non-interactive run; none for the refusals.
-  EXPECT_EQ(blocks, 15u) << session->output;
+  // selection and one more non-interactive run; then those of the images
+  // above 8 bits; none for the refusals.
+  EXPECT_EQ(blocks, 15u + high_precision_renders()) << session->output;
 }
 
 TEST_F(ScriptedRuns, LastValuesUseTheRememberedBlockOrTheDefaults) {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Scripted runs inside a real, headless GIMP 3: the registration as the PDB
 // reports it, non-interactive and last-values runs, refusals, selection
-// bounds, the trace, a 16-bit image and a run from Python. The renders go
+// bounds, the trace, a 16-bit image, the table of every precision
+// (tests/support/precision_table.h) and a run from Python. The renders go
 // through GIMP's own copy of the operation where it is this release's, and
 // the pixel cases run once more on the transfer path in the same session,
 // to give the same bytes and leave the image in the same state. All
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
@@ -24,6 +26,7 @@
 #include "fixtures.h"
 #include "gimp3_session.h"
 #include "locales.h"
+#include "precision_table.h"
 #include "trace_blocks.h"
 
 namespace {
@@ -34,8 +37,15 @@ const Fixture SMALL_RGB = make_fixture(5, 4, 3, 3);
 // Taller than several tile rows: the render works in bands of tile rows.
 const Fixture TALL_FIXTURE = make_fixture(37, 150, 3, 4);
 const Fixture PYTHON_FIXTURE = make_fixture(16, 11, 4, 5);
-// Read as 16-bit values v * 257, which are exact 8-bit values.
+// Read as 16-bit values v * 257.
 const Fixture DEEP_FIXTURE = make_fixture(21, 14, 3, 6);
+// The precision table's photo, and its setting (which the operation takes
+// exactly, so that both paths run).
+const Fixture PRECISION_PHOTO = make_fixture(128, 96, 3, 12);
+const TemperatureVals PRECISION_SETTINGS = {0.3, 30, 6};
+// Feathered selections at high precision: GIMP blends the edge in both
+// paths, of the filter's result and of the shadow buffer's.
+const char* const FEATHERED_PRECISIONS[] = {"u16-linear", "u16-perceptual", "float-linear"};
 // Large enough for a feathered edge between the adjusted core and the
 // untouched corners.
 const Fixture FEATHER_RGB = make_fixture(48, 36, 3, 7);
@@ -433,7 +443,9 @@ std::string python_call_args(const TemperatureVals& s) {
   return out.str();
 }
 
-std::string build_python() {
+std::string precision_dir(const std::string& profile) { return profile + "/precision"; }
+
+std::string build_python(const std::string& profile) {
   std::ostringstream s;
   s << R"PYTHON(procedure = Gimp.get_pdb().lookup_procedure('quorvant-temperature')
 emit('menu-label', procedure.get_menu_label())
@@ -494,6 +506,16 @@ for argument in procedure.get_arguments():
     << "emit('neutral-in-locked-group', *find('quorvant-temperature-neutral', image, layer, x=5, "
        "y=4, radius=3))\n"
     << "image.delete()\n"
+    // The same layer at high precisions: the finders read it as 8-bit
+    // R'G'B', which GEGL converts.
+    << "for nick in ['u16-linear', 'u16-perceptual', 'float-linear']:\n"
+    << "    image, layer = make_layer(12, 9, 3, " << python_bytes(cast_grey()) << ")\n"
+    << "    image.convert_precision([p for p in Gimp.Precision.__enum_values__.values() "
+       "if p.value_nick == nick][0])\n"
+    << "    emit('neutral-' + nick, *find('quorvant-temperature-neutral', image, layer, x=5, y=4, "
+       "radius=3))\n"
+    << "    emit('auto-' + nick, *find('quorvant-temperature-auto', image, layer))\n"
+    << "    image.delete()\n"
     << "image, layer = make_layer(4, 3, 3, bytes([255] * 36))\n"
     << "emit('neutral-clipped', *find('quorvant-temperature-neutral', image, layer, x=1, y=1))\n"
     << "image.delete()\n";
@@ -518,6 +540,46 @@ for argument in procedure.get_arguments():
     << "deep = read_pixels(layer, \"R'G'B' u16\")\n"
     << "emit('deep', *struct.unpack('=%dH' % (len(deep) // 2), deep))\n"
     << "image.delete()\n";
+  // A feathered selection at high precisions, on both paths, read in the
+  // image's own encoding.
+  s << "for nick in [";
+  for (const char* nick : FEATHERED_PRECISIONS) s << "'" << nick << "', ";
+  s << "]:\n"
+    << "    precision = [p for p in Gimp.Precision.__enum_values__.values() if p.value_nick == "
+       "nick][0]\n"
+    << "    own = \"RGB double\" if nick.endswith('-linear') and 'non' not in nick else "
+       "\"R~G~B~ double\"\n"
+    << "    for path in ['merge', 'transfer']:\n"
+    << "        use_path(path)\n"
+    << "        image, layer = make_layer(" << FEATHER_RGB.width << ", " << FEATHER_RGB.height
+    << ", 3, " << python_bytes(FEATHER_RGB.bytes) << ")\n"
+    << "        image.convert_precision(precision)\n"
+    << "        Gimp.context_set_feather(True)\n"
+    << "        Gimp.context_set_feather_radius(6, 6)\n"
+    << "        image.select_ellipse(Gimp.ChannelOps.REPLACE, 4, 3, 40, 30)\n"
+    << "        Gimp.context_set_feather(False)\n"
+    << "        emit('feathered-status-' + nick + '-' + path, "
+       "run_procedure('quorvant-temperature', "
+       "run_mode=Gimp.RunMode.NONINTERACTIVE, image=image, drawables=[layer], "
+    << python_call_args(RGB_SETTINGS) << "))\n"
+    << "        data = read_pixels(layer, own)\n"
+    << "        emit('feathered-' + nick + '-' + path, *struct.unpack('=%dd' % (len(data) // 8), "
+       "data))\n"
+    << "        image.delete()\n"
+    << "use_path('merge')\n";
+  // Every precision, inside GIMP and on the transfer path.
+  s << PRECISION_TABLE_PYTHON
+    << "def qt_plugin_way(path):\n"
+       "    def run(image, layer, t, a, e):\n"
+       "        use_path(path)\n"
+       "        return run_procedure('quorvant-temperature', run_mode=Gimp.RunMode.NONINTERACTIVE, "
+       "image=image, drawables=[layer], temperature=t, angle=a, exposure=e)\n"
+       "    return run\n"
+    << precision_table_call(precision_dir(profile),
+                            "[('merge', qt_plugin_way('merge')), "
+                            "('transfer', qt_plugin_way('transfer'))]",
+                            PRECISION_PHOTO, PRECISION_SETTINGS)
+    << "use_path('merge')\n";
   return s.str();
 }
 
@@ -541,8 +603,9 @@ class Gimp3ScriptedRuns : public ::testing::Test {
     other_release_profile = make_gimp3_profile({QUORVANT_OTHER_RELEASE_MODULE});
     no_operation_profile = make_gimp3_profile();
     const std::string script = build_script_fu(script_fu_profile);
-    auto python = std::async(std::launch::async,
-                             [] { return run_gimp3_python(build_python(), python_profile); });
+    auto python = std::async(std::launch::async, [] {
+      return run_gimp3_python(build_python(python_profile), python_profile);
+    });
     auto other = std::async(std::launch::async, [] {
       return run_gimp3_script_fu(build_unmergeable(), other_release_profile);
     });
@@ -710,11 +773,13 @@ TEST_F(Gimp3ScriptedRuns, RendersMergeInsideGimpWhereTheyCanAndTransferOtherwise
       << sf_errors();
   EXPECT_EQ(said(sf_errors(), "transferred: the operation would round this temperature"), 1u);
   EXPECT_EQ(said(sf_errors(), FORCED), PIXEL_CASE_RENDERS);
-  EXPECT_EQ(said(py->errors, MERGED), 1u) << py->errors;
-  EXPECT_EQ(said(py->errors, FORCED), 1u) << py->errors;
-  EXPECT_EQ(said(py->errors, "transferred: only 8-bit perceptual images are merged inside GIMP"),
-            1u)
-      << py->errors;
+  // Every precision merges inside GIMP: the Python run, the 16-bit one, a
+  // feathered run a precision and three runs a precision in the table; as
+  // many feathered and table runs are forced onto the transfer path.
+  const size_t runs =
+      std::size(FEATHERED_PRECISIONS) + 3 * table_precisions(precision_dir(python_profile)).size();
+  EXPECT_EQ(said(py->errors, MERGED), 2 + runs) << py->errors;
+  EXPECT_EQ(said(py->errors, FORCED), 1 + runs) << py->errors;
 }
 
 TEST_F(Gimp3ScriptedRuns, AnotherReleaseOrNoOperationInGimpTakesTheTransferPath) {
@@ -795,6 +860,10 @@ TEST_F(Gimp3ScriptedRuns, FindersReturnTheSettingThatRemovesACast) {
        {std::pair{"neutral-locked", "neutral"}, std::pair{"auto-locked", "auto"},
         std::pair{"neutral-in-locked-group", "neutral"}})
     EXPECT_EQ(one(*py, locked), one(*py, unlocked)) << locked;
+  // At high precision they find what they find on the 8-bit layer.
+  for (const char* nick : {"u16-linear", "u16-perceptual", "float-linear"})
+    for (const std::string key : {"neutral", "auto"})
+      EXPECT_EQ(one(*py, key + "-" + nick), one(*py, key)) << key << " at " << nick;
   EXPECT_EQ(one(*py, "neutral-outside").rfind("calling-error The neutral point lies outside", 0),
             0u)
       << one(*py, "neutral-outside");
@@ -831,8 +900,12 @@ TEST_F(Gimp3ScriptedRuns, EveryRenderTracesOneBlockAndRefusalsNone) {
                                                         readable_stored_texts().size() + 1u + 2u +
                                                         2 * pixel_cases().size())
       << script_fu->output;
-  // Python: the RGBA run on both paths and the 16-bit one.
-  EXPECT_EQ(trace_blocks(py->output).size(), 3u) << py->output;
+  // Python: the RGBA run on both paths, the 16-bit one, the feathered runs
+  // and the precision table's three runs a precision, on each path.
+  EXPECT_EQ(trace_blocks(py->output).size(),
+            3u + 2 * std::size(FEATHERED_PRECISIONS) +
+                6 * table_precisions(precision_dir(python_profile)).size())
+      << py->output;
 }
 
 // GIMP's sentence `format` ("... '%s' (%d) ...") about the item the script
@@ -922,17 +995,67 @@ TEST_F(Gimp3ScriptedRuns, InteractiveCallWithoutDisplayFailsCleanly) {
   EXPECT_EQ(sf("dirty-interactive"), "#f");
 }
 
-TEST_F(Gimp3ScriptedRuns, SixteenBitImageIsAdjustedAsEightBitInsideTheSelection) {
+// Inside the selection the 16-bit values are adjusted at 16 bits, within a
+// step of the model's result; outside they stay as they were.
+TEST_F(Gimp3ScriptedRuns, SixteenBitImageIsAdjustedAtItsPrecisionInsideTheSelection) {
   EXPECT_EQ(one(*py, "deep-precision"), "u16-non-linear");
   EXPECT_EQ(one(*py, "deep-status"), "success");
-  std::vector<unsigned> expected;
-  for (unsigned char v : expected_bytes(DEEP_FIXTURE, DEEP_SETTINGS, 4, 3, 11, 8))
-    expected.push_back(v * 257u);
   std::istringstream in(one(*py, "deep"));
   std::vector<unsigned> got;
   for (unsigned v; in >> v;) got.push_back(v);
-  EXPECT_TRUE(same_bytes(got, expected));
+  const Fixture& f = DEEP_FIXTURE;
+  ASSERT_EQ(got.size(), f.bytes.size());
+  long wrong = 0;
+  for (int y = 0; y < f.height; ++y)
+    for (int x = 0; x < f.width; ++x) {
+      const size_t i = (size_t(y) * f.width + x) * 3;
+      const bool inside = x >= 4 && x < 15 && y >= 3 && y < 11;
+      double unit[3];
+      for (int c = 0; c < 3; ++c) unit[c] = f.bytes[i + c] * 257 / 65535.0;
+      long double adjusted[3] = {unit[0], unit[1], unit[2]};
+      if (inside) model_on_unit_scale(unit, adjusted, DEEP_SETTINGS, true);
+      for (int c = 0; c < 3; ++c)
+        wrong += std::fabs(got[i + c] - adjusted[c] * 65535) > (inside ? 1.0 : 1e-6);
+    }
+  EXPECT_EQ(wrong, 0);
   EXPECT_NE(py->output.find(trace_block(3, 4, 3, 11, 8)), std::string::npos) << py->output;
+}
+
+// GIMP blends a feathered edge at high precision alike on both paths: the
+// same values, or within a step of the precision.
+TEST_F(Gimp3ScriptedRuns, FeatheredSelectionsAtHighPrecisionGiveTheSameOnBothPaths) {
+  for (const std::string nick : FEATHERED_PRECISIONS) {
+    SCOPED_TRACE(nick);
+    const double step = nick[0] == 'u' ? 1.0 / 65535 : 1e-5;
+    std::vector<double> got[2];
+    const char* paths[2] = {"merge", "transfer"};
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_EQ(one(*py, "feathered-status-" + nick + "-" + paths[k]), "success");
+      std::istringstream in(one(*py, "feathered-" + nick + "-" + paths[k]));
+      for (double v; in >> v;) got[k].push_back(v);
+    }
+    ASSERT_EQ(got[0].size(), FEATHER_RGB.bytes.size());
+    ASSERT_EQ(got[1].size(), got[0].size());
+    // In whole steps at 16 bits: babl reads them through float.
+    double farthest = 0;
+    for (size_t i = 0; i < got[0].size(); ++i) {
+      const double apart =
+          std::fabs(got[0][i] - got[1][i]) / std::max(1.0, std::fabs(got[1][i])) / step;
+      farthest = std::max(farthest, nick[0] == 'u' ? std::round(apart) : apart);
+    }
+    EXPECT_LE(farthest, 1.0) << "steps apart";
+    std::printf("feathered %s: %.3g steps apart at most\n", nick.c_str(), farthest);
+  }
+}
+
+// At every precision GIMP 3 offers, on both paths, the levels, the values
+// above 1, the identity and the 8-bit photo (tests/support/precision_table.h);
+// and the two paths within a step of each other.
+TEST_F(Gimp3ScriptedRuns, EveryPrecisionIsAdjustedAtItsOwnOnBothPaths) {
+  const std::string dir = precision_dir(python_profile);
+  check_precision_table(dir, "merge", PRECISION_PHOTO, PRECISION_SETTINGS);
+  check_precision_table(dir, "transfer", PRECISION_PHOTO, PRECISION_SETTINGS);
+  check_ways_agree(dir, "merge", "transfer");
 }
 
 TEST_F(Gimp3ScriptedRuns, LastValuesAreTheDefaultsUntilSomethingIsStored) {

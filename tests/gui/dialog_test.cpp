@@ -3,14 +3,17 @@
 // values, typed values rendered and remembered, Cancel and Escape changing
 // nothing, out-of-range typing held to the slider ranges, the preview's trace
 // and scrolling, one undo step restoring the image, the Help button
-// opening our own page, and the gray picker and Auto setting the sliders.
-// One GIMP session.
+// opening our own page, and the gray picker and Auto setting the sliders;
+// on an image above 8 bits, the preview showing the adjusted picture, Auto
+// and one undo step. One GIMP session.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <regex>
 #include <set>
@@ -120,6 +123,15 @@ std::string chart_fills() {
 constexpr int LARGE_WIDTH = 6000, LARGE_HEIGHT = 4000;
 const Rgb LARGE_COLOUR = cast_grey(-0.42, 70);
 
+// A 16-bit layer of one grey cast by the model, RGBA and smaller than the
+// photo like every layer the preview trace test sees. The dialog opens with
+// remembered settings far from none, which its preview must show; Auto then
+// removes the cast, OK renders, and one Ctrl+Z in the image's window undoes
+// it.
+constexpr int HIGH_WIDTH = 240, HIGH_HEIGHT = 160;
+const Rgb HIGH_COLOUR = cast_grey(0.5, 40);
+const TemperatureVals HIGH_BEFORE = {-0.8, 60, -15};
+
 const char SCRIPT[] = R"SCHEME(
 (define (photo)
   (let* ((image (car (file-png-load RUN-NONINTERACTIVE PHOTO PHOTO)))
@@ -188,6 +200,29 @@ CHART_FILLS
   (emit "dirty-auto" (car (gimp-image-is-dirty image)))
   (emit "stored-auto" (stored))
   (gimp-image-delete image))
+(define (save-u16 layer name)
+  (quorvant-test-pixels-get RUN-NONINTERACTIVE layer "R'G'B'A u16"
+                            (string-append qt-dir "/" name ".raw")))
+(gimp-procedural-db-set-data "quorvant-temperature" 16 HIGH_BEFORE)
+(let* ((image (car (gimp-image-new HIGH_WIDTH HIGH_HEIGHT RGB)))
+       (layer (car (gimp-layer-new image HIGH_WIDTH HIGH_HEIGHT RGBA-IMAGE "high" 100
+                                   LAYER-MODE-NORMAL))))
+  (gimp-image-insert-layer image layer 0 0)
+  (gimp-context-set-foreground '(HIGH_COLOUR))
+  (gimp-drawable-fill layer FILL-FOREGROUND)
+  (gimp-image-convert-precision image PRECISION-U16-GAMMA)
+  (gimp-image-clean-all image)
+  (save-u16 layer "high-before")
+  (let ((display (car (gimp-display-new image))))
+    (quorvant-temperature RUN-INTERACTIVE image layer 0 30 0)
+    (save-u16 layer "high-rendered")
+    (emit "stored-high" (stored))
+    (signal "high-undo-ready")
+    (let wait ((start (realtime)))
+      (if (and (= 1 (car (gimp-image-is-dirty image))) (< (- (realtime) start) 60)) (wait start)))
+    (save-u16 layer "high-undone")
+    (emit "dirty-high-undone" (car (gimp-image-is-dirty image)))
+    (gimp-display-delete display)))
 )SCHEME";
 
 std::string script_body() {
@@ -208,6 +243,11 @@ std::string script_body() {
                               " " + std::to_string(LARGE_COLOUR[2]));
   const std::vector<unsigned char> block = stored_block(BEFORE_PICKS);
   replace("BEFORE_PICKS", scheme_bytes(block));
+  replace("HIGH_WIDTH", std::to_string(HIGH_WIDTH));
+  replace("HIGH_HEIGHT", std::to_string(HIGH_HEIGHT));
+  replace("HIGH_COLOUR", std::to_string(HIGH_COLOUR[0]) + " " + std::to_string(HIGH_COLOUR[1]) +
+                             " " + std::to_string(HIGH_COLOUR[2]));
+  replace("HIGH_BEFORE", scheme_bytes(stored_block(HIGH_BEFORE)));
   return body;
 }
 
@@ -236,6 +276,11 @@ struct Observations {
   // still after the picks), and once it is off again.
   std::string cursor_before, cursor_on, cursor_after_picks, cursor_off;
   bool auto_appeared = false;
+  // The image above 8 bits: whether its preview showed the adjusted colour
+  // (and never the layer's own), the sliders after Auto, and the Ctrl+Z.
+  bool high_appeared = false, high_preview_shown = false, high_original_shown = false;
+  Shown high_after_auto;
+  bool high_undo_pressed = false;
   GimpBatchResult gimp;
 };
 
@@ -392,6 +437,45 @@ void pick_patches(const XServer& x, Observations* seen, const std::string& windo
   seen->cursor_off = cursor_at({target_at.first + 1, target_at.second});
 }
 
+// As the preview should show the high-precision layer: the cast grey at the
+// remembered settings, drawn at 8 bits (within a level of the exact path).
+Rgb shown_before_auto() {
+  Rgb shown;
+  transform_pixel(HIGH_COLOUR.data(), shown.data(), make_chroma_shift(HIGH_BEFORE.angle),
+                  HIGH_BEFORE.temperature, HIGH_BEFORE.exposure);
+  return shown;
+}
+
+void drive_high_precision(const XServer& x, Observations* seen, const std::string& profile) {
+  const std::string window = wait_for_window(x, "^Temperature$", 120);
+  seen->high_appeared = !window.empty();
+  if (!seen->high_appeared) return;
+  // The first redraw comes once the dialog has its size: looked for until a
+  // deadline.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!seen->high_preview_shown && std::chrono::steady_clock::now() < deadline) {
+    const Screenshot shot = screenshot(x, window, profile + "/high-precision.png");
+    seen->high_preview_shown = find_colour(shot, shown_before_auto()).first >= 0;
+    seen->high_original_shown = find_colour(shot, HIGH_COLOUR).first >= 0;
+  }
+  const Observations::Shown before = read_sliders(x);
+  press_keys(x, "alt+u");
+  for (int i = 0; i < 100; ++i) {
+    seen->high_after_auto = read_sliders(x);
+    if (seen->high_after_auto.temperature != before.temperature) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  close_dialog(x, "alt+o");
+  const std::string ready = profile + "/high-undo-ready";
+  for (int i = 0; i < 600 && access(ready.c_str(), F_OK) != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const std::string image_window =
+      wait_for_window(x, std::to_string(HIGH_WIDTH) + "x" + std::to_string(HIGH_HEIGHT), 30);
+  if (image_window.empty()) return;
+  run_on_display(x, "xdotool windowfocus --sync " + image_window + " key ctrl+z");
+  seen->high_undo_pressed = true;
+}
+
 void drive(const XServer& x, Observations* seen, const std::string& profile,
            const StubBrowser& browser) {
   std::string window;
@@ -440,6 +524,7 @@ void drive(const XServer& x, Observations* seen, const std::string& profile,
   run_on_display(x, "xdotool windowfocus --sync " + image_window + " key ctrl+z");
   seen->undo_pressed = true;
   drive_picker(x, seen, profile);
+  drive_high_precision(x, seen, profile);
 }
 
 class Dialog_ : public ::testing::Test {
@@ -699,6 +784,41 @@ TEST_F(Dialog_, AutoSetsTheSettingThatRemovesTheLayersCast) {
   EXPECT_EQ(match[5], seen->after_auto.angle);
   std::cout << "Auto over " << LARGE_WIDTH << "x" << LARGE_HEIGHT << " in the dialog: " << match[3]
             << " ms\n";
+}
+
+// A 16-bit layer: the dialog's preview shows it adjusted (at 8 bits, as
+// the display takes it), Auto reads its 8-bit copy, OK renders it at its
+// own precision as one undo step.
+TEST_F(Dialog_, AnImageAboveEightBitsIsPreviewedAdjustedAndUndoneInOneStep) {
+  ASSERT_TRUE(seen->high_appeared);
+  EXPECT_TRUE(seen->high_preview_shown) << "screenshot: " << profile << "/high-precision.png";
+  EXPECT_FALSE(seen->high_original_shown);
+  const std::vector<unsigned char> colour(HIGH_COLOUR.begin(), HIGH_COLOUR.end());
+  const ExpectedCast cast = mean_cast(colour, 1, 1, 3, 0, 0, 0);
+  const ExpectedSetting want = brute_force_setting(cast.u, cast.v, HIGH_BEFORE.angle);
+  EXPECT_EQ(seen->high_after_auto.temperature, two_decimals(want.temperature()));
+  EXPECT_EQ(seen->high_after_auto.angle, std::to_string(want.angle));
+  const TemperatureVals chosen = {want.temperature(), want.angle, HIGH_BEFORE.exposure};
+  EXPECT_EQ(stored("stored-high"), stored_block(chosen));
+  // Every pixel rendered, within a level of the exact path's colour.
+  const auto words16 = [](const std::string& name) {
+    const std::string bytes = read_file(profile + "/" + name + ".raw");
+    std::vector<uint16_t> words(bytes.size() / 2);
+    std::memcpy(words.data(), bytes.data(), words.size() * 2);
+    return words;
+  };
+  const std::vector<uint16_t> before = words16("high-before"), rendered = words16("high-rendered");
+  ASSERT_EQ(before.size(), size_t(HIGH_WIDTH) * HIGH_HEIGHT * 4);
+  ASSERT_EQ(rendered.size(), before.size());
+  Rgb exact;
+  transform_pixel(HIGH_COLOUR.data(), exact.data(), make_chroma_shift(chosen.angle),
+                  chosen.temperature, chosen.exposure);
+  for (size_t i = 0; i < rendered.size(); i += 4)
+    for (int k = 0; k < 3; ++k)
+      ASSERT_NEAR(rendered[i + k] / 257.0, exact[size_t(k)], 1.0) << "pixel " << i / 4;
+  ASSERT_TRUE(seen->high_undo_pressed);
+  EXPECT_EQ(words16("high-undone"), before);
+  EXPECT_EQ(one("dirty-high-undone"), "0");
 }
 
 // The plug-in in GIMP started in another language, one more GIMP for each:

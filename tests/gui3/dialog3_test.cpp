@@ -7,8 +7,8 @@
 // undoing a whole render (merged inside GIMP) in the image's window. One
 // GIMP session, three dialogs, on a 1280x800 screen; then settings, some
 // values at their defaults, confirmed and brought back from what GIMP
-// stored. Then the dialog and its Help in German and in Dutch, a session
-// each.
+// stored, and the preview of a 16-bit image. Then the dialog and its Help
+// in German and in Dutch, a session each.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -32,6 +32,7 @@
 #include "locales.h"
 #include "neutral_chart.h"
 #include "neutral_search.h"
+#include "precision_table.h"
 #include "shell/stored_text.h"
 #include "trace_blocks.h"
 #include "x_session.h"
@@ -169,6 +170,13 @@ const char SCRIPT[] = R"SCHEME(
   (quorvant-temperature #:run-mode RUN-INTERACTIVE #:image image #:drawables (vector layer))
   (gimp-image-delete image)
   (signal "small.done"))
+; The photo at 16 bits, its values those of the 8-bit one times 257.
+(let* ((made (photo)) (image (car made)) (layer (cadr made)))
+  (gimp-image-convert-precision image PRECISION-U16-NON-LINEAR)
+  (gimp-image-clean-all image)
+  (quorvant-temperature #:run-mode RUN-INTERACTIVE #:image image #:drawables (vector layer))
+  (gimp-image-delete image)
+  (signal "deep.done"))
 
 ; OK at a setting, then, once the test has read what GIMP stored, the next
 ; dialog and a last-values run on the confirmed image (which read its
@@ -286,6 +294,9 @@ struct Observations {
   Dialog picked, automatic, small;
   bool small_clicked = false;
   std::array<std::string, 3> after_small;
+  Dialog deep;  // the 16-bit photo's: its preview's rectangle and picture
+  TraceBlock deep_rect{};
+  std::string deep_shot;
   size_t blocks_before_picker = 0;  // the photo's trace blocks come first
   TraceBlock unscrolled{}, scrolled{};
   bool clicked = false;
@@ -459,6 +470,14 @@ bool drive_picker(const XServer& x, const Gimp3Gui& gimp, Observations* seen,
   seen->after_small = {read_field(x, 't'), read_field(x, 'a'), read_field(x, 'e')};
   close_dialog(x, window, "Escape");
   if (!wait_for_file(profile + "/small.done", 60)) return stopped(seen, "small.done");
+
+  seen->deep = open_dialog(x, gimp, &window);
+  if (!seen->deep.appeared) return stopped(seen, "the 16-bit photo's dialog");
+  seen->deep_rect = latest_block(gimp);
+  seen->deep_shot = profile + "/dialog-gimp3-16-bit.png";
+  run_on_display(x, "import -window " + window + " '" + seen->deep_shot + "'");
+  close_dialog(x, window, "Escape");
+  if (!wait_for_file(profile + "/deep.done", 60)) return stopped(seen, "deep.done");
   return true;
 }
 
@@ -849,6 +868,64 @@ TEST_F(Dialog3, PickerFindsThePointWhereThePreviewDrawsASmallLayerInItsMiddle) {
   EXPECT_EQ(
       seen->after_small,
       fields_for(brute_force_setting(grey.u, grey.v, picked_expected().angle), TYPED.exposure));
+}
+
+// Where pixel (x, y) of `expected` shows on the screen, each channel within
+// `levels` of it: a 16 x 16 block matched. -1 when it shows nowhere.
+std::pair<int, int> on_screen_within(const Screenshot& shot, const Fixture& expected, int x, int y,
+                                     int levels) {
+  constexpr int SIDE = 16;
+  const auto near = [levels](unsigned char a, unsigned char b) {
+    return std::abs(a - b) <= levels;
+  };
+  for (int oy = 0; oy + SIDE <= shot.height; ++oy)
+    for (int ox = 0; ox + SIDE <= shot.width; ++ox) {
+      bool same = true;
+      for (int j = 0; j < SIDE && same; ++j)
+        same = std::equal(&shot.rgb[(size_t(oy + j) * shot.width + ox) * 3],
+                          &shot.rgb[(size_t(oy + j) * shot.width + ox + SIDE) * 3],
+                          &expected.bytes[(size_t(y + j) * expected.width + x) * 3], near);
+      if (same) return {ox, oy};
+    }
+  return {-1, -1};
+}
+
+// The 16-bit photo's preview shows its 16-bit result at 8 bits: the model
+// in floating point on values v * 257, rounded to 8 bits, within a level
+// everywhere, and closer to it than to the exact 8-bit model's bytes.
+TEST_F(Dialog3, SixteenBitPreviewShowsItsOwnResultAtDisplayPrecision) {
+  ASSERT_TRUE(seen->deep.appeared);
+  const TraceBlock rect = seen->deep_rect;
+  ASSERT_GT(rect.w, 0);
+  const Fixture before = raw("before");
+  const TemperatureVals s = picked_setting();
+  Fixture precise = before;
+  for (size_t p = 0; p < before.bytes.size() / 3; ++p) {
+    double unit[3];
+    long double adjusted[3];
+    for (int c = 0; c < 3; ++c) unit[c] = before.bytes[p * 3 + c] * 257 / 65535.0;
+    model_on_unit_scale(unit, adjusted, s, true);
+    for (int c = 0; c < 3; ++c)
+      precise.bytes[p * 3 + c] = static_cast<unsigned char>(std::lround(adjusted[c] * 255));
+  }
+  const std::vector<unsigned char> exact = expected_bytes(before, s);
+  const Screenshot shot = read_screenshot(seen->deep_shot);
+  const auto [ox, oy] = on_screen_within(shot, precise, rect.x, rect.y, 1);
+  ASSERT_GE(ox, 0) << "the 16-bit preview is nowhere in " << seen->deep_shot;
+  ASSERT_LE(ox + rect.w, shot.width);
+  ASSERT_LE(oy + rect.h, shot.height);
+  size_t farther = 0, as_precise = 0, as_exact = 0;
+  for (int y = 0; y < rect.h; ++y)
+    for (int x = 0; x < rect.w; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const unsigned char got = shot.rgb[(size_t(oy + y) * shot.width + ox + x) * 3 + c];
+        const size_t i = (size_t(rect.y + y) * before.width + rect.x + x) * 3 + c;
+        farther += std::abs(got - precise.bytes[i]) > 1;
+        as_precise += got == precise.bytes[i];
+        as_exact += got == exact[i];
+      }
+  EXPECT_EQ(farther, 0u) << seen->deep_shot;
+  EXPECT_GT(as_precise, as_exact) << seen->deep_shot;
 }
 
 // A text as a C string literal would write it, for the report.

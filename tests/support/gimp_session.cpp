@@ -73,6 +73,7 @@ std::string prepare(const std::string& profile_dir, const std::string& body,
       QUORVANT_LOCALE_DIR, profile_dir + "/plug-ins/quorvant-temperature/locale",
       std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
   copy_executable(QUORVANT_CALL_PLUGIN_PATH, profile_dir + "/plug-ins/quorvant-test-call");
+  copy_executable(QUORVANT_PIXELS_PLUGIN_PATH, profile_dir + "/plug-ins/quorvant-test-pixels");
 
   const std::string results = profile_dir + "/results.txt";
   const std::string script = profile_dir + "/script.scm";

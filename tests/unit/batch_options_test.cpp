@@ -315,7 +315,7 @@ TEST(BatchGimp, MessagesLeaveOutThePluginsTrace) {
       "\nL315: **** Begin of temperature: **** \nL326: Channels: 3\n\n"
       "GIMP-Warning: Premature end of JPEG file\nLater: a real line\n";
   EXPECT_EQ(gimp_messages(log), "GIMP-Warning: Premature end of JPEG file\nLater: a real line\n");
-  EXPECT_NE(gimp_failure_reason("depth", {}).find("8 bits"), std::string::npos);
+  EXPECT_NE(gimp_failure_reason("locked", {}).find("contents are locked"), std::string::npos);
   // The GIMP without the plug-in is named, so a user knows which to install for.
   EXPECT_NE(gimp_failure_reason("missing", {"some-gimp-console", 3, "9.8.7"})
                 .find("not installed for this GIMP (GIMP 9.8.7, some-gimp-console)"),

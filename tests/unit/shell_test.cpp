@@ -96,7 +96,7 @@ TEST(ShellTrace, FixedText) {
     EXPECT_FALSE(is_trace_line(line)) << line;
 }
 
-const DrawableFacts RGB_LAYER = {true, false, false, false, false, false, true, 3, false};
+const DrawableFacts RGB_LAYER = {true, false, false, false, false, false, true, false};
 
 // A copy of `facts` with `change` made to it.
 template <typename Change>
@@ -117,10 +117,6 @@ TEST(ShellRefusals, DrawableKinds) {
   };
   const Case cases[] = {
       {"rgb", rgb, RefusalStatus::None, nullptr},
-      {"rgba", with(rgb, [](DrawableFacts& f) { f.bytes_per_pixel = 4; }), RefusalStatus::None,
-       nullptr},
-      {"converted by the host", with(rgb, [](DrawableFacts& f) { f.bytes_per_pixel = 0; }),
-       RefusalStatus::None, nullptr},
       {"missing", with(rgb, [](DrawableFacts& f) { f.exists = false; }),
        RefusalStatus::CallingError, "Color temperature needs a drawable"},
       {"mask",
@@ -138,8 +134,6 @@ TEST(ShellRefusals, DrawableKinds) {
       {"indexed", with(rgb, [](DrawableFacts& f) { f.is_indexed = true, f.is_rgb = false; }),
        RefusalStatus::ExecutionError,
        "Color temperature works on RGB layers; the selected layer is indexed."},
-      {"16-bit", with(rgb, [](DrawableFacts& f) { f.bytes_per_pixel = 6; }),
-       RefusalStatus::ExecutionError, "Color temperature works on 8-bit RGB layers"},
   };
   for (const Case& c : cases)
     for (const DrawableUse use : {DrawableUse::Change, DrawableUse::Read}) {
@@ -172,10 +166,6 @@ TEST(ShellRefusals, LockedPixels) {
   };
   const Case cases[] = {
       {"rgb", locked(RGB_LAYER), nullptr, false},
-      {"rgba", locked(with(RGB_LAYER, [](DrawableFacts& f) { f.bytes_per_pixel = 4; })), nullptr,
-       false},
-      {"converted by the host",
-       locked(with(RGB_LAYER, [](DrawableFacts& f) { f.bytes_per_pixel = 0; })), nullptr, false},
       {"mask",
        locked(
            with(RGB_LAYER,

@@ -199,9 +199,6 @@ std::string gimp_failure_reason(const std::string& stage, const GimpConsole& con
            "reads the file";
   if (stage == "open")
     return "GIMP could not open it (not an image, damaged, or an unknown format)";
-  if (stage == "depth")
-    return "it has more than 8 bits per channel and the adjustment works on 8: convert it to 8 "
-           "bits first";
   if (stage == "convert") return "GIMP could not convert it to RGB";
   if (stage == "auto-missing")
     return "the plug-in for this GIMP (" +

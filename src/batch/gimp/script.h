@@ -28,7 +28,7 @@ bool safe_for_script(const std::string& path);
 // The script for GIMP 2.10 (gimp_major 2) or GIMP 3's Script-Fu (3): for job
 // i it writes work_dir/status-i holding "ok WIDTH HEIGHT TYPE" (TYPE: rgb,
 // gray or indexed, as loaded) or "fail STAGE" (missing, auto-missing, open,
-// depth, convert, locked, auto, adjust or save), and work_dir/ready first.
+// convert, locked, auto, adjust or save), and work_dir/ready first.
 // Every layer is adjusted, those inside layer groups too; a file with a
 // layer whose pixels are locked fails as "locked", and none is adjusted.
 //

@@ -84,8 +84,6 @@
       (let* ((image (qt-load in))
              (base (qt-base-type image))
              (type (cond ((= base RGB) "rgb") ((= base GRAY) "gray") (else "indexed"))))
-        (set! stage "depth")
-        (if (not (qt-eight-bit image)) (throw "depth"))
         (set! stage "convert")
         (if (not (= base RGB)) (gimp-image-convert-rgb image))
         (let ((layers (qt-layers image)))

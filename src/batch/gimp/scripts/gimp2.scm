@@ -8,7 +8,6 @@
 (define (qt-content-locked layer) (= 1 (car (gimp-item-get-lock-content layer))))
 (define (qt-load path) (car (gimp-file-load RUN-NONINTERACTIVE path path)))
 (define (qt-base-type image) (car (gimp-image-base-type image)))
-(define (qt-eight-bit image) (= (car (gimp-image-get-precision image)) PRECISION-U8-GAMMA))
 (define (qt-width image) (car (gimp-image-width image)))
 (define (qt-height image) (car (gimp-image-height image)))
 

@@ -9,7 +9,6 @@
 (define (qt-content-locked layer) (gimp-item-get-lock-content layer))
 (define (qt-load path) (gimp-file-load RUN-NONINTERACTIVE path))
 (define (qt-base-type image) (gimp-image-get-base-type image))
-(define (qt-eight-bit image) (= (gimp-image-get-precision image) PRECISION-U8-NON-LINEAR))
 (define (qt-width image) (gimp-image-get-width image))
 (define (qt-height image) (gimp-image-get-height image))
 

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The one headless GIMP 2.10 session that every scripted case of
+// tests/gimp/ runs in: GIMP takes seconds to start.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "gimp_session.h"
+
+struct ScriptedSession {
+  GimpBatchResult result;
+  std::string profile;
+};
+
+// Started on first use, with the cases of every file in one script
+// (scripted_runs_test.cpp).
+ScriptedSession& scripted_session();
+
+// The cases of images above 8 bits (high_precision_test.cpp), which write
+// their input files into `profile`. They call the finders through
+// emit-found, so they come after the finders' helpers in the script.
+std::string high_precision_script(const std::string& profile);
+// The renders they make, each of which traces one block.
+size_t high_precision_renders();
