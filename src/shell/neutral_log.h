@@ -17,3 +17,12 @@ std::string picked_log_line(int x, int y, const NeutralSetting& setting, const s
 // "auto over WxH in N ms: temperature T, angle A; line"
 std::string auto_log_line(int width, int height, double milliseconds, const NeutralSetting& setting,
                           const std::string& line);
+
+// "auto over WxH in N ms: left as it is; line", where Auto declined
+std::string auto_declined_log_line(int width, int height, double milliseconds,
+                                   const std::string& line);
+
+// "light K K to I K: temperature T, angle A; line", with "daylight" for
+// DAYLIGHT
+std::string light_log_line(double kelvin, double intended, const NeutralSetting& setting,
+                           const std::string& line);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/refusals.h"
 
+#include "color/light.h"
 #include "core/i18n.h"
 
 Refusal drawable_refusal(const DrawableFacts& drawable, DrawableUse use) {
@@ -56,4 +57,16 @@ Refusal nothing_to_sample_refusal() {
   return {RefusalStatus::ExecutionError,
           _("Every pixel around the neutral point is clipped: there is no colour to read there, "
             "and nothing was changed.")};
+}
+
+// The sentence below names the range.
+static_assert(LIGHT_KELVIN_MIN == 1667 && LIGHT_KELVIN_MAX == 25000);
+
+Refusal kelvin_refusal() {
+  return {RefusalStatus::CallingError,
+          _("A light's temperature is 0 for daylight, or from 1667 to 25000 kelvin.")};
+}
+
+Refusal auto_declined_refusal(const char* reason) {
+  return {RefusalStatus::ExecutionError, reason};
 }

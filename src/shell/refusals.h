@@ -69,3 +69,11 @@ Refusal out_of_range_refusal();
 Refusal point_outside_refusal();
 // A neutral point whose square holds only clipped pixels.
 Refusal nothing_to_sample_refusal();
+
+// A light's temperature between 0 (daylight) and the black bodies'
+// range (light_kelvin_valid).
+Refusal kelvin_refusal();
+
+// Auto left the setting as it is: an execution error with the reason
+// (auto_declined_text), as for a square of clipped pixels.
+Refusal auto_declined_refusal(const char* reason);

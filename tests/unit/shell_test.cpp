@@ -9,9 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "color/light.h"
 #include "locales.h"
 #include "shell/bands.h"
 #include "shell/display.h"
+#include "shell/light_choice.h"
 #include "shell/neutral_log.h"
 #include "shell/operation.h"
 #include "shell/refusals.h"
@@ -290,9 +292,44 @@ TEST(ShellNeutralLog, NumbersIgnoreTheLocale) {
   const NeutralSetting setting{-0.35, 60, {}};
   const std::string picked = picked_log_line(12, 7, setting, "eine Zeile");
   const std::string automatic = auto_log_line(6000, 4000, 152.6, setting, "");
+  const std::string declined = auto_declined_log_line(640, 480, 7.4, "ein Grund");
+  const std::string light = light_log_line(3200, DAYLIGHT, setting, "");
   std::setlocale(LC_NUMERIC, before.c_str());
   EXPECT_EQ(picked, "picked (12, 7): temperature -0.35, angle 60; eine Zeile");
   EXPECT_EQ(automatic, "auto over 6000x4000 in 153 ms: temperature -0.35, angle 60; ");
+  EXPECT_EQ(declined, "auto over 640x480 in 7 ms: left as it is; ein Grund");
+  EXPECT_EQ(light, "light 3200 K to daylight: temperature -0.35, angle 60; ");
+}
+
+// The Light rows: the kelvin field holds the state, the choice names it;
+// daylight is D65, shown as its 6504 K.
+TEST(ShellLightChoice, FieldAndChoiceAgree) {
+  const int daylight = light_choice_daylight();
+  ASSERT_NE(daylight, light_choice_custom());
+  EXPECT_EQ(light_field_for_choice(daylight, 3000), DAYLIGHT_FIELD_KELVIN);
+  EXPECT_EQ(light_kelvin_of_field(DAYLIGHT_FIELD_KELVIN), DAYLIGHT);
+  EXPECT_EQ(light_kelvin_of_field(6500), 6500);
+  for (int entry = 0; entry < light_choice_custom(); ++entry) {
+    const double field = light_field_for_choice(entry, 0);
+    EXPECT_EQ(light_choice_for_field(field), entry) << light_choice_label(entry);
+  }
+  EXPECT_EQ(light_choice_for_field(4321), light_choice_custom());
+  EXPECT_EQ(light_field_for_choice(light_choice_custom(), 4321), 4321);
+  for (const auto& [kelvin, valid] : std::vector<std::pair<double, bool>>{
+           {DAYLIGHT, true}, {1667, true}, {25000, true}, {1000, false}, {25001, false}, {-5, false}})
+    EXPECT_EQ(light_kelvin_valid(kelvin), valid) << kelvin;
+}
+
+// The same light on both sides asks for nothing; tungsten under a daylight
+// setting lies beyond the model's reach, and the line says so.
+TEST(ShellLightChoice, OutcomeSaysWhatIsOutOfReach) {
+  const LightOutcome same = light_outcome(3200, 3200, 30);
+  EXPECT_EQ(same.setting.temperature, 0);
+  EXPECT_EQ(same.line, "");
+  const LightOutcome tungsten = light_outcome(2856, DAYLIGHT, 30);
+  EXPECT_EQ(tungsten.setting.temperature, -1.0);
+  EXPECT_NE(tungsten.line.find("the temperature cannot go further"), std::string::npos)
+      << tungsten.line;
 }
 
 }  // namespace
