@@ -25,12 +25,15 @@ COMMON_TEST_PACKAGES="libgtest-dev xvfb xauth xdotool xclip openbox imagemagick 
 # the two always match (on Debian 12 it brings libclang-rt-14-dev); llvm
 # gives llvm-symbolizer, without which a sanitizer's report has no function
 # names and the suppressions, which go by name, match nothing. Debian's
-# photos feed the filter's and the batch command's real-image cases.
+# photos feed the filter's and the batch command's real-image cases and the
+# photos Auto is judged on.
 GIMP2_TEST_PACKAGES="$GIMP2_BUILD_PACKAGES $COMMON_TEST_PACKAGES gtk2-engines-pixbuf libmpfr-dev\
-  g++-aarch64-linux-gnu qemu-user debootstrap clang libclang-rt-dev llvm mate-backgrounds clang-format"
+  g++-aarch64-linux-gnu qemu-user debootstrap clang libclang-rt-dev llvm mate-backgrounds\
+  lomiri-wallpapers plasma-workspace-wallpapers clang-format"
 # The Debian 13 and testing roots: GIMP 3 with its Python, for the GIMP 3 labels.
 GIMP3_PACKAGES="$GIMP3_BUILD_PACKAGES $COMMON_TEST_PACKAGES python3 python3-gi gir1.2-gimp-3.0"
 # A machine with GIMP 3 runs every label itself: the roots' packages, and what
 # the sanitizer, fuzzing, MPFR, aarch64 and real-photo cases need.
 GIMP3_TEST_PACKAGES="$GIMP3_PACKAGES libmpfr-dev g++-aarch64-linux-gnu qemu-user clang\
-  libclang-rt-dev llvm mate-backgrounds clang-format"
+  libclang-rt-dev llvm mate-backgrounds lomiri-wallpapers\
+  plasma-workspace-wallpapers clang-format"
