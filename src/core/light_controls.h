@@ -11,7 +11,7 @@
 #define LIGHT_PROC "quorvant-temperature-light"
 
 constexpr char LIGHT_BLURB[] =
-    N_("The temperature and angle that undo the colour of a light, given in kelvin");
+    N_("The temperature and angle that undo the color of a light, given in kelvin");
 constexpr char LIGHT_HELP[] =
     N_("Returns the temperature (in hundredths) and angle that make a photo taken under a light "
        "of the original temperature look taken under the intended one (0 for either is daylight, "
@@ -32,14 +32,14 @@ constexpr KelvinControl ORIGINAL_KELVIN = {
     "kelvin",
     N_("_Light:"),
     N_("Original temperature"),
-    N_("The colour temperature of the light the photo was taken under, in kelvin; 0 is daylight"),
+    N_("The color temperature of the light the photo was taken under, in kelvin; 0 is daylight"),
     N_("The light the photo was taken under: the temperature and angle are set to undo its color"),
     DAYLIGHT};
 constexpr KelvinControl INTENDED_KELVIN = {
     "intended-kelvin",
     N_("I_ntended:"),
     N_("Intended temperature"),
-    N_("The colour temperature the photo should look taken under, in kelvin; 0 is daylight"),
+    N_("The color temperature the photo should look taken under, in kelvin; 0 is daylight"),
     N_("The light the photo should look taken under; daylight gives neutral grays"),
     DAYLIGHT};
 

@@ -17,21 +17,26 @@ AutoOutcome auto_outcome(const CastEstimate& estimate, int current_angle) {
 }
 
 const char* auto_declined_text(AutoVerdict verdict) {
+  const char* message = auto_declined_message(verdict);
+  return *message ? _(message) : message;
+}
+
+const char* auto_declined_message(AutoVerdict verdict) {
   switch (verdict) {
     case AutoVerdict::Accepted:
       return "";
     case AutoVerdict::NothingToGoBy:
-      return _("nothing to go by: no pixel is of middling brightness");
+      return N_("nothing to go by: no pixel is of middling brightness");
     case AutoVerdict::NotALight:
-      return _("left as it is: no light gives this tint, so the colours look like the scene's own");
+      return N_("left as it is: no light gives this tint, so the colors look like the scene's own");
     case AutoVerdict::TooStrong:
       // Strong casts on the light line are warm ones: a light warmer than
       // the model reaches, or warm things. The Light choice serves the first.
-      return _(
-          "left as it is: a cast this strong is more often the scene's colour than the "
+      return N_(
+          "left as it is: a cast this strong is more often the scene's color than the "
           "light's; for a photo under a very warm light, choose the light under Light");
     case AutoVerdict::TooFewGreys:
-      return _("no grey to go by: the colours look like the scene's, not the light's");
+      return N_("no gray to go by: the colors look like the scene's, not the light's");
   }
   return "";
 }

@@ -23,3 +23,5 @@ AutoOutcome auto_outcome(const CastEstimate& estimate, int current_angle);
 
 // Why Auto left the setting as it is, translated; "" for Accepted.
 const char* auto_declined_text(AutoVerdict verdict);
+// The same in English, for what stays English (the batch command's lines).
+const char* auto_declined_message(AutoVerdict verdict);
