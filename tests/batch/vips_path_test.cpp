@@ -501,13 +501,30 @@ TEST_F(VipsPath, TheNextRunRemovesPartialsAKilledRunLeft) {
     EXPECT_FALSE(found.empty()) << "no partial appeared for " << run->pid;
     return found;
   };
-  CommandRun killed = start_command(command({"-o", out, dir + "/big.png"}), NO_GIMP, dir);
-  const std::string left = partial_of(&killed, {});
-  kill(killed.pid, SIGKILL);
-  wait_command(&killed);
-  CommandRun held = start_command(command({"-o", out, dir + "/big2.png"}), NO_GIMP, dir);
-  const std::string live = partial_of(&held, {left});
-  kill(held.pid, SIGSTOP);
+  // A loaded machine may let a run finish between the partial's showing
+  // and the signal: then its result goes and a new run is caught.
+  const auto caught = [&](const std::string& input, int signal, const std::vector<std::string>& known,
+                          CommandRun* run) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      *run = start_command(command({"-o", out, dir + "/" + input}), NO_GIMP, dir);
+      const std::string name = partial_of(run, known);
+      kill(run->pid, signal);
+      if (signal == SIGKILL) wait_command(run);
+      struct stat there {};
+      if (!name.empty() && lstat((out + "/" + name).c_str(), &there) == 0) return name;
+      if (signal != SIGKILL) {
+        kill(run->pid, SIGKILL);
+        wait_command(run);
+      }
+      unlink((out + "/" + input).c_str());
+    }
+    ADD_FAILURE() << "every run of " << input << " finished before it was caught";
+    return std::string();
+  };
+  CommandRun killed, held;
+  const std::string left = caught("big.png", SIGKILL, {}, &killed);
+  const std::string live = caught("big2.png", SIGSTOP, {left}, &held);
+  ASSERT_FALSE(left.empty() || live.empty());
 
   const timespec an_hour_ago[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
   const auto age = [&](const std::string& name) {

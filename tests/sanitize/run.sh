@@ -14,13 +14,13 @@ source_dir=$2
 work=$3
 here=$(cd "$(dirname "$0")" && pwd)
 # Under ThreadSanitizer the libvips tests (VipsPath, WholeResults, Metadata,
-# Folders, BatchFileXmp, and the language tests that write their images with
-# libvips) are left out: libvips's worker threads, and the codecs they call, hand work over
+# Folders, BatchFileXmp, Precision, and the language tests that write their
+# images with libvips) are left out: libvips's worker threads, and the codecs they call, hand work over
 # through GLib's futex code, which an uninstrumented GLib hides, so every
 # hand-off reads as a race. The AddressSanitizer build runs them.
 skip='^gegl'
 case $mode in
-  thread) flags="-fsanitize=thread" skip='^gegl|^VipsPath\.|^WholeResults\.|^Metadata\.|^Folders\.|^BatchFileXmp\.|^BatchLanguage\.LinesForScriptsStayEnglish$|^BatchLanguage\.WordsFromElsewhereInTheLinesStayEnglish$' ;;
+  thread) flags="-fsanitize=thread" skip='^gegl|^VipsPath\.|^WholeResults\.|^Metadata\.|^Folders\.|^BatchFileXmp\.|^Precision\.|^BatchLanguage\.LinesForScriptsStayEnglish$|^BatchLanguage\.WordsFromElsewhereInTheLinesStayEnglish$' ;;
   address) flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" ;;
   *) echo "unknown mode $mode" >&2; exit 2 ;;
 esac
