@@ -315,8 +315,12 @@ TEST(ShellLightChoice, FieldAndChoiceAgree) {
   }
   EXPECT_EQ(light_choice_for_field(4321), light_choice_custom());
   EXPECT_EQ(light_field_for_choice(light_choice_custom(), 4321), 4321);
-  for (const auto& [kelvin, valid] : std::vector<std::pair<double, bool>>{
-           {DAYLIGHT, true}, {1667, true}, {25000, true}, {1000, false}, {25001, false}, {-5, false}})
+  for (const auto& [kelvin, valid] : std::vector<std::pair<double, bool>>{{DAYLIGHT, true},
+                                                                          {1667, true},
+                                                                          {25000, true},
+                                                                          {1000, false},
+                                                                          {25001, false},
+                                                                          {-5, false}})
     EXPECT_EQ(light_kelvin_valid(kelvin), valid) << kelvin;
 }
 
