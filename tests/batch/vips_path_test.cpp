@@ -503,8 +503,8 @@ TEST_F(VipsPath, TheNextRunRemovesPartialsAKilledRunLeft) {
   };
   // A loaded machine may let a run finish between the partial's showing
   // and the signal: then its result goes and a new run is caught.
-  const auto caught = [&](const std::string& input, int signal, const std::vector<std::string>& known,
-                          CommandRun* run) {
+  const auto caught = [&](const std::string& input, int signal,
+                          const std::vector<std::string>& known, CommandRun* run) {
     for (int attempt = 0; attempt < 5; ++attempt) {
       *run = start_command(command({"-o", out, dir + "/" + input}), NO_GIMP, dir);
       const std::string name = partial_of(run, known);
