@@ -170,7 +170,7 @@ TEST(BatchOptions, EveryOptionInEachWrittenForm) {
 TEST(BatchOptions, HelpSpeaksOfWhatUsersSeeInGimp) {
   const std::string help = batch_usage("quorvant-temperature-batch");
   for (const char* part : {"Colors > Color temperature", "quorvant:temperature", "--recursive",
-                           "--again", "done or skipped"})
+                           "--again", "--light", "done, skipped or left as it is"})
     EXPECT_NE(help.find(part), std::string::npos) << part;
   size_t start = 0;
   for (size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
