@@ -56,6 +56,15 @@ std::string shortest_decimal(double value) {
   return text;
 }
 
+std::string kelvin_decimal(double kelvin) {
+  char text[64];
+  for (int decimals = 0; decimals <= 17; ++decimals) {
+    std::snprintf(text, sizeof text, "%.*f", decimals, kelvin);
+    if (std::strtod(text, nullptr) == kelvin) break;
+  }
+  return text;
+}
+
 std::string settings_text(const TemperatureVals& settings) {
   return "temperature " + shortest_decimal(settings.temperature) + ", angle " +
          std::to_string(settings.angle) + ", exposure " + std::to_string(settings.exposure);
@@ -76,7 +85,7 @@ bool same_light(const RecordedLight& a, const RecordedLight& b) {
 namespace {
 
 std::string kelvin_words(double kelvin) {
-  return kelvin == DAYLIGHT ? "daylight" : shortest_decimal(kelvin) + " K";
+  return kelvin == DAYLIGHT ? "daylight" : kelvin_decimal(kelvin) + " K";
 }
 
 }  // namespace

@@ -52,6 +52,9 @@ struct ResultRecord {
 
 // The shortest decimal text that reads back as exactly `value`.
 std::string shortest_decimal(double value);
+// The same without an exponent, for temperatures in kelvin: "4000", not
+// "4e+03".
+std::string kelvin_decimal(double kelvin);
 
 // "temperature 0.5, angle 30, exposure 0", as the report lines say it.
 std::string settings_text(const TemperatureVals& settings);

@@ -46,7 +46,7 @@ bool input_of_parasite_text(const std::string& text, ContentIdentity* input) {
 
 std::string light_parasite_text(const RecordedLight& light) {
   if (!light.given) return "";
-  return shortest_decimal(light.kelvin) + " " + shortest_decimal(light.intended);
+  return kelvin_decimal(light.kelvin) + " " + kelvin_decimal(light.intended);
 }
 
 bool light_of_parasite_text(const std::string& text, RecordedLight* light) {

@@ -33,8 +33,8 @@ std::string identity_attributes(const ContentIdentity& identity, const char* siz
 
 std::string light_attributes(const RecordedLight& light) {
   if (!light.given) return "";
-  return attribute(FIELD_LIGHT_KELVIN, shortest_decimal(light.kelvin)) +
-         attribute(FIELD_INTENDED_KELVIN, shortest_decimal(light.intended));
+  return attribute(FIELD_LIGHT_KELVIN, kelvin_decimal(light.kelvin)) +
+         attribute(FIELD_INTENDED_KELVIN, kelvin_decimal(light.intended));
 }
 
 // Our description, after its start in the packet's own RDF prefix.
