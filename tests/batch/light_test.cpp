@@ -17,67 +17,11 @@
 #include "auto_cases.h"
 #include "batch/record/read_record.h"
 #include "batch_support.h"
-#include "light_reference.h"
+#include "light_charts.h"
 
 namespace {
 
-namespace ref = light_reference;
-
 const std::string BATCH = QUORVANT_BATCH_PATH;
-
-// Greys 100 to 170 in patches of 16 x 16, as daylight shows them.
-constexpr int PATCH = 16;
-constexpr int FIRST_GREY = 100, LAST_GREY = 170, GREY_STEP = 10;
-constexpr int PATCHES = (LAST_GREY - FIRST_GREY) / GREY_STEP + 1;
-
-int grey_at(int x) { return FIRST_GREY + GREY_STEP * (x / PATCH); }
-
-// The chart under a black body of `kelvin` (0: daylight), in 8 bits.
-Pixels lit_chart(double kelvin) {
-  Pixels chart{PATCHES * PATCH, PATCH, 3, {}};
-  for (int y = 0; y < chart.height; ++y)
-    for (int x = 0; x < chart.width; ++x) {
-      unsigned char rgb[3];
-      const int level = grey_at(x);
-      rgb[0] = rgb[1] = rgb[2] = static_cast<unsigned char>(level);
-      if (kelvin > 0) lit_grey(level, kelvin, rgb);
-      chart.bytes.insert(chart.bytes.end(), rgb, rgb + 3);
-    }
-  return chart;
-}
-
-// The same in 16 bits, from the unrounded arithmetic.
-Image16 lit_chart16(double kelvin) {
-  const ref::Rgb white = ref::white_of(ref::black_body(kelvin));
-  const double factor[3] = {white.r, white.g, white.b};
-  Image16 chart{PATCHES * PATCH, PATCH, 3, {}, ""};
-  for (int y = 0; y < chart.height; ++y)
-    for (int x = 0; x < chart.width; ++x)
-      for (double f : factor)
-        chart.samples.push_back(
-            static_cast<uint16_t>(std::lround(257 * ref::lit_level(grey_at(x), f))));
-  return chart;
-}
-
-// The mean over pixels of the distance between their casts and those of
-// `reference` (none: grey), in levels of 0..255.
-double cast_left(const std::vector<double>& rgb, const std::vector<double>* reference = nullptr) {
-  double total = 0;
-  for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
-    const ref::Cast c = ref::cast_of_rgb(rgb[i], rgb[i + 1], rgb[i + 2]);
-    ref::Cast r = {0, 0};
-    if (reference) r = ref::cast_of_rgb((*reference)[i], (*reference)[i + 1], (*reference)[i + 2]);
-    total += std::hypot(c.u - r.u, c.v - r.v);
-  }
-  return total / double(rgb.size() / 3);
-}
-
-std::vector<double> levels(const Pixels& p) { return {p.bytes.begin(), p.bytes.end()}; }
-std::vector<double> levels(const Image16& p) {
-  std::vector<double> out;
-  for (uint16_t s : p.samples) out.push_back(s / 257.0);
-  return out;
-}
 
 // Every `step`th pixel of every `step`th row: a photo small enough to be quick.
 Pixels subsampled(const Pixels& photo, int step) {
@@ -116,9 +60,8 @@ TEST_F(Light, LeavesAtMostAQuarterOfTheCastOnGreys) {
     ASSERT_EQ(run.exit_status, 0) << run.output << run.errors;
     const double before = cast_left(levels(vips_decode(dir + "/" + name)));
     const double after = cast_left(levels(vips_decode(out + "/" + name)));
-    std::printf("--light %5.0f: cast on the greys %5.2f levels, after %5.2f (%.2f)\n", kelvin,
-                before, after, after / before);
-    EXPECT_LE(after, before / 4) << kelvin << " K: " << run.output;
+    const std::string what = "--light " + std::to_string(int(kelvin));
+    EXPECT_LE(report_cast_left(what.c_str(), before, after), 0.25) << run.output;
   }
 
   vips_write(lit_chart16(3300), dir + "/deep.png");
@@ -129,9 +72,7 @@ TEST_F(Light, LeavesAtMostAQuarterOfTheCastOnGreys) {
   ASSERT_EQ(result16.format, "ushort");
   const double before16 = cast_left(levels(vips_decode16(dir + "/deep.png")));
   const double after16 = cast_left(levels(result16));
-  std::printf("--light  3300 in 16 bits: %5.2f levels, after %5.2f (%.2f)\n", before16, after16,
-              after16 / before16);
-  EXPECT_LE(after16, before16 / 4);
+  EXPECT_LE(report_cast_left("--light 3300 in 16 bits", before16, after16), 0.25);
 
   vips_write(lit_chart(4000), dir + "/indoors.png");
   const CommandRun toward =
@@ -140,9 +81,7 @@ TEST_F(Light, LeavesAtMostAQuarterOfTheCastOnGreys) {
   const std::vector<double> intended = levels(lit_chart(5000));
   const double apart = cast_left(levels(lit_chart(4000)), &intended);
   const double left = cast_left(levels(vips_decode(out + "/indoors.png")), &intended);
-  std::printf("--light 4000:5000: %5.2f levels from 5000 K, after %5.2f (%.2f)\n", apart, left,
-              left / apart);
-  EXPECT_LE(left, apart / 4);
+  EXPECT_LE(report_cast_left("--light 4000:5000, from 5000 K's", apart, left), 0.25);
 }
 
 // Usage mistakes stop the command before any file is touched.
