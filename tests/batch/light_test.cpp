@@ -6,6 +6,7 @@
 // beside it: photos of one colour are left as they are, counted, and not
 // a failure.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -221,6 +222,48 @@ TEST_F(Light, AutoLeavesWhatItDeclinesAndSaysWhy) {
   EXPECT_EQ(with_failure.exit_status, 1) << with_failure.output;
   EXPECT_TRUE(contains(with_failure.output, "0 of 2 files done, 1 failed, 1 left as it is"))
       << with_failure.output;
+}
+
+// The GIMP route's side of a decline, with a stand-in for GIMP that
+// answers as a session whose quorvant-temperature-auto declined the first
+// file and failed otherwise on the second: the first is left as it is, its
+// reason in the line, the second fails; GIMP was run with the C locale's
+// messages, so that the plug-in's reason is English, whatever the user's
+// language and GIMP's own preference, and LC_ALL's other categories kept.
+TEST_F(Light, AGimpThatDeclinesLeavesTheFileAsItIs) {
+  const std::string gimp = dir + "/gimp-console", seen = dir + "/environment";
+  write_bytes(gimp,
+              "#!/bin/sh\n"
+              "# SPDX-License-Identifier: GPL-3.0-or-later\n"
+              "[ \"$1\" = --version ] && { echo 'GNU Image Manipulation Program version "
+              "2.10.34'; exit 0; }\n"
+              "for a; do case \"$a\" in '(load \"'*) s=${a#*\\\"}; w=${s%/*};; esac; done\n"
+              "echo \"LC_ALL=${LC_ALL-unset} LC_MESSAGES=$LC_MESSAGES LANG=$LANG\" > '" +
+                  seen +
+                  "'\n"
+                  "echo ready > \"$w/ready\"\n"
+                  "echo \"fail auto Procedure execution of quorvant-temperature-auto failed: "
+                  "left as it is: no light gives this tint, so the colors look like the "
+                  "scene's own\" > \"$w/status-0\"\n"
+                  "echo \"fail auto Procedure execution of quorvant-temperature-auto failed: "
+                  "no such drawable\" > \"$w/status-1\"\n");
+  ASSERT_EQ(chmod(gimp.c_str(), 0755), 0);
+  vips_write(lit_chart(0), dir + "/first.png");
+  vips_write(lit_chart(0), dir + "/second.png");
+  const CommandRun run = run_command(
+      {BATCH, "--auto", "--via-gimp", "-o", out, dir + "/first.png", dir + "/second.png"},
+      {"QUORVANT_GIMP_CONSOLE=" + gimp, "LC_ALL=de_DE.UTF-8", "LANGUAGE=de"}, dir);
+  EXPECT_EQ(run.exit_status, 1) << run.output << run.errors;
+  EXPECT_EQ(declined_words(run.output, "first.png"),
+            "no light gives this tint, so the colors look like the scene's own")
+      << run.output;
+  EXPECT_TRUE(contains(line_of(run.output, dir + "/second.png"),
+                       "FAILED: the plug-in could not estimate its cast for --auto"))
+      << run.output;
+  EXPECT_TRUE(contains(run.output, "0 of 2 files done, 1 failed, 1 left as it is by --auto"))
+      << run.output;
+  EXPECT_FALSE(exists(out + "/first.png"));
+  EXPECT_EQ(slurp(seen), "LC_ALL=unset LC_MESSAGES=C LANG=de_DE.UTF-8\n");
 }
 
 }  // namespace

@@ -14,9 +14,11 @@
 #include "batch/formats/source_coding.h"
 #include "batch/gimp/console.h"
 #include "batch/gimp/script.h"
+#include "batch/run/auto_setting.h"
 #include "batch/run/memory_budget.h"
 #include "batch/run/naming.h"
 #include "batch/run/options.h"
+#include "shell/auto_verdict.h"
 
 namespace {
 
@@ -348,6 +350,36 @@ TEST(BatchScript, QuotesOnlyWorkFolderPaths) {
 // Both GIMP versions: every layer inside groups, the PNG defaults asked for
 // once per batch however many files, transparent pixels' colour kept, and
 // GIMP 3's own calling conventions.
+// An XCF made for --light records the light: the script carries its text,
+// and none for a run without one.
+TEST(BatchScript, CarriesTheLightForAnXcfsRecord) {
+  const std::vector<BatchJob> jobs = {
+      {"/tmp/w/in-0.xcf", "/tmp/w/out-0.xcf", ImageFormat::XCF, {}, {}}};
+  for (int major : {2, 3}) {
+    EXPECT_NE(batch_script("/tmp/w", jobs, {-0.3, 33, 0}, 90, major, false, {true, 4000, 5000})
+                  .find("(define qt-light-parasite-text \"4000 5000\")"),
+              std::string::npos);
+    EXPECT_NE(batch_script("/tmp/w", jobs, {-0.3, 33, 0}, 90, major)
+                  .find("(define qt-light-parasite-text \"\")"),
+              std::string::npos);
+  }
+}
+
+// GIMP's words for a failed quorvant-temperature-auto hold the plug-in's
+// reason when it declined; any other failure holds none.
+TEST(BatchScript, KnowsADeclineByItsReason) {
+  const std::string failed = "Procedure execution of quorvant-temperature-auto failed: ";
+  for (AutoVerdict verdict : {AutoVerdict::NothingToGoBy, AutoVerdict::NotALight,
+                              AutoVerdict::TooStrong, AutoVerdict::TooFewGreys}) {
+    const char* reason = auto_declined_message(verdict);
+    EXPECT_EQ(declined_reason_in(failed + reason), reason);
+  }
+  for (const std::string& other :
+       {failed + "Procedure 'quorvant-temperature-auto' has been called with an invalid ID",
+        std::string(""), failed})
+    EXPECT_EQ(declined_reason_in(other), nullptr) << other;
+}
+
 TEST(BatchScript, BothGimpVersions) {
   std::vector<BatchJob> jobs;
   for (int i = 0; i < 5; ++i)
