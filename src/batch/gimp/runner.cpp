@@ -244,7 +244,7 @@ void take_gimp_status(Batch& batch, const GimpConsole& gimp, SessionProgress& pr
     entry.failure = "GIMP's estimate for --auto could not be read (" +
                     status.substr(0, status.find('\n')) + ")";
   } else {
-    {
+    if (options.automatic) {
       std::lock_guard<std::mutex> hold(batch.lock);
       entry.setting_note = chosen.text;
     }
