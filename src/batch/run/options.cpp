@@ -353,7 +353,7 @@ std::string batch_usage(const std::string& program) {
         "refused. Damaged files are reported and leave no result. A format libvips\n"
         "cannot read (XCF, for instance) goes to GIMP when GIMP is installed.\n"
         "With --auto, a file whose cast no light could have given (or that has too\n"
-        "little grey to tell) is left as it is: its line says why, and no result is\n"
+        "little gray to tell) is left as it is: its line says why, and no result is\n"
         "written for it.\n"
         "Exit status: 0 when every file was done, skipped or left as it is, 1 when any\n"
         "failed, 2 for a usage mistake, 128 + N when stopped by signal N (only whole\n"
