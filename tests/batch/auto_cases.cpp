@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include "batch/record/read_record.h"
 #include "batch/record/xmp_record.h"
 #include "color/transform.h"
+#include "light_reference.h"
 #include "neutral_search.h"
 
 namespace {
+
+namespace ref = light_reference;
 
 // A picture of one colour: `bands` 1 is gray, 4 adds an alpha that varies.
 Pixels uniform(int width, int height, int bands, const unsigned char* rgb) {
@@ -23,19 +27,11 @@ Pixels uniform(int width, int height, int bands, const unsigned char* rgb) {
   return p;
 }
 
-// Grey `level` with the model's own cast at `cast_by`.
-void cast_grey(int level, const TemperatureVals& cast_by, unsigned char* rgb) {
-  rgb[0] = rgb[1] = rgb[2] = static_cast<unsigned char>(level);
-  transform_pixel(rgb, rgb, make_chroma_shift(cast_by.angle), cast_by.temperature,
-                  cast_by.exposure);
-}
-
-// Grey shades in blocks, with a little noise and a few coloured patches,
-// then the model's cast at `cast_by`: a scene with something grey in it.
-Pixels greyish_scene(int width, int height, const TemperatureVals& cast_by, unsigned seed) {
+// Grey shades in blocks, with a little noise and a few coloured patches:
+// a scene with something grey in it, as daylight shows it.
+Pixels greyish_scene(int width, int height, unsigned seed) {
   Pixels p{width, height, 3, {}};
   unsigned state = seed * 2654435761u + 7;
-  const ChromaShift shift = make_chroma_shift(cast_by.angle);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       state = state * 1103515245u + 12345u;
@@ -45,22 +41,41 @@ Pixels greyish_scene(int width, int height, const TemperatureVals& cast_by, unsi
                               static_cast<unsigned char>(level),
                               static_cast<unsigned char>(level - noise)};
       if ((x / 50 + y / 40) % 7 == 3) rgb[0] = 200, rgb[1] = 60, rgb[2] = 40;  // a red object
-      transform_pixel(rgb, rgb, shift, cast_by.temperature, cast_by.exposure);
       p.bytes.insert(p.bytes.end(), rgb, rgb + 3);
     }
   return p;
 }
 
-TemperatureVals of_setting(const NeutralSetting& setting) {
-  return {setting.temperature, setting.angle, 0};
-}
-
-TemperatureVals by_brute_force(const Cast& cast) {
+TemperatureVals by_brute_force(const Cast& cast, bool* leaves_a_cast = nullptr) {
   const ExpectedSetting found = brute_force_setting(cast.u, cast.v, ANGLE_DEFAULT);
+  // The line speaks of what remains from half a level up (remaining_cast_text).
+  if (leaves_a_cast) *leaves_a_cast = found.left() >= 0.5;
   return {found.temperature(), found.angle, 0};
 }
 
 }  // namespace
+
+void lit_grey(int level, double kelvin, unsigned char* rgb) {
+  const ref::Rgb white = ref::white_of(ref::black_body(kelvin));
+  rgb[0] = static_cast<unsigned char>(std::lround(ref::lit_level(level, white.r)));
+  rgb[1] = static_cast<unsigned char>(std::lround(ref::lit_level(level, white.g)));
+  rgb[2] = static_cast<unsigned char>(std::lround(ref::lit_level(level, white.b)));
+}
+
+Pixels lit_by_black_body(const Pixels& pixels, double kelvin) {
+  const ref::Rgb white = ref::white_of(ref::black_body(kelvin));
+  const double factor[3] = {white.r, white.g, white.b};
+  unsigned char table[3][256];
+  for (int c = 0; c < 3; ++c)
+    for (int level = 0; level < 256; ++level)
+      table[c][level] = static_cast<unsigned char>(std::lround(ref::lit_level(level, factor[c])));
+  Pixels lit = pixels;
+  for (size_t i = 0; i < lit.bytes.size(); ++i) {
+    const int channel = int(i % size_t(lit.bands));
+    if (channel < 3) lit.bytes[i] = table[channel][lit.bytes[i]];
+  }
+  return lit;
+}
 
 Cast cast_of_colour(const unsigned char* rgb) {
   const double y = KR * rgb[0] + KG * rgb[1] + KB * rgb[2];
@@ -71,33 +86,37 @@ std::vector<AutoCase> write_auto_cases(const std::string& folder, bool formats_f
   struct Uniform {
     const char* name;
     int width, height, bands, level;
-    TemperatureVals cast_by;
+    double kelvin;  // 0: daylight, no cast
     const char* options;
   };
+  // A warm bulb to blue sky; gray stays gray under daylight.
   std::vector<Uniform> uniforms = {
-      {"warm.png", 64, 48, 3, 128, {-0.3, 40, 0}, ""},
-      {"cool-alpha.png", 50, 40, 4, 150, {0.45, 20, 0}, ""},
-      {"cool.tif", 30, 30, 3, 170, {0.6, 10, 0}, ""},
-      {"interlaced.png", 40, 30, 3, 110, {0.2, 70, 0}, "[interlace]"},
-      {"gray.png", 30, 20, 1, 100, {0, 30, 0}, ""},
+      {"warm.png", 64, 48, 3, 128, 3300, ""},
+      {"cool-alpha.png", 50, 40, 4, 150, 9000, ""},
+      {"cool.tif", 30, 30, 3, 170, 12000, ""},
+      {"interlaced.png", 40, 30, 3, 110, 4500, "[interlace]"},
+      {"gray.png", 30, 20, 1, 100, 0, ""},
   };
-  if (!formats_for_gimp)
-    uniforms.push_back({"lossless.webp", 36, 24, 3, 90, {-0.6, 60, 0}, "[lossless]"});
+  if (!formats_for_gimp) uniforms.push_back({"lossless.webp", 36, 24, 3, 90, 2856, "[lossless]"});
   std::vector<AutoCase> cases;
   for (const Uniform& u : uniforms) {
-    unsigned char rgb[3];
-    cast_grey(u.level, u.cast_by, rgb);
-    AutoCase c{u.name, uniform(u.width, u.height, u.bands, rgb), u.options, {}, false};
-    c.expected = by_brute_force(cast_of_colour(rgb));
+    unsigned char rgb[3] = {static_cast<unsigned char>(u.level),
+                            static_cast<unsigned char>(u.level),
+                            static_cast<unsigned char>(u.level)};
+    if (u.kelvin > 0) lit_grey(u.level, u.kelvin, rgb);
+    AutoCase c{u.name, uniform(u.width, u.height, u.bands, rgb), u.options, {}, false, false};
+    c.expected = by_brute_force(cast_of_colour(rgb), &c.leaves_a_cast);
     cases.push_back(c);
   }
-  // Green lies off every direction the angles offer.
+  // Green lies further across the light line than any lamp's tint: no light
+  // gives it, so it is the scene's own colour.
   const unsigned char green[3] = {112, 140, 118};
-  cases.push_back(
-      {"green.png", uniform(32, 24, 3, green), "", by_brute_force(cast_of_colour(green)), true});
+  cases.push_back({"green.png", uniform(32, 24, 3, green), "", DEFAULT_VALS, false, true});
   // 640 x 480 is looked at on a grid of every third row and column.
-  cases.push_back({"scene.png", greyish_scene(640, 480, {0.35, 50, 0}, 1), "", {}, false});
-  cases.push_back({"scene.jpg", greyish_scene(96, 64, {-0.25, 35, 0}, 2), "", {}, false});
+  cases.push_back(
+      {"scene.png", lit_by_black_body(greyish_scene(640, 480, 1), 3600), "", {}, false, false});
+  cases.push_back(
+      {"scene.jpg", lit_by_black_body(greyish_scene(96, 64, 2), 8000), "", {}, false, false});
   for (AutoCase& c : cases) {
     const std::string path = folder + "/" + c.name;
     if (c.name.size() > 4 && c.name.substr(c.name.size() - 4) == ".jpg")
@@ -108,7 +127,7 @@ std::vector<AutoCase> write_auto_cases(const std::string& folder, bool formats_f
     const Pixels decoded = c.name == "scene.jpg" ? djpeg_float(path) : vips_decode(path);
     const CastEstimate estimate =
         estimate_cast(decoded.bytes.data(), decoded.width, decoded.height, decoded.bands);
-    c.expected = of_setting(setting_for_cast(estimate.cast, ANGLE_DEFAULT));
+    c.expected = by_brute_force(estimate.cast, &c.leaves_a_cast);
   }
   return cases;
 }
@@ -132,6 +151,16 @@ std::string auto_words(const std::string& output, const std::string& name) {
   return "";
 }
 
+std::string declined_words(const std::string& output, const std::string& name) {
+  std::istringstream lines(output);
+  const std::string said = ": left as it is: ";
+  for (std::string line; std::getline(lines, line);) {
+    const size_t named = line.find("/" + name + said);
+    if (named != std::string::npos) return line.substr(named + name.size() + 1 + said.size());
+  }
+  return "";
+}
+
 Pixels as_rgb_pixels(const Pixels& in) {
   if (in.bands > 2) return in;
   Pixels rgb{in.width, in.height, in.bands + 2, {}};
@@ -145,6 +174,14 @@ Pixels as_rgb_pixels(const Pixels& in) {
 void expect_same_auto_on_both_paths(const std::string& vips_output, const std::string& gimp_output,
                                     const std::string& folder, const std::vector<AutoCase>& cases) {
   for (const AutoCase& c : cases) {
+    if (c.declined) {
+      EXPECT_NE(declined_words(vips_output, c.name), "") << vips_output;
+      EXPECT_EQ(declined_words(gimp_output, c.name), declined_words(vips_output, c.name))
+          << gimp_output;
+      EXPECT_FALSE(exists(folder + "/vips/" + c.name));
+      EXPECT_FALSE(exists(folder + "/gimp/" + c.name));
+      continue;
+    }
     const TemperatureVals applied = {c.expected.temperature, c.expected.angle, 3};
     const std::string words = auto_words(vips_output, c.name);
     EXPECT_EQ(words.substr(0, words.find(" (")), setting_words(applied)) << vips_output;

@@ -20,6 +20,7 @@
 #include "gimp3_programs.h"
 #include "gimp3_session.h"
 #include "gimp_route_records.h"
+#include "light_charts.h"
 
 namespace {
 
@@ -89,6 +90,7 @@ struct Session {
   std::vector<std::string> high_bit;
   std::vector<AutoCase> auto_cases;
   CommandRun auto_vips, auto_gimp, auto_grouped;
+  CommandRun light_vips, light_gimp;
   std::vector<std::string> coded_faults;
   Gimp3Result made, decoded;
   std::vector<std::string> left_after_stop;
@@ -127,12 +129,14 @@ Session* run_everything() {
     run_shell("cjpeg -quality 80 " + options + " -outfile " + shell_quote(d + "/" + name) + " " +
               shell_quote(d + "/smooth.ppm"));
   const auto bytes_of = [](unsigned seed) { return scheme_vector(picture(8, 6, 3, seed).bytes); };
-  s->made = run_gimp3_script_fu(std::string(SCRIPT) + "(save-grouped \"" + d + "/group.xcf\" " +
-                                    bytes_of(7) + " " + bytes_of(8) + " " + bytes_of(9) + ")\n" +
-                                    "(save-deep \"" + d + "/deep.xcf\" " + bytes_of(10) + ")\n" +
-                                    "(save-locked \"" + d + "/locked.xcf\" " + bytes_of(11) + " " +
-                                    bytes_of(12) + ")\n",
-                                s->profile);
+  s->made =
+      run_gimp3_script_fu(std::string(SCRIPT) + "(save-grouped \"" + d + "/group.xcf\" " +
+                              bytes_of(7) + " " + bytes_of(8) + " " +
+                              // On top: greys under a warm light, for --auto.
+                              scheme_vector(lit_greys(8, 6, 3600).bytes) + ")\n" + "(save-deep \"" +
+                              d + "/deep.xcf\" " + bytes_of(10) + ")\n" + "(save-locked \"" + d +
+                              "/locked.xcf\" " + bytes_of(11) + " " + bytes_of(12) + ")\n",
+                          s->profile);
   std::vector<std::string> args = common;
   args.push_back(d + "/group.xcf");
   mkdir((d + "/run-grouped").c_str(), 0755);
@@ -148,6 +152,18 @@ Session* run_everything() {
     const std::string scratch = d + "/run-auto-" + where;
     mkdir(scratch.c_str(), 0755);
     (std::string(where) == "vips" ? s->auto_vips : s->auto_gimp) =
+        run_command(args, s->env, scratch);
+  }
+  // --light on both paths: a grey chart under a black body, and an XCF.
+  const std::string lit = d + "/lit";
+  mkdir(lit.c_str(), 0755);
+  vips_write(lit_chart(10000), lit + "/chart.png");
+  for (const char* where : {"vips", "gimp"}) {
+    args = {BATCH, "--light", "10000", "-o", lit + "/" + where, lit + "/chart.png"};
+    if (std::string(where) == "gimp") args.insert(args.end(), {"--via-gimp", d + "/group.xcf"});
+    const std::string scratch = d + "/run-light-" + where;
+    mkdir(scratch.c_str(), 0755);
+    (std::string(where) == "vips" ? s->light_vips : s->light_gimp) =
         run_command(args, s->env, scratch);
   }
   mkdir((d + "/run-auto-grouped").c_str(), 0755);
@@ -383,6 +399,28 @@ TEST_F(Batch3, AutoChoosesTheSameSettingOnBothPaths) {
   ASSERT_EQ(out.size(), 3u);
   for (size_t i = 0; i < 3; ++i)
     EXPECT_TRUE(out[i] == transformed(Pixels{8, 6, 3, in[i]}, applied).bytes) << "layer " << i;
+}
+
+// --light through GIMP 3: the setting the command finds for the light, the
+// same bytes as the libvips path's, at most a quarter of the cast left on
+// the greys, and the light in the records, an XCF's parasites too.
+TEST_F(Batch3, LightThroughGimpRemovesTheLightsCast) {
+  ASSERT_EQ(s->light_vips.exit_status, 0) << s->light_vips.output << s->light_vips.errors;
+  ASSERT_EQ(s->light_gimp.exit_status, 0) << s->light_gimp.output << s->light_gimp.errors;
+  const std::string lit = s->dir + "/lit";
+  const Pixels through_gimp = vips_decode(lit + "/gimp/chart.png");
+  EXPECT_TRUE(through_gimp.bytes == vips_decode(lit + "/vips/chart.png").bytes);
+  EXPECT_LE(report_cast_left("--light 10000 --via-gimp", cast_left(levels(lit_chart(10000))),
+                             cast_left(levels(through_gimp))),
+            0.25);
+  for (const char* name : {"chart.png", "group.xcf"}) {
+    ResultRecord record;
+    ASSERT_TRUE(earlier_record(lit + "/gimp/" + name, &record)) << name;
+    EXPECT_TRUE(record.light.given && record.light.kelvin == 10000 && record.light.intended == 0)
+        << name;
+  }
+  EXPECT_TRUE(contains(s->light_gimp.output, ", light 10000 K to daylight: temperature "))
+      << s->light_gimp.output;
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "fixtures.h"
 #include "gimp_route_records.h"
 #include "gimp_session.h"
+#include "light_charts.h"
 #include "process.h"
 
 namespace {
@@ -159,6 +160,7 @@ struct Session {
   std::vector<std::string> coded_faults;
   std::vector<AutoCase> auto_cases;
   ProcessResult auto_vips, auto_gimp, auto_grouped, locked;
+  ProcessResult light_vips, light_gimp;
   RecordsRun records;
   std::vector<std::string> high_bit;
   int stopped_status = -1;
@@ -195,7 +197,7 @@ Session* run_everything() {
   make += "(save-grouped \"" + s->profile + "/group.xcf\" " +
           scheme_bytes(make_fixture(8, 6, 3, 7).bytes) + " " +
           scheme_bytes(make_fixture(8, 6, 3, 8).bytes) + " " +
-          scheme_bytes(make_fixture(8, 6, 3, 9).bytes) + ")\n";
+          scheme_bytes(lit_greys(8, 6, 3600).bytes) + ")\n";  // on top: greys for --auto
   make += "(save-locked \"" + s->profile + "/locked.xcf\" " +
           scheme_bytes(make_fixture(8, 6, 3, 11).bytes) + " " +
           scheme_bytes(make_fixture(8, 6, 3, 12).bytes) + ")\n";
@@ -382,6 +384,17 @@ Session* run_everything() {
   }
   s->auto_grouped = run_program(
       {batch, "--auto", "-e", "3", "-o", fixtures, s->profile + "/group.xcf"}, env, s->profile);
+
+  // --light on both paths: a grey chart under a black body, and an XCF.
+  const std::string lit = s->profile + "/lit";
+  mkdir(lit.c_str(), 0755);
+  vips_write(lit_chart(3300), lit + "/chart.png");
+  copy_file(s->profile + "/group.xcf", lit + "/group.xcf");
+  s->light_vips = run_program({batch, "--light", "3300", "-o", lit + "/vips", lit + "/chart.png"},
+                              env, s->profile);
+  s->light_gimp = run_program({batch, "--light", "3300", "--via-gimp", "-o", lit + "/gimp",
+                               lit + "/chart.png", lit + "/group.xcf"},
+                              env, s->profile);
 
   // Decode every result through plain links, since the names are hostile.
   std::string check = DECODE;
@@ -696,6 +709,30 @@ TEST_F(BatchCommand, AutoChoosesTheSameSettingOnBothPaths) {
     EXPECT_EQ(parse_bytes(emitted.at("auto-group-out" + key)[0]), expected_bytes(in, applied))
         << "layer " << i;
   }
+}
+
+// --light through GIMP: the setting the command finds for the light, the
+// same bytes as the libvips path's, at most a quarter of the cast left on
+// the greys, and the light in the records, an XCF's parasites too.
+TEST_F(BatchCommand, LightThroughGimpRemovesTheLightsCast) {
+  ASSERT_EQ(s->light_vips.exit_status, 0) << s->light_vips.output << s->light_vips.errors;
+  ASSERT_EQ(s->light_gimp.exit_status, 0) << s->light_gimp.output << s->light_gimp.errors;
+  const std::string lit = s->profile + "/lit";
+  const Pixels through_gimp = vips_decode(lit + "/gimp/chart.png");
+  EXPECT_TRUE(through_gimp.bytes == vips_decode(lit + "/vips/chart.png").bytes);
+  EXPECT_LE(report_cast_left("--light 3300 --via-gimp", cast_left(levels(lit_chart(3300))),
+                             cast_left(levels(through_gimp))),
+            0.25);
+  for (const char* name : {"chart.png", "group.xcf"}) {
+    ResultRecord record;
+    ASSERT_TRUE(earlier_record(lit + "/gimp/" + name, &record)) << name;
+    EXPECT_TRUE(record.light.given && record.light.kelvin == 3300 && record.light.intended == 0)
+        << name;
+    EXPECT_NE(s->light_gimp.output.find("/" + std::string(name) + ": "), std::string::npos);
+  }
+  EXPECT_NE(s->light_gimp.output.find(", light 3300 K to daylight: temperature "),
+            std::string::npos)
+      << s->light_gimp.output;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "auto_cases.h"
 #include "batch_support.h"
 #include "locales.h"
 
@@ -112,18 +113,29 @@ TEST(BatchLanguage, LinesForScriptsStayEnglish) {
 }
 
 // What a line takes from elsewhere is English too: --auto's words for what
-// remains of a cast (shared with the dialogs, which speak German here), and
-// the system's words for a file that is not there.
+// remains of a cast and for why it left a file as it is (shared with the
+// dialogs, which speak German here), and the system's words for a file
+// that is not there.
 TEST(BatchLanguage, WordsFromElsewhereInTheLinesStayEnglish) {
   ASSERT_TRUE(scratch_locales().made) << scratch_locales().why;
   const std::string scratch = make_temp_dir("quorvant-language-words");
-  // All yellow, with nothing grey: the cast is beyond what the setting removes.
+  // Grey under a light warmer than the setting reaches: a cast remains.
+  unsigned char warm[3];
+  lit_grey(128, 3000, warm);
+  Pixels grey{32, 24, 3, {}};
+  for (int i = 0; i < 32 * 24; ++i) grey.bytes.insert(grey.bytes.end(), warm, warm + 3);
+  vips_write(grey, scratch + "/grey.png");
+  // All yellow, with nothing grey: more likely the scene's colour.
   Pixels yellow{32, 24, 3, {}};
   for (int i = 0; i < 32 * 24; ++i) yellow.bytes.insert(yellow.bytes.end(), {200, 170, 40});
   vips_write(yellow, scratch + "/yellow.png");
-  const CommandRun run = run_command(
-      {QUORVANT_BATCH_PATH, "--auto", scratch + "/yellow.png", scratch + "/missing.png"},
-      language_environment("de_DE.UTF-8"), scratch);
+  const CommandRun run = run_command({QUORVANT_BATCH_PATH, "--auto", scratch + "/grey.png",
+                                      scratch + "/yellow.png", scratch + "/missing.png"},
+                                     language_environment("de_DE.UTF-8"), scratch);
+  EXPECT_NE(run.output.find("yellow.png: left as it is: a cast this strong is more often the "
+                            "scene's color than the light's"),
+            std::string::npos)
+      << run.output;
   EXPECT_EQ(run.exit_status, 1) << run.output << run.errors;
   EXPECT_TRUE(std::regex_search(
       run.output, std::regex(R"(auto: temperature -1, angle \d+ \(a yellow cast of \d+ )"

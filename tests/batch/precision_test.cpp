@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "auto_cases.h"
 #include "batch/record/result_record.h"
 #include "batch_support.h"
 
@@ -167,9 +168,18 @@ TEST_F(Precision, FloatFilesKeepTheirValuesAboveOne) {
 }
 
 // --auto on a 16-bit photo chooses what it chooses for the photo's 8-bit
-// copy: the estimate is made on 8-bit values.
+// copy: the estimate is made on 8-bit values. The photo is of greys, with a
+// little colour in each, under a warm light.
 TEST_F(Precision, AutoOnSixteenBitsChoosesWhatTheEightBitCopyGets) {
-  const Pixels photo = picture(200, 150, 3, 21);
+  const Pixels colours = picture(200, 150, 3, 21);
+  Pixels greys = colours;
+  for (size_t i = 0; i < greys.bytes.size(); i += 3) {
+    const int level = 40 + int(i / 3 % 200) * 180 / 200;
+    for (int c = 0; c < 3; ++c)
+      greys.bytes[i + size_t(c)] =
+          static_cast<unsigned char>(level + colours.bytes[i + size_t(c)] / 32);
+  }
+  const Pixels photo = lit_by_black_body(greys, 4500);
   Image16 wide{photo.width, photo.height, 3, {}, ""};
   for (const unsigned char b : photo.bytes) wide.samples.push_back(uint16_t(b * 257));
   vips_write(wide, dir + "/photo16.png");

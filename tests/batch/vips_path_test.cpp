@@ -24,6 +24,7 @@
 #include "batch/record/xmp_record.h"
 #include "batch/vips/jpeg_float_decode.h"
 #include "batch_support.h"
+#include "neutral_search.h"
 
 namespace {
 
@@ -994,14 +995,16 @@ TEST_F(VipsPath, NotAnImageFailsWithoutStartingGimp) {
 // image's conversion to RGB; on its line, in its pixels and in its tag, with
 // the exposure given. The same command run again finds it all done.
 // --auto on an image one pixel wide (a streamed PNG) and one high (an
-// interlaced PNG, estimated in memory), both larger than the grid's step, finds the cast
-// of their pixels; a tiny dark image has nothing of middling brightness to
-// go by, and its line says so.
-TEST_F(VipsPath, AutoLooksAtThinImagesAndSaysWhenItHadTooFewPixels) {
+// interlaced PNG, estimated in memory), both larger than the grid's step,
+// finds the cast of their pixels, a grey under a warm light; a tiny dark
+// image has nothing of middling brightness to go by, and is left as it is.
+TEST_F(VipsPath, AutoLooksAtThinImagesAndLeavesThoseWithNothingToGoBy) {
+  unsigned char warm[3];
+  lit_grey(128, 4000, warm);
   Pixels tall{1, 70000, 3, {}}, wide{70000, 1, 3, {}}, dark{4, 4, 3, {}};
   for (int i = 0; i < 70000; ++i) {
-    tall.bytes.insert(tall.bytes.end(), {150, 128, 100});
-    wide.bytes.insert(wide.bytes.end(), {150, 128, 100});
+    tall.bytes.insert(tall.bytes.end(), warm, warm + 3);
+    wide.bytes.insert(wide.bytes.end(), warm, warm + 3);
   }
   dark.bytes.assign(4 * 4 * 3, 10);
   vips_write(tall, dir + "/tall.png");
@@ -1011,13 +1014,19 @@ TEST_F(VipsPath, AutoLooksAtThinImagesAndSaysWhenItHadTooFewPixels) {
       {BATCH, "--auto", "-o", out, dir + "/tall.png", dir + "/wide.png", dir + "/dark.png"},
       NO_GIMP, dir);
   ASSERT_EQ(run.exit_status, 0) << run.output << run.errors;
+  const Cast cast = cast_of_colour(warm);
+  const ExpectedSetting expected = brute_force_setting(cast.u, cast.v, ANGLE_DEFAULT);
   for (const char* name : {"tall.png", "wide.png"}) {
     const std::string words = auto_words(run.output, name);
-    EXPECT_FALSE(contains(words, "temperature 0, angle 30")) << words;
-    EXPECT_FALSE(contains(words, "too few pixels")) << words;
+    EXPECT_EQ(words.substr(0, words.find(" (")),
+              setting_words({expected.temperature(), expected.angle, 0}))
+        << run.output;
   }
-  EXPECT_EQ(auto_words(run.output, "dark.png"),
-            "temperature 0, angle 30 (too few pixels to go by: 0 of middling brightness)")
+  EXPECT_EQ(declined_words(run.output, "dark.png"),
+            "nothing to go by: no pixel is of middling brightness")
+      << run.output;
+  EXPECT_FALSE(exists(out + "/dark.png"));
+  EXPECT_TRUE(contains(run.output, "2 of 3 files done, 0 failed, 1 left as it is by --auto"))
       << run.output;
 }
 
@@ -1027,7 +1036,16 @@ TEST_F(VipsPath, AutoAppliesEachFilesOwnSetting) {
   for (const AutoCase& c : cases) args.push_back(dir + "/" + c.name);
   const CommandRun run = run_command(args, NO_GIMP, dir);
   ASSERT_EQ(run.exit_status, 0) << run.output << run.errors;
+  size_t declined = 0;
   for (const AutoCase& c : cases) {
+    if (c.declined) {
+      ++declined;
+      EXPECT_EQ(declined_words(run.output, c.name),
+                "no light gives this tint, so the colors look like the scene's own")
+          << run.output;
+      EXPECT_FALSE(exists(out + "/" + c.name)) << c.name;
+      continue;
+    }
     const TemperatureVals applied = {c.expected.temperature, c.expected.angle, 5};
     const std::string words = auto_words(run.output, c.name);
     EXPECT_EQ(words.substr(0, words.find(" (")), setting_words(applied)) << run.output;
@@ -1039,14 +1057,18 @@ TEST_F(VipsPath, AutoAppliesEachFilesOwnSetting) {
     const Pixels in = as_rgb_pixels(vips_decode(dir + "/" + c.name));
     EXPECT_TRUE(vips_decode(out + "/" + c.name).bytes == transformed(in, applied).bytes) << c.name;
   }
-  EXPECT_TRUE(contains(run.output, "green.png: 32 x 24, ")) << run.output;
-  EXPECT_TRUE(contains(run.output, "(a green cast of ")) << run.output;
+  ASSERT_EQ(declined, 1u);
+  const std::string done = std::to_string(cases.size() - declined);
+  EXPECT_TRUE(contains(run.output, done + " of " + std::to_string(cases.size()) +
+                                       " files done, 0 failed, 1 left as it is by --auto"))
+      << run.output;
 
+  // What was done is skipped; what was left is looked at again, and left.
   const CommandRun again = run_command(args, NO_GIMP, dir);
   EXPECT_EQ(again.exit_status, 0) << again.output;
   EXPECT_TRUE(contains(again.output, "0 of " + std::to_string(cases.size()) +
-                                         " files done, 0 failed, " + std::to_string(cases.size()) +
-                                         " skipped"))
+                                         " files done, 0 failed, " + done +
+                                         " skipped, 1 left as it is by --auto"))
       << again.output;
   EXPECT_TRUE(contains(again.output, "is there already, made with the same exposure"))
       << again.output;

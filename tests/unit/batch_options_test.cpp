@@ -14,9 +14,11 @@
 #include "batch/formats/source_coding.h"
 #include "batch/gimp/console.h"
 #include "batch/gimp/script.h"
+#include "batch/run/auto_setting.h"
 #include "batch/run/memory_budget.h"
 #include "batch/run/naming.h"
 #include "batch/run/options.h"
+#include "shell/auto_verdict.h"
 
 namespace {
 
@@ -69,6 +71,72 @@ TEST(BatchOptions, RefusesBadValuesNamingTheAllowedRange) {
   };
   for (const auto& c : cases) {
     const Parsed p = parse(c.args);
+    EXPECT_FALSE(p.ok) << c.message_part;
+    EXPECT_NE(p.error.find(c.message_part), std::string::npos) << p.error;
+  }
+}
+
+// --light KELVIN[:INTENDED]: whole or decimal kelvin or the word daylight
+// for either; the intended light is daylight unless given. The setting
+// goes the way that removes the light's cast: a warm light's yellow takes a
+// negative temperature, a cool light's blue a positive one, and a light
+// made to look like itself none.
+TEST(BatchOptions, LightTakesKelvinOrDaylightForEitherPart) {
+  const struct {
+    std::vector<const char*> args;
+    double kelvin, intended;
+    int sign;  // of the temperature
+  } cases[] = {
+      {{"--light", "4000"}, 4000, 0, -1},         {{"--light=3300.5:5000"}, 3300.5, 5000, -1},
+      {{"--light", "daylight:3000"}, 0, 3000, 1}, {{"--light", "12000", "-e", "4"}, 12000, 0, 1},
+      {{"--light", "5000:5000"}, 5000, 5000, 0},  {{"--light", "daylight"}, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> args = c.args;
+    args.push_back("a.png");
+    const Parsed p = parse(args);
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_TRUE(p.options.light.given);
+    EXPECT_EQ(p.options.light.kelvin, c.kelvin) << c.args[1];
+    EXPECT_EQ(p.options.light.intended, c.intended) << c.args[1];
+    const double t = p.options.settings.temperature;
+    EXPECT_EQ((t > 0) - (t < 0), c.sign) << c.args[1] << ": " << t;
+    EXPECT_EQ(p.options.settings.exposure, c.args.size() > 2 ? 4 : 0);
+  }
+}
+
+// What is no light, and what --light cannot go with: usage mistakes.
+TEST(BatchOptions, LightRefusesWhatIsNoLightAndTheOtherSettings) {
+  const char* no_light = "--light must be a temperature in kelvin from 1667 to 25000 or 'daylight'";
+  const struct {
+    std::vector<const char*> args;
+    std::string message_part;
+  } cases[] = {
+      {{"--light", "1000"},
+       std::string(no_light) + ", optionally followed by ':' and the intended "
+                               "one, not '1000'"},
+      {{"--light", "25001"}, no_light},
+      {{"--light", "abc"}, "not 'abc'"},
+      {{"--light", "3000:"}, "not '3000:'"},
+      {{"--light", ":3000"}, "not ':3000'"},
+      {{"--light", "3000:5000:6000"}, "not '3000:5000:6000'"},
+      {{"--light", "3000:1000"}, "not '3000:1000'"},
+      {{"--light", "-4000"}, "not '-4000'"},
+      {{"--light", "nan"}, "not 'nan'"},
+      {{"--light", "Daylight"}, "not 'Daylight'"},
+      {{"--light="}, "not ''"},
+      {{"a.png", "--light"}, "--light needs a value"},
+      {{"--light", "4000", "-t", "0.2"},
+       "--light sets the temperature and angle for a light; it cannot be combined with "
+       "--temperature"},
+      {{"-a", "40", "--light", "4000"}, "cannot be combined with --angle"},
+      {{"--light", "4000", "--auto"}, "cannot be combined with --auto"},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> args = c.args;
+    // A last --light has nothing after it to take.
+    if (std::string(args.back()) != "--light") args.push_back("a.png");
+    const Parsed p = parse(args);
     EXPECT_FALSE(p.ok) << c.message_part;
     EXPECT_NE(p.error.find(c.message_part), std::string::npos) << p.error;
   }
@@ -170,7 +238,7 @@ TEST(BatchOptions, EveryOptionInEachWrittenForm) {
 TEST(BatchOptions, HelpSpeaksOfWhatUsersSeeInGimp) {
   const std::string help = batch_usage("quorvant-temperature-batch");
   for (const char* part : {"Colors > Color temperature", "quorvant:temperature", "--recursive",
-                           "--again", "done or skipped"})
+                           "--again", "--light", "done, skipped or left as it is"})
     EXPECT_NE(help.find(part), std::string::npos) << part;
   size_t start = 0;
   for (size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
@@ -282,6 +350,36 @@ TEST(BatchScript, QuotesOnlyWorkFolderPaths) {
 // Both GIMP versions: every layer inside groups, the PNG defaults asked for
 // once per batch however many files, transparent pixels' colour kept, and
 // GIMP 3's own calling conventions.
+// An XCF made for --light records the light: the script carries its text,
+// and none for a run without one.
+TEST(BatchScript, CarriesTheLightForAnXcfsRecord) {
+  const std::vector<BatchJob> jobs = {
+      {"/tmp/w/in-0.xcf", "/tmp/w/out-0.xcf", ImageFormat::XCF, {}, {}}};
+  for (int major : {2, 3}) {
+    EXPECT_NE(batch_script("/tmp/w", jobs, {-0.3, 33, 0}, 90, major, false, {true, 4000, 5000})
+                  .find("(define qt-light-parasite-text \"4000 5000\")"),
+              std::string::npos);
+    EXPECT_NE(batch_script("/tmp/w", jobs, {-0.3, 33, 0}, 90, major)
+                  .find("(define qt-light-parasite-text \"\")"),
+              std::string::npos);
+  }
+}
+
+// GIMP's words for a failed quorvant-temperature-auto hold the plug-in's
+// reason when it declined; any other failure holds none.
+TEST(BatchScript, KnowsADeclineByItsReason) {
+  const std::string failed = "Procedure execution of quorvant-temperature-auto failed: ";
+  for (AutoVerdict verdict : {AutoVerdict::NothingToGoBy, AutoVerdict::NotALight,
+                              AutoVerdict::TooStrong, AutoVerdict::TooFewGreys}) {
+    const char* reason = auto_declined_message(verdict);
+    EXPECT_EQ(declined_reason_in(failed + reason), reason);
+  }
+  for (const std::string& other :
+       {failed + "Procedure 'quorvant-temperature-auto' has been called with an invalid ID",
+        std::string(""), failed})
+    EXPECT_EQ(declined_reason_in(other), nullptr) << other;
+}
+
 TEST(BatchScript, BothGimpVersions) {
   std::vector<BatchJob> jobs;
   for (int i = 0; i < 5; ++i)

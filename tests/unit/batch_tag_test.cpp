@@ -228,3 +228,43 @@ TEST(BatchSettingsTag, GifXmpIsOnlyWhatAnExtensionHolds) {
 }
 
 }  // namespace
+
+namespace {
+
+// --light's light is recorded beside its setting and reads back exactly;
+// a record without it (of --temperature, --auto or an earlier release)
+// asked for none, and one with half of it or a temperature no light has is
+// not ours to believe.
+TEST(BatchSettingsTag, TheLightAskedForReadsBackAndOldRecordsHaveNone) {
+  const RecordedLight lights[] = {
+      {true, 4000, 0}, {true, 3300.5, 5000}, {true, 0, 25000}, {true, 1667, 0}};
+  for (const RecordedLight& light : lights) {
+    ResultRecord record;
+    record.settings = {-0.45, 41, 2};
+    record.light = light;
+    std::string packet;
+    ASSERT_TRUE(xmp_with_record("", record, &packet));
+    ResultRecord read;
+    ASSERT_TRUE(record_in_xmp(packet, &read)) << packet;
+    EXPECT_TRUE(read.light.given) << packet;
+    EXPECT_EQ(read.light.kelvin, light.kelvin) << packet;
+    EXPECT_EQ(read.light.intended, light.intended) << packet;
+    EXPECT_TRUE(same_settings(read.settings, record.settings)) << packet;
+  }
+  const std::string old =
+      packet_around(std::string("<rdf:Description rdf:about=\"\" xmlns:qt=\"") + NS +
+                    "\" qt:temperature=\"0.5\" qt:angle=\"30\" qt:exposure=\"0\"/>");
+  ResultRecord read;
+  ASSERT_TRUE(record_in_xmp(old, &read));
+  EXPECT_FALSE(read.light.given);
+  for (const char* fields : {" qt:lightKelvin=\"4000\"", " qt:intendedKelvin=\"0\"",
+                             " qt:lightKelvin=\"1000\" qt:intendedKelvin=\"0\"",
+                             " qt:lightKelvin=\"4000\" qt:intendedKelvin=\"warm\""}) {
+    const std::string packet = packet_around(
+        std::string("<rdf:Description rdf:about=\"\" xmlns:qt=\"") + NS +
+        "\" qt:temperature=\"0.5\" qt:angle=\"30\" qt:exposure=\"0\"" + fields + "/>");
+    EXPECT_FALSE(record_in_xmp(packet, &read)) << fields;
+  }
+}
+
+}  // namespace

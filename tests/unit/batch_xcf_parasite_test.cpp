@@ -106,4 +106,20 @@ TEST(BatchXcfParasite, TextReadsBackExactlyAndOnlyInRange) {
     EXPECT_FALSE(settings_of_parasite_text(bad, &read)) << bad;
 }
 
+// --light's parasite: the two temperatures, 0 for daylight, exactly; none
+// for a run without a light.
+TEST(BatchXcfParasite, TheLightReadsBackExactlyAndOnlyForALight) {
+  EXPECT_EQ(light_parasite_text({true, 4000, 0}), "4000 0");
+  EXPECT_EQ(light_parasite_text({}), "");
+  for (const RecordedLight& light :
+       {RecordedLight{true, 3300.25, 5000}, RecordedLight{true, 0, 1667}}) {
+    RecordedLight read;
+    ASSERT_TRUE(light_of_parasite_text(light_parasite_text(light), &read));
+    EXPECT_TRUE(read.given && same_light(read, light)) << light_parasite_text(light);
+  }
+  RecordedLight read;
+  for (const char* bad : {"", "4000", "4000 0 0", "1000 0", "4000 30000", "warm 0"})
+    EXPECT_FALSE(light_of_parasite_text(bad, &read)) << bad;
+}
+
 }  // namespace

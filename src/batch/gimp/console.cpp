@@ -103,6 +103,28 @@ std::vector<std::string> console_arguments(const GimpConsole& console,
   return arguments;
 }
 
+// The environment GIMP runs in: ours, but with the messages of the C
+// locale, which no language preference of GIMP's overrides (gettext does
+// not look at LANGUAGE then), so that the plug-in gives its reason for
+// declining --auto in English, the language of the lines; the other
+// categories stay as they were, LC_ALL's moved into LANG.
+std::vector<std::string> english_messages_environment() {
+  std::vector<std::string> environment;
+  const char* all = std::getenv("LC_ALL");
+  const bool all_set = all && *all;
+  for (char** variable = environ; *variable; ++variable) {
+    const std::string entry = *variable;
+    const std::string name = entry.substr(0, entry.find('='));
+    if (name == "LC_ALL" || name == "LC_MESSAGES" ||
+        (all_set && (name == "LANG" || name.rfind("LC_", 0) == 0)))
+      continue;
+    environment.push_back(entry);
+  }
+  if (all_set) environment.push_back(std::string("LANG=") + all);
+  environment.push_back("LC_MESSAGES=C");
+  return environment;
+}
+
 // Starts the console on our script, reading nothing, writing into `log`, in
 // a process group of its own: a signal to us ends GIMP and its plug-ins at
 // once. Returns posix_spawnp's error, 0 once it runs as *pid.
@@ -112,6 +134,10 @@ int spawn_console(const GimpConsole& console, const std::string& script_path,
   std::vector<const char*> argv;
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   argv.push_back(nullptr);
+  const std::vector<std::string> environment = english_messages_environment();
+  std::vector<const char*> envp;
+  for (const std::string& variable : environment) envp.push_back(variable.c_str());
+  envp.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -129,8 +155,9 @@ int spawn_console(const GimpConsole& console, const std::string& script_path,
   posix_spawnattr_setsigdefault(&attributes, &all);
   posix_spawnattr_setflags(&attributes,
                            POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  const int failed = posix_spawnp(pid, console.program.c_str(), &actions, &attributes,
-                                  const_cast<char* const*>(argv.data()), environ);
+  const int failed =
+      posix_spawnp(pid, console.program.c_str(), &actions, &attributes,
+                   const_cast<char* const*>(argv.data()), const_cast<char* const*>(envp.data()));
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   return failed;
@@ -168,12 +195,12 @@ std::string wait_for_status(ConsoleWatch& watch, const std::string& work_dir,
 
 std::string run_gimp_session(const GimpConsole& console, const std::string& work_dir,
                              const std::vector<BatchJob>& jobs, const TemperatureVals& settings,
-                             bool automatic, int jpeg_quality, std::atomic<pid_t>* process_group,
-                             const std::function<void()>& ready,
+                             bool automatic, const RecordedLight& light, int jpeg_quality,
+                             std::atomic<pid_t>* process_group, const std::function<void()>& ready,
                              const std::function<void(size_t, const std::string&)>& finished) {
   const std::string script_path = work_dir + "/batch.scm";
   std::ofstream(script_path) << batch_script(work_dir, jobs, settings, jpeg_quality, console.major,
-                                             automatic);
+                                             automatic, light);
   const std::string log = work_dir + "/gimp.log";
   ConsoleWatch watch;
   const int failed = spawn_console(console, script_path, log, &watch.pid);

@@ -31,8 +31,8 @@ GimpConsole find_gimp_console();
 // signal can end GIMP and every plug-in it started. Returns GIMP's log.
 std::string run_gimp_session(const GimpConsole& console, const std::string& work_dir,
                              const std::vector<BatchJob>& jobs, const TemperatureVals& settings,
-                             bool automatic, int jpeg_quality, std::atomic<pid_t>* process_group,
-                             const std::function<void()>& ready,
+                             bool automatic, const RecordedLight& light, int jpeg_quality,
+                             std::atomic<pid_t>* process_group, const std::function<void()>& ready,
                              const std::function<void(size_t, const std::string&)>& finished);
 
 // What a failed stage means, for the FAILED line.

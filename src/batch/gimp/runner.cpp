@@ -140,6 +140,7 @@ void keep_gimp_result(Batch& batch, Entry& entry, int width, int height, const s
                       const TemperatureVals& applied, double seconds) {
   ResultRecord record;
   record.settings = applied;
+  record.light = batch.options->light;
   record.input = entry.job.input;
   std::string bytes, why;
   Tagged tagged = Tagged::InFile;
@@ -208,6 +209,19 @@ bool read_found_setting(const char* rest, int exposure, AutoChoice* chosen) {
   return settings_in_range(chosen->settings);
 }
 
+// The plug-in declined the file's cast: its status is "fail auto" and
+// GIMP's words for the failed call, which hold the reason, in English as
+// GIMP runs for us (see spawn_console). Nothing was saved.
+bool take_auto_decline(Batch& batch, Entry& entry, const std::string& status) {
+  if (!batch.options->automatic || status.rfind("fail auto ", 0) != 0) return false;
+  const char* reason = declined_reason_in(status.substr(10));
+  if (!reason) return false;
+  std::lock_guard<std::mutex> hold(batch.lock);
+  unlink(entry.job.work_output.c_str());
+  entry.declined = reason;
+  return true;
+}
+
 // One status from the session: "ok WIDTH HEIGHT TYPE", with --auto followed
 // by the setting found, or a failed stage.
 void take_gimp_status(Batch& batch, const GimpConsole& gimp, SessionProgress& progress,
@@ -219,7 +233,9 @@ void take_gimp_status(Batch& batch, const GimpConsole& gimp, SessionProgress& pr
   char type[16] = {};
   AutoChoice chosen;
   chosen.settings = options.settings;
-  if (std::sscanf(status.c_str(), "ok %d %d %15s%n", &width, &height, type, &used) != 3) {
+  if (take_auto_decline(batch, entry, status)) {
+    // Left as it is: no result to keep.
+  } else if (std::sscanf(status.c_str(), "ok %d %d %15s%n", &width, &height, type, &used) != 3) {
     explain_gimp_failure(batch, gimp, entry, status);
   } else if (options.automatic &&
              !read_found_setting(status.c_str() + used, options.settings.exposure, &chosen)) {
@@ -228,7 +244,7 @@ void take_gimp_status(Batch& batch, const GimpConsole& gimp, SessionProgress& pr
     entry.failure = "GIMP's estimate for --auto could not be read (" +
                     status.substr(0, status.find('\n')) + ")";
   } else {
-    {
+    if (options.automatic) {
       std::lock_guard<std::mutex> hold(batch.lock);
       entry.setting_note = chosen.text;
     }
@@ -258,8 +274,8 @@ void run_gimp_entries(Batch& batch, const GimpConsole& gimp, const std::vector<s
   say_gimp_is_starting(batch, session.jobs.size());
   SessionProgress progress;
   const std::string log = run_gimp_session(
-      gimp, batch.work_dir, session.jobs, options.settings, options.automatic, options.jpeg_quality,
-      &batch.gimp_process_group,
+      gimp, batch.work_dir, session.jobs, options.settings, options.automatic, options.light,
+      options.jpeg_quality, &batch.gimp_process_group,
       [&] {
         say_gimp_is_ready(batch, progress);
         mark_started(batch, session, 0);

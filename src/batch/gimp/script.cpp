@@ -57,7 +57,7 @@ std::string quoted_identity(const ContentIdentity& input) {
 
 std::string batch_script(const std::string& work_dir, const std::vector<BatchJob>& jobs,
                          const TemperatureVals& settings, int jpeg_quality, int gimp_major,
-                         bool automatic) {
+                         bool automatic, const RecordedLight& light) {
   std::ostringstream s;
   s.precision(17);
   if (gimp_major >= 3) s << "(script-fu-use-v3)\n";
@@ -69,6 +69,8 @@ std::string batch_script(const std::string& work_dir, const std::vector<BatchJob
     << "(define qt-parasite-name \"" << XCF_SETTINGS_PARASITE << "\")\n"
     << "(define qt-input-parasite-name \"" << XCF_INPUT_PARASITE << "\")\n"
     << "(define qt-fixed-parasite-text \"" << parasite_text(settings) << "\")\n"
+    << "(define qt-light-parasite-name \"" << XCF_LIGHT_PARASITE << "\")\n"
+    << "(define qt-light-parasite-text \"" << light_parasite_text(light) << "\")\n"
     << (gimp_major >= 3 ? GIMP3_SCM : GIMP2_SCM) << COMMON_SCM << "(qt-write "
     << quoted(work_dir + "/ready") << " \"ready\")\n";
   for (size_t i = 0; i < jobs.size(); ++i) {

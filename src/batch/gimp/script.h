@@ -36,7 +36,12 @@ bool safe_for_script(const std::string& path);
 // finds for it, after the conversion to RGB, instead of `settings`' temperature
 // and angle; one setting for all its layers, found on the single layer or on
 // what the layers show together. Its status then goes on with "HUNDREDTHS
-// ANGLE REMAINING-U REMAINING-V", and an XCF's parasite holds that setting.
+// ANGLE REMAINING-U REMAINING-V", and an XCF's parasite holds that setting;
+// where quorvant-temperature-auto fails (as it does when it declines a
+// cast), the status is "fail auto" followed by GIMP's words for it.
+//
+// `light` (--light, whose setting `settings` holds): an XCF's record names
+// it too.
 std::string batch_script(const std::string& work_dir, const std::vector<BatchJob>& jobs,
                          const TemperatureVals& settings, int jpeg_quality, int gimp_major = 2,
-                         bool automatic = false);
+                         bool automatic = false, const RecordedLight& light = {});

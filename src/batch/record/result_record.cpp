@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include "color/light.h"
+
 bool same_content(const ContentIdentity& a, const ContentIdentity& b) {
   return a.known() && b.known() && a.size == b.size && a.sha256 == b.sha256;
 }
@@ -54,6 +56,15 @@ std::string shortest_decimal(double value) {
   return text;
 }
 
+std::string kelvin_decimal(double kelvin) {
+  char text[64];
+  for (int decimals = 0; decimals <= 17; ++decimals) {
+    std::snprintf(text, sizeof text, "%.*f", decimals, kelvin);
+    if (std::strtod(text, nullptr) == kelvin) break;
+  }
+  return text;
+}
+
 std::string settings_text(const TemperatureVals& settings) {
   return "temperature " + shortest_decimal(settings.temperature) + ", angle " +
          std::to_string(settings.angle) + ", exposure " + std::to_string(settings.exposure);
@@ -61,4 +72,29 @@ std::string settings_text(const TemperatureVals& settings) {
 
 bool same_settings(const TemperatureVals& a, const TemperatureVals& b) {
   return a.temperature == b.temperature && a.angle == b.angle && a.exposure == b.exposure;
+}
+
+bool recordable_kelvin(double kelvin) {
+  return kelvin == DAYLIGHT || (kelvin >= LIGHT_KELVIN_MIN && kelvin <= LIGHT_KELVIN_MAX);
+}
+
+bool same_light(const RecordedLight& a, const RecordedLight& b) {
+  return a.given == b.given && (!a.given || (a.kelvin == b.kelvin && a.intended == b.intended));
+}
+
+namespace {
+
+std::string kelvin_words(double kelvin) {
+  return kelvin == DAYLIGHT ? "daylight" : kelvin_decimal(kelvin) + " K";
+}
+
+}  // namespace
+
+std::string light_text(const RecordedLight& light) {
+  return kelvin_words(light.kelvin) + " to " + kelvin_words(light.intended);
+}
+
+std::string record_text(const ResultRecord& record) {
+  return (record.light.given ? "light " + light_text(record.light) + ", " : "") +
+         settings_text(record.settings);
 }

@@ -44,8 +44,25 @@ bool input_of_parasite_text(const std::string& text, ContentIdentity* input) {
   return true;
 }
 
+std::string light_parasite_text(const RecordedLight& light) {
+  if (!light.given) return "";
+  return kelvin_decimal(light.kelvin) + " " + kelvin_decimal(light.intended);
+}
+
+bool light_of_parasite_text(const std::string& text, RecordedLight* light) {
+  std::istringstream in(text.substr(0, text.find('\0')));
+  in.imbue(std::locale::classic());
+  RecordedLight read;
+  read.given = true;
+  if (!(in >> read.kelvin >> read.intended) || !(in >> std::ws).eof() ||
+      !recordable_kelvin(read.kelvin) || !recordable_kelvin(read.intended))
+    return false;
+  *light = read;
+  return true;
+}
+
 bool xcf_record(const ByteSource& xcf, ResultRecord* record) {
-  std::string settings, input;
+  std::string settings, input, light;
   ResultRecord read;
   if (!xcf_image_parasite(xcf, XCF_SETTINGS_PARASITE, LONGEST_TEXT, &settings) ||
       !settings_of_parasite_text(settings, &read.settings))
@@ -53,6 +70,9 @@ bool xcf_record(const ByteSource& xcf, ResultRecord* record) {
   // An input parasite that cannot be read makes the record one we cannot trust.
   if (xcf_image_parasite(xcf, XCF_INPUT_PARASITE, LONGEST_TEXT, &input) &&
       !input_of_parasite_text(input, &read.input))
+    return false;
+  if (xcf_image_parasite(xcf, XCF_LIGHT_PARASITE, LONGEST_TEXT, &light) &&
+      !light_of_parasite_text(light, &read.light))
     return false;
   *record = read;
   return true;

@@ -12,6 +12,8 @@
 
 constexpr char XCF_SETTINGS_PARASITE[] = "quorvant-temperature-settings";
 constexpr char XCF_INPUT_PARASITE[] = "quorvant-temperature-input";
+// Only in results of --light: the light asked for.
+constexpr char XCF_LIGHT_PARASITE[] = "quorvant-temperature-light";
 
 // "0.45 40 3": temperature, angle and exposure, each read back exactly.
 std::string parasite_text(const TemperatureVals& settings);
@@ -21,6 +23,11 @@ bool settings_of_parasite_text(const std::string& text, TemperatureVals* setting
 // "SIZE SHA256" of the input.
 std::string input_parasite_text(const ContentIdentity& input);
 bool input_of_parasite_text(const std::string& text, ContentIdentity* input);
+
+// "4000 0": --light's temperature and the intended one, 0 for daylight;
+// "" when no light was asked for.
+std::string light_parasite_text(const RecordedLight& light);
+bool light_of_parasite_text(const std::string& text, RecordedLight* light);
 
 // The record an XCF carries; false for any other file, or one without it.
 bool xcf_record(const ByteSource& xcf, ResultRecord* record);

@@ -12,6 +12,9 @@ namespace {
 constexpr char FIELD_TEMPERATURE[] = "temperature";
 constexpr char FIELD_ANGLE[] = "angle";
 constexpr char FIELD_EXPOSURE[] = "exposure";
+// --light's two temperatures, 0 for daylight; only in records of --light.
+constexpr char FIELD_LIGHT_KELVIN[] = "lightKelvin";
+constexpr char FIELD_INTENDED_KELVIN[] = "intendedKelvin";
 constexpr char FIELD_INPUT_SIZE[] = "inputSize";
 constexpr char FIELD_INPUT_SHA256[] = "inputSHA256";
 constexpr char FIELD_RESULT_SIZE[] = "resultSize";
@@ -28,12 +31,19 @@ std::string identity_attributes(const ContentIdentity& identity, const char* siz
          attribute(hash_field, identity.sha256);
 }
 
+std::string light_attributes(const RecordedLight& light) {
+  if (!light.given) return "";
+  return attribute(FIELD_LIGHT_KELVIN, kelvin_decimal(light.kelvin)) +
+         attribute(FIELD_INTENDED_KELVIN, kelvin_decimal(light.intended));
+}
+
 // Our description, after its start in the packet's own RDF prefix.
 std::string our_description(const ResultRecord& record, const std::string& start) {
   return start + " xmlns:" + RECORD_PREFIX + "=\"" + RECORD_NAMESPACE + "\"" +
          attribute(FIELD_TEMPERATURE, shortest_decimal(record.settings.temperature)) +
          attribute(FIELD_ANGLE, std::to_string(record.settings.angle)) +
          attribute(FIELD_EXPOSURE, std::to_string(record.settings.exposure)) +
+         light_attributes(record.light) +
          identity_attributes(record.input, FIELD_INPUT_SIZE, FIELD_INPUT_SHA256) +
          identity_attributes(record.result, FIELD_RESULT_SIZE, FIELD_RESULT_SHA256) + "/>";
 }
@@ -78,6 +88,27 @@ bool identity_of(const std::map<std::string, std::string>& fields, const char* s
   return size != fields.end() && hash != fields.end() &&
          size_number(size->second, &identity->size) && sha256_text(hash->second) &&
          (identity->sha256 = hash->second, true);
+}
+
+bool kelvin_number(const std::string& text, double* kelvin) {
+  char* end = nullptr;
+  errno = 0;
+  const double parsed = std::strtod(text.c_str(), &end);
+  if (text.empty() || errno != 0 || *end != '\0' || !recordable_kelvin(parsed)) return false;
+  *kelvin = parsed;
+  return true;
+}
+
+// Both fields or neither, as for an identity: records without them (of
+// --temperature, --auto, or an earlier release) asked for no light.
+bool light_of(const std::map<std::string, std::string>& fields, RecordedLight* light) {
+  const auto kelvin = fields.find(FIELD_LIGHT_KELVIN),
+             intended = fields.find(FIELD_INTENDED_KELVIN);
+  if (kelvin == fields.end() && intended == fields.end()) return true;
+  light->given = true;
+  return kelvin != fields.end() && intended != fields.end() &&
+         kelvin_number(kelvin->second, &light->kelvin) &&
+         kelvin_number(intended->second, &light->intended);
 }
 
 }  // namespace
@@ -127,6 +158,7 @@ bool record_in_xmp(const std::string& packet, ResultRecord* record) {
   if (temperature.empty() || errno != 0 || *end != '\0' ||
       !whole_number(text(FIELD_ANGLE), ANGLE_MIN, ANGLE_MAX, &angle) ||
       !whole_number(text(FIELD_EXPOSURE), EXPOSURE_MIN, EXPOSURE_MAX, &exposure) ||
+      !light_of(fields, &read.light) ||
       !identity_of(fields, FIELD_INPUT_SIZE, FIELD_INPUT_SHA256, &read.input) ||
       !identity_of(fields, FIELD_RESULT_SIZE, FIELD_RESULT_SHA256, &read.result))
     return false;

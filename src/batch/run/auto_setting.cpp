@@ -3,6 +3,7 @@
 
 #include "batch/record/result_record.h"
 #include "color/transform.h"
+#include "shell/auto_verdict.h"
 #include "shell/remaining_cast.h"
 
 namespace {
@@ -23,12 +24,27 @@ std::string auto_setting_text(const Cast& cast, const NeutralSetting& setting) {
 }
 
 AutoChoice auto_choice_for_estimate(const CastEstimate& estimate, int exposure) {
-  AutoChoice choice =
-      choice_of(estimate.cast, setting_for_cast(estimate.cast, ANGLE_DEFAULT), exposure);
+  const AutoOutcome outcome = auto_outcome(estimate, ANGLE_DEFAULT);
+  if (!outcome.accepted()) {
+    AutoChoice declined;
+    declined.settings.exposure = exposure;
+    declined.declined = auto_declined_message(outcome.verdict);
+    return declined;
+  }
+  AutoChoice choice = choice_of(estimate.cast, outcome.setting, exposure);
   if (estimate.pixels < FEWEST_TO_GO_BY)
     choice.text += " (too few pixels to go by: " + std::to_string(estimate.pixels) +
                    " of middling brightness)";
   return choice;
+}
+
+const char* declined_reason_in(const std::string& gimp_words) {
+  for (AutoVerdict verdict : {AutoVerdict::NothingToGoBy, AutoVerdict::NotALight,
+                              AutoVerdict::TooStrong, AutoVerdict::TooFewGreys}) {
+    const char* reason = auto_declined_message(verdict);
+    if (gimp_words.find(reason) != std::string::npos) return reason;
+  }
+  return nullptr;
 }
 
 AutoChoice auto_choice_from_found(int hundredths, int angle, const Cast& remaining, int exposure) {

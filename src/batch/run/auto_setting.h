@@ -13,6 +13,9 @@
 struct AutoChoice {
   TemperatureVals settings = DEFAULT_VALS;  // what is applied, and recorded in the result
   std::string text;                         // "auto: temperature 0.23, angle 41", and what remains
+  // Why Auto left the file as it is, in English (auto_declined_message); ""
+  // when it accepted the cast. A declined file is not adjusted.
+  std::string declined;
 };
 
 // Fewer pixels of middling brightness than this are too few for an
@@ -20,12 +23,17 @@ struct AutoChoice {
 constexpr long FEWEST_TO_GO_BY = 64;
 
 // The setting for an estimated cast, with the exposure given on the command
-// line.
+// line, where judge_estimate accepts it.
 AutoChoice auto_choice_for_estimate(const CastEstimate& estimate, int exposure);
 
 // The setting GIMP's plug-in found (temperature in hundredths, its angle,
 // the cast it leaves), with the exposure given on the command line.
 AutoChoice auto_choice_from_found(int hundredths, int angle, const Cast& remaining, int exposure);
+
+// The English reason of Auto's decline that GIMP's words for a failed
+// quorvant-temperature-auto hold, or nullptr when they hold none: the
+// plug-in fails with the reason when it declines.
+const char* declined_reason_in(const std::string& gimp_words);
 
 // "temperature 0.23, angle 41" and, when a cast could not be removed, what
 // is left of it in parentheses.

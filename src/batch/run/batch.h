@@ -36,6 +36,7 @@ struct Entry {
   std::string note;          // said after the result's name
   std::string setting_note;  // said before it: the setting --auto chose for this file
   std::string skipped;       // set when the file is left alone, with the reason
+  std::string declined;      // --auto left it as it is, with the reason: no result
   std::string subfolder;     // where a file found in a folder walk lies below the folder given
   Probe probe;
   Route route = Route::None;
@@ -85,7 +86,7 @@ void clear_progress(Batch& batch);
 void print_line(Batch& batch, size_t index);
 void report_ready(Batch& batch);
 size_t count_done(const Batch& batch);
-// Every file done or skipped: the run succeeded.
+// Every file done, skipped or left as it is by --auto: the run succeeded.
 bool nothing_failed(const Batch& batch);
 // What the folder walks passed over, when they passed over anything.
 void print_passed_over(const Batch& batch);

@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "batch/run/light_setting.h"
 #include "batch/run/translation.h"
+#include "color/light.h"
+#include "shell/light_choice.h"
 
 namespace {
 
@@ -126,6 +129,37 @@ bool read_exposure(OptionReader& reader) {
                            &reader.options->settings.exposure);
 }
 
+// One of --light's temperatures: a number in kelvin, or the word daylight.
+bool parse_kelvin(const std::string& text, double* kelvin) {
+  if (text == "daylight") {
+    *kelvin = DAYLIGHT;
+    return true;
+  }
+  return parse_double(text, kelvin) && light_kelvin_valid(*kelvin);
+}
+
+// "KELVIN" or "KELVIN:INTENDED"; the intended light is daylight unless given.
+bool read_light(OptionReader& reader) {
+  std::string text;
+  if (!take_value(reader, &text)) return false;
+  const size_t colon = text.find(':');
+  RecordedLight& light = reader.options->light;
+  light.intended = DAYLIGHT;
+  if (!parse_kelvin(text.substr(0, colon), &light.kelvin) ||
+      (colon != std::string::npos && !parse_kelvin(text.substr(colon + 1), &light.intended))) {
+    *reader.error = formatted(
+        _("%s, not '%s'"),
+        formatted(_("--light must be a temperature in kelvin from %g to %g or 'daylight', "
+                    "optionally followed by ':' and the intended one"),
+                  LIGHT_KELVIN_MIN, LIGHT_KELVIN_MAX)
+            .c_str(),
+        text.c_str());
+    return false;
+  }
+  light.given = true;
+  return true;
+}
+
 bool read_output_dir(OptionReader& reader) {
   if (!take_value(reader, &reader.options->output_dir)) return false;
   if (!reader.options->output_dir.empty()) return true;
@@ -163,6 +197,7 @@ bool read_option(OptionReader& reader) {
   if (name == "-a" || name == "--angle") return read_angle(reader);
   if (name == "-e" || name == "--exposure") return read_exposure(reader);
   if (name == "--auto") return set_flag(reader, &options.automatic);
+  if (name == "--light") return read_light(reader);
   if (name == "-o" || name == "--output-dir") return read_output_dir(reader);
   if (name == "-s" || name == "--suffix") return read_suffix(reader);
   if (name == "--in-place") return set_flag(reader, &options.in_place);
@@ -202,12 +237,24 @@ bool check_option_combinations(bool suffix_given, BatchOptions* options, std::st
                        options->temperature_given ? "--temperature" : "--angle");
     return false;
   }
-  if (!options->temperature_given && !options->automatic) {
-    *error =
-        _("--temperature is required: a number from -1 to 1 (positive warms, negative cools), "
-          "or --auto to remove each file's own cast");
+  if (options->light.given &&
+      (options->automatic || options->temperature_given || options->angle_given)) {
+    *error = formatted(_("--light sets the temperature and angle for a light; it cannot be "
+                         "combined with %s"),
+                       options->automatic           ? "--auto"
+                       : options->temperature_given ? "--temperature"
+                                                    : "--angle");
     return false;
   }
+  if (!options->temperature_given && !options->automatic && !options->light.given) {
+    *error =
+        _("--temperature is required: a number from -1 to 1 (positive warms, negative cools), "
+          "or --light for a light's temperature in kelvin, or --auto to remove each file's own "
+          "cast");
+    return false;
+  }
+  if (options->light.given)
+    options->settings = light_settings(options->light, options->settings.exposure);
   if (options->in_place && options->overwrite) {
     *error = _("--in-place already replaces the inputs; --overwrite is for other files");
     return false;
@@ -260,6 +307,7 @@ std::string batch_usage(const std::string& program) {
   // TRANSLATORS: %1$s is the command's name, %2$s the default suffix.
   return formatted_by_number(
       _("Usage: %1$s --temperature T [OPTION]... FILE...\n"
+        "  or:  %1$s --light KELVIN[:INTENDED] [OPTION]... FILE...\n"
         "  or:  %1$s --auto [OPTION]... FILE...\n"
         "Warm or cool image files with the same adjustment as Colors > Color temperature\n"
         "in GIMP (and its filter, quorvant:temperature), several files at once, without\n"
@@ -271,6 +319,10 @@ std::string batch_usage(const std::string& program) {
         "                         unless --auto)\n"
         "  -a, --angle A          1 .. 89 degrees, direction of the shift (default 30)\n"
         "  -e, --exposure E       -50 .. 50 luma levels added (default 0)\n"
+        "      --light K[:I]      instead of -t and -a: the temperature and angle that\n"
+        "                         remove the cast of a light of K kelvin (1667 .. 25000,\n"
+        "                         or 'daylight') on a camera balanced for daylight; with\n"
+        "                         :I, make the photos look taken under I instead\n"
         "      --auto             instead of -t and -a: estimate each file's colour cast\n"
         "                         from its nearly grey pixels and apply the temperature\n"
         "                         and angle that remove it (each line says which)\n"
@@ -300,14 +352,19 @@ std::string batch_usage(const std::string& program) {
         "and indexed images are converted to RGB first; 16-bit and CMYK images are\n"
         "refused. Damaged files are reported and leave no result. A format libvips\n"
         "cannot read (XCF, for instance) goes to GIMP when GIMP is installed.\n"
-        "Exit status: 0 when every file was done or skipped, 1 when any failed, 2 for a\n"
-        "usage mistake, 128 + N when stopped by signal N (only whole results are left).\n"
+        "With --auto, a file whose cast no light could have given (or that has too\n"
+        "little gray to tell) is left as it is: its line says why, and no result is\n"
+        "written for it.\n"
+        "Exit status: 0 when every file was done, skipped or left as it is, 1 when any\n"
+        "failed, 2 for a usage mistake, 128 + N when stopped by signal N (only whole\n"
+        "results are left).\n"
         "\n"
         "Examples:\n"
         "  %1$s -t 0.3 holiday/*.jpg\n"
         "  %1$s -t -0.2 -e 5 -o cooled/ scans/*.png\n"
         "  %1$s -t 0.15 --in-place -- -strange-name-.tif\n"
         "  %1$s -t 0.3 -r -o warm/ photos/\n"
-        "  %1$s --auto -e 3 -o fixed/ scans/*.jpg\n"),
+        "  %1$s --auto -e 3 -o fixed/ scans/*.jpg\n"
+        "  %1$s --light 3200 -o daylight/ indoors/*.jpg\n"),
       program.c_str(), DEFAULT_SUFFIX);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/record/result_record.h"
 #include "core/settings.h"
 
 constexpr double DEFAULT_MAX_MEGAPIXELS = 500;
@@ -15,6 +16,9 @@ struct BatchOptions {
   bool temperature_given = false;
   bool angle_given = false;
   bool automatic = false;  // --auto: each file's own temperature and angle, from its cast
+  // --light: the temperature and angle that remove the light's cast, in
+  // `settings` once the options are read, the same for every file.
+  RecordedLight light;
   std::string output_dir;  // empty: next to each input
   std::string suffix;      // added before the extension
   bool in_place = false;

@@ -11,6 +11,7 @@
 #include "batch/record/read_record.h"
 #include "batch/run/files.h"
 #include "batch/run/folder_walk.h"
+#include "batch/run/light_setting.h"
 #include "batch/run/naming.h"
 #include "batch/vips/start.h"
 
@@ -64,10 +65,12 @@ enum class Standing { OurResult, OtherSettings, OtherInput, OlderThanInput, Fore
 // With --auto each file has its own temperature and angle, found only once
 // it is decoded; a result of ours with the same exposure is taken for this
 // run's, so that the same command run again finishes a batch without
-// decoding again what it made.
-bool made_with_these_settings(const TemperatureVals& found, const BatchOptions& options) {
-  return options.automatic ? found.exposure == options.settings.exposure
-                           : same_settings(found, options.settings);
+// decoding again what it made. With --light the light asked for must be the
+// same too, and without it the result must have been made for no light.
+bool made_with_these_settings(const ResultRecord& found, const BatchOptions& options) {
+  if (!same_light(found.light, options.light)) return false;
+  return options.automatic ? found.settings.exposure == options.settings.exposure
+                           : same_settings(found.settings, options.settings);
 }
 
 // A record that names its input is believed only for that input, whatever
@@ -76,7 +79,7 @@ bool made_with_these_settings(const TemperatureVals& found, const BatchOptions& 
 // result is newer than the input.
 Standing standing_of(const Entry& entry, const BatchOptions& options, ResultRecord* found) {
   if (!earlier_record(entry.output, found)) return Standing::Foreign;
-  if (!made_with_these_settings(found->settings, options)) return Standing::OtherSettings;
+  if (!made_with_these_settings(*found, options)) return Standing::OtherSettings;
   if (found->input.known()) {
     ContentIdentity input;
     std::string why;
@@ -99,7 +102,7 @@ void judge_existing_result(Entry& entry, const BatchOptions& options, bool is_in
     entry.skipped = "its result " + name + " is there already, made with the same settings";
     if (options.automatic)
       entry.skipped = "its result " + name + " is there already, made with the same exposure (" +
-                      settings_text(found.settings) + ")";
+                      record_text(found) + ")";
     return;
   }
   if (is_input) {
@@ -108,8 +111,8 @@ void judge_existing_result(Entry& entry, const BatchOptions& options, bool is_in
     return;
   }
   if (standing == Standing::OtherSettings)
-    entry.failure = name + " already exists, made with other settings (" +
-                    settings_text(found.settings) + ") (--overwrite replaces it)";
+    entry.failure = name + " already exists, made with other settings (" + record_text(found) +
+                    ") (--overwrite replaces it)";
   else if (standing == Standing::OtherInput)
     entry.failure = name +
                     " already exists, made from another file than this input (--overwrite "
@@ -215,8 +218,8 @@ std::vector<Entry> entries_for_inputs(const BatchOptions& options, PassedOver* p
 bool skip_earlier_result(Entry& entry, const BatchOptions& options) {
   ResultRecord earlier;
   if (options.again || !earlier_record(entry.input, &earlier)) return false;
-  entry.skipped = "a result of an earlier run (" + settings_text(earlier.settings) +
-                  "); --again adjusts it again";
+  entry.skipped =
+      "a result of an earlier run (" + record_text(earlier) + "); --again adjusts it again";
   return true;
 }
 
@@ -230,7 +233,9 @@ void prepare_entries(Batch& batch, const GimpConsole& gimp) {
   std::set<std::string> input_keys;
   for (const Entry& entry : batch.entries) input_keys.insert(file_identity(entry.input));
   std::set<std::string> output_keys;
+  const std::string light_note = options.light.given ? light_setting_text(options.light) : "";
   for (Entry& entry : batch.entries) {
+    entry.setting_note = light_note;
     if (!entry.failure.empty()) continue;
     unsigned char head[HEAD_SIZE] = {};
     size_t head_size = 0;

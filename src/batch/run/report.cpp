@@ -43,6 +43,10 @@ void print_line(Batch& batch, size_t index) {
            " -> " + printable(entry.output) + entry.note;
   } else if (!entry.skipped.empty()) {
     text = "skipped: " + entry.skipped;
+  } else if (!entry.declined.empty()) {
+    // Some of the shared reasons say so themselves.
+    const std::string said = "left as it is: ";
+    text = entry.declined.rfind(said, 0) == 0 ? entry.declined : said + entry.declined;
   } else {
     text = "FAILED: " + entry.failure;
   }
@@ -73,7 +77,7 @@ size_t count_done(const Batch& batch) {
 
 bool nothing_failed(const Batch& batch) {
   for (const Entry& entry : batch.entries)
-    if (!entry.done && entry.skipped.empty()) return false;
+    if (!entry.done && entry.skipped.empty() && entry.declined.empty()) return false;
   return true;
 }
 
@@ -81,7 +85,7 @@ namespace {
 
 // How many files ended each way; after a signal some never finished.
 struct Tally {
-  size_t done = 0, failed = 0, skipped = 0, stopped = 0, not_started = 0;
+  size_t done = 0, failed = 0, skipped = 0, declined = 0, stopped = 0, not_started = 0;
 };
 
 Tally tally(const Batch& batch) {
@@ -91,6 +95,8 @@ Tally tally(const Batch& batch) {
       ++counts.done;
     else if (!entry.skipped.empty())
       ++counts.skipped;
+    else if (!entry.declined.empty())
+      ++counts.declined;
     else if (entry.finished)
       ++counts.failed;
     else if (entry.started)
@@ -127,9 +133,12 @@ void print_summary(Batch& batch, const char* prefix, FILE* to) {
   clear_progress(batch);
   const size_t total = batch.entries.size();
   const Tally counts = tally(batch);
-  const std::string rest = part_unless_none(counts.skipped, "skipped") +
-                           part_unless_none(counts.stopped, "stopped while in work") +
-                           part_unless_none(counts.not_started, "not started");
+  const std::string rest =
+      part_unless_none(counts.skipped, "skipped") +
+      part_unless_none(counts.declined, counts.declined == 1 ? "left as it is by --auto"
+                                                             : "left as they are by --auto") +
+      part_unless_none(counts.stopped, "stopped while in work") +
+      part_unless_none(counts.not_started, "not started");
   std::fprintf(to, "%s%zu of %zu file%s done, %zu failed%s, in %.1f s\n", prefix, counts.done,
                total, total == 1 ? "" : "s", counts.failed, rest.c_str(),
                seconds_since(batch.start));

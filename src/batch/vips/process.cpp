@@ -144,6 +144,7 @@ bool process_with_vips(const std::string& path, const Probe& probe,
       return false;
     }
     result->chosen = auto_choice_for_estimate(cast, record.settings.exposure);
+    if (!result->chosen.declined.empty()) return true;
     result->record.settings = result->chosen.settings;
     if (probe.samples == SampleType::U8) own = prepare_settings(result->record.settings);
     prepared = own.get();

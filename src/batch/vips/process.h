@@ -33,7 +33,8 @@ struct FileResult {
 // with the exposure of record.settings, and recorded. A streamed file is
 // decoded twice for that, the first time keeping only the rows the estimate
 // looks at; a file decoded whole is decoded once into memory, estimated
-// there and adjusted from there.
+// there and adjusted from there. Where Auto declines the estimate,
+// result->chosen.declined says why, and nothing is written to `fd`.
 bool process_with_vips(const std::string& path, const Probe& probe,
                        const PreparedSettings* prepared, const SaveOptions& options,
                        const ResultRecord& record, int fd, FileResult* result, std::string* why);

@@ -36,6 +36,7 @@ bool try_vips_entry(Batch& batch, Entry& entry, const PreparedSettings* prepared
   }
   ResultRecord record;
   record.settings = batch.options->settings;
+  record.light = batch.options->light;
   if (!content_identity_of(entry.input, &record.input, why)) {
     *why = "cannot read it: " + *why;
     return false;
@@ -58,11 +59,19 @@ bool try_vips_entry(Batch& batch, Entry& entry, const PreparedSettings* prepared
     entry.record = result.record;
     entry.record_beside = result.tagged == Tagged::InSidecar;
     if (ok && !prepared) entry.setting_note = result.chosen.text;
+    if (ok) entry.declined = result.chosen.declined;
   }
   // libvips says only "write error"; a full disk is the usual cause.
   if (!ok && why->find("write error") != std::string::npos &&
       disk_nearly_full(entry.output.substr(0, entry.output.find_last_of('/') + 1) + "."))
     *why = "no space left on the device for " + printable(entry.output);
+  if (ok && !entry.declined.empty()) {
+    close(fd);
+    std::lock_guard<std::mutex> hold(batch.lock);
+    unlink(entry.temp.c_str());
+    entry.temp.clear();
+    return true;
+  }
   if (ok && !finish_file(fd, why)) {
     ok = false;
     *why = "cannot write " + printable(entry.output) + ": " + *why;
@@ -112,9 +121,9 @@ void run_vips_entry(Batch& batch, Entry& entry, const PreparedSettings* prepared
   batch.memory->give_back(taken);
   std::unique_lock<std::mutex> hold(batch.lock);
   entry.seconds = seconds_since(start);
-  if (ok)
+  if (ok && entry.declined.empty())
     claim(batch, entry);
-  else
+  else if (!ok)
     entry.failure = why;
   hold.unlock();
   if (entry.done && entry.record_beside) write_record_beside(batch, entry);

@@ -3,7 +3,8 @@
 ; what differs between them (how a call is made and what it returns) is in
 ; gimp2.scm and gimp3.scm, loaded before this, as procedures named qt-...
 ; The command defines qt-temperature, qt-angle, qt-exposure, qt-auto,
-; qt-jpeg-quality and the parasites' names and text first, and calls qt-job
+; qt-jpeg-quality and the parasites' names and texts (that of the light ""
+; but for --light) first, and calls qt-job
 ; for each file after.
 
 (define (qt-write path text)
@@ -71,13 +72,34 @@
 ; result by.
 (define (qt-attach-record image parasite-text input-text)
   (gimp-image-attach-parasite image (list qt-parasite-name 1 parasite-text))
+  (if (not (string=? qt-light-parasite-text ""))
+      (gimp-image-attach-parasite image (list qt-light-parasite-name 1 qt-light-parasite-text)))
   (if (not (string=? input-text ""))
       (gimp-image-attach-parasite image (list qt-input-parasite-name 1 input-text))))
+
+; The words of the last failed call: Script-Fu hands a failed call's
+; message to *error-hook*, whose throw then goes to the catch in qt-job. A
+; quorvant-temperature-auto that declines a cast fails with the reason.
+(define qt-error-words "")
+(define (qt-remember-error . words)
+  (set! qt-error-words (if (and (pair? words) (string? (car words))) (car words) ""))
+  (apply throw words))
+(set! *error-hook* qt-remember-error)
+
+; On one line, as the status is read.
+(define (qt-one-line text)
+  (list->string (map (lambda (c) (if (char=? c #\newline) #\space c)) (string->list text))))
+
+; What a failed stage adds to its status: for "auto", GIMP's words.
+(define (qt-failure-text stage)
+  (if (string=? stage "auto")
+      (string-append "fail auto " (qt-one-line qt-error-words))
+      (string-append "fail " stage)))
 
 ; Script-Fu's catch takes what throw and failed calls raise, not error.
 (define (qt-job status in out format coding input-text)
   (let ((stage "missing"))
-    (catch (qt-write status (string-append "fail " stage))
+    (catch (qt-write status (qt-failure-text stage))
       (if (not qt-plug-in-found) (throw "missing"))
       (if (and qt-auto (not qt-auto-found)) (throw "auto-missing"))
       (set! stage "open")
