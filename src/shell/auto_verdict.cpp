@@ -40,3 +40,10 @@ const char* auto_declined_message(AutoVerdict verdict) {
   }
   return "";
 }
+
+const char* auto_declined_command_message(AutoVerdict verdict) {
+  if (verdict == AutoVerdict::TooStrong)
+    return "left as it is: a cast this strong is more often the scene's color than the light's; "
+           "for a photo under a very warm light, give the light with --light";
+  return auto_declined_message(verdict);
+}

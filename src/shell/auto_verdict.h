@@ -23,5 +23,9 @@ AutoOutcome auto_outcome(const CastEstimate& estimate, int current_angle);
 
 // Why Auto left the setting as it is, translated; "" for Accepted.
 const char* auto_declined_text(AutoVerdict verdict);
-// The same in English, for what stays English (the batch command's lines).
+// The same in English, as the plug-ins' procedure says it where GIMP runs
+// in English (what the batch command looks for on its GIMP route).
 const char* auto_declined_message(AutoVerdict verdict);
+// The batch command's words: the same, but pointing to --light where the
+// dialogs' words point to their Light choice.
+const char* auto_declined_command_message(AutoVerdict verdict);

@@ -133,7 +133,8 @@ TEST(BatchLanguage, WordsFromElsewhereInTheLinesStayEnglish) {
                                       scratch + "/yellow.png", scratch + "/missing.png"},
                                      language_environment("de_DE.UTF-8"), scratch);
   EXPECT_NE(run.output.find("yellow.png: left as it is: a cast this strong is more often the "
-                            "scene's color than the light's"),
+                            "scene's color than the light's; for a photo under a very warm "
+                            "light, give the light with --light\n"),
             std::string::npos)
       << run.output;
   EXPECT_EQ(run.exit_status, 1) << run.output << run.errors;

@@ -372,7 +372,7 @@ TEST(BatchScript, KnowsADeclineByItsReason) {
   for (AutoVerdict verdict : {AutoVerdict::NothingToGoBy, AutoVerdict::NotALight,
                               AutoVerdict::TooStrong, AutoVerdict::TooFewGreys}) {
     const char* reason = auto_declined_message(verdict);
-    EXPECT_EQ(declined_reason_in(failed + reason), reason);
+    EXPECT_STREQ(declined_reason_in(failed + reason), auto_declined_command_message(verdict));
   }
   for (const std::string& other :
        {failed + "Procedure 'quorvant-temperature-auto' has been called with an invalid ID",

@@ -28,7 +28,7 @@ AutoChoice auto_choice_for_estimate(const CastEstimate& estimate, int exposure) 
   if (!outcome.accepted()) {
     AutoChoice declined;
     declined.settings.exposure = exposure;
-    declined.declined = auto_declined_message(outcome.verdict);
+    declined.declined = auto_declined_command_message(outcome.verdict);
     return declined;
   }
   AutoChoice choice = choice_of(estimate.cast, outcome.setting, exposure);
@@ -42,7 +42,7 @@ const char* declined_reason_in(const std::string& gimp_words) {
   for (AutoVerdict verdict : {AutoVerdict::NothingToGoBy, AutoVerdict::NotALight,
                               AutoVerdict::TooStrong, AutoVerdict::TooFewGreys}) {
     const char* reason = auto_declined_message(verdict);
-    if (gimp_words.find(reason) != std::string::npos) return reason;
+    if (gimp_words.find(reason) != std::string::npos) return auto_declined_command_message(verdict);
   }
   return nullptr;
 }

@@ -13,8 +13,8 @@
 struct AutoChoice {
   TemperatureVals settings = DEFAULT_VALS;  // what is applied, and recorded in the result
   std::string text;                         // "auto: temperature 0.23, angle 41", and what remains
-  // Why Auto left the file as it is, in English (auto_declined_message); ""
-  // when it accepted the cast. A declined file is not adjusted.
+  // Why Auto left the file as it is, in English
+  // (auto_declined_command_message); "" when it accepted the cast. A declined file is not adjusted.
   std::string declined;
 };
 
@@ -30,9 +30,9 @@ AutoChoice auto_choice_for_estimate(const CastEstimate& estimate, int exposure);
 // the cast it leaves), with the exposure given on the command line.
 AutoChoice auto_choice_from_found(int hundredths, int angle, const Cast& remaining, int exposure);
 
-// The English reason of Auto's decline that GIMP's words for a failed
-// quorvant-temperature-auto hold, or nullptr when they hold none: the
-// plug-in fails with the reason when it declines.
+// Why Auto declined, in the command's words, when GIMP's words for a failed
+// quorvant-temperature-auto hold the English reason (the plug-in fails with
+// it when it declines), or nullptr when they hold none.
 const char* declined_reason_in(const std::string& gimp_words);
 
 // "temperature 0.23, angle 41" and, when a cast could not be removed, what
