@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/neutral_controls.h"
+#include "gimp2/auto_read.h"
 #include "gimp2/cast_read.h"
 #include "shell/neutral_log.h"
 #include "shell/refusals.h"
@@ -123,15 +124,19 @@ void picker_toggled(GtkToggleButton* toggle, NeutralControls* controls) {
 
 void auto_clicked(GtkButton*, NeutralControls* controls) {
   PixelRect rect{0, 0, 0, 0};
-  Cast cast{};  // a selection that misses the drawable: nothing to remove
   const gint64 start = g_get_monotonic_time();
-  if (selection_rect(controls->drawable->drawable_id, &rect))
-    cast = estimate_drawable_cast(controls->drawable, controls->precision, rect).cast;
+  const AutoOutcome decided = auto_over_selection(controls->drawable, controls->precision,
+                                                  controls->settings->angle, &rect);
   const double ms = static_cast<double>(g_get_monotonic_time() - start) / 1000;
-  const NeutralSetting setting = setting_for_cast(cast, controls->settings->angle);
-  const std::string text = remaining_cast_text(cast, setting);
-  show_setting(controls, setting, text);
-  g_debug("%s", auto_log_line(rect.width, rect.height, ms, setting, text).c_str());
+  if (decided.accepted()) {
+    show_setting(controls, decided.setting, decided.line);
+    g_debug("%s",
+            auto_log_line(rect.width, rect.height, ms, decided.setting, decided.line).c_str());
+  } else {
+    // The sliders stay where the user had them; the line says why.
+    gtk_label_set_text(GTK_LABEL(controls->line), decided.line.c_str());
+    g_debug("%s", auto_declined_log_line(rect.width, rect.height, ms, decided.line).c_str());
+  }
 }
 
 // Before the dialog goes, the preview gets its own cursors back: it frees
