@@ -148,6 +148,8 @@ constexpr double LIT_KELVIN = 4230;
 // From the first entry of the Light choice, the sixth: "Cool white
 // fluorescent lamps".
 const char CHOOSE_LIT[] = "alt+l Home Down Down Down Down Down";
+// The third entry, which the keys pass: further than the temperature goes.
+constexpr double TUNGSTEN_KELVIN = 2856;
 constexpr double INTENDED_TYPED = 5000;
 constexpr int CARD_X = 150, CARD_Y = 63, CARD_SIDE = 40;
 const Rgb CARD = lit_greys::lit_grey(128, LIT_KELVIN);
@@ -372,6 +374,8 @@ struct Observations {
     std::string light_field, intended_field;
     Shown opened, after_choice, after_intended;
     std::string choice_line, intended_line;
+    // The keys pass tungsten on their way: its line says what remains.
+    std::string tungsten_line;
     bool choice_previewed = false, intended_previewed = false;
   };
   std::string lit_picture;
@@ -638,6 +642,8 @@ void drive_light_run(const XServer& x, Observations::LightRun* run, const std::s
   press_keys(x, CHOOSE_LIT);
   run->choice_line =
       wait_for_output(profile, light_marker(LIT_KELVIN, lit_greys::DAYLIGHT), run_number, 30);
+  run->tungsten_line =
+      wait_for_output(profile, light_marker(TUNGSTEN_KELVIN, lit_greys::DAYLIGHT), run_number, 5);
   run->after_choice = read_sliders(x);
   run->choice_previewed =
       shows_within(x, *window, profile + "/light-choice.png", card_shown(run->after_choice), 30);
@@ -1048,6 +1054,14 @@ TEST_F(Dialog_, ChoosingALightAndTypingAnIntendedOneSetTheSlidersAndThePreview) 
   for (const auto& [line, shown] : {std::make_pair(run.choice_line, run.after_choice),
                                     std::make_pair(run.intended_line, run.after_intended)})
     EXPECT_EQ(line, "temperature " + shown.temperature + ", angle " + shown.angle + "; ");
+  // Tungsten, on the way, is further than the temperature reaches: its
+  // line says what remains, worked out here.
+  const ExpectedSetting tungsten = expected_for_lights(TUNGSTEN_KELVIN, lit_greys::DAYLIGHT);
+  ASSERT_EQ(tungsten.hundredths, -100);
+  const long levels = std::lround(tungsten.left());
+  EXPECT_EQ(run.tungsten_line, "temperature -1.00, angle " + std::to_string(tungsten.angle) +
+                                   "; a yellow cast of " + std::to_string(levels) +
+                                   " levels remains: the temperature cannot go further");
 }
 
 TEST_F(Dialog_, CancelForgetsTheLightAndOkStoresTheSettingItMade) {
