@@ -43,9 +43,8 @@ LightRow& row_of_field(LightRows* rows, GtkAdjustment* field) {
 void choice_changed(GtkComboBox* choice, LightRows* rows) {
   if (rows->matching) return;
   const int entry = gtk_combo_box_get_active(choice);
-  // "Custom" names no light: the field keeps its value, and the setting
-  // its own, until a kelvin is typed.
-  if (entry < 0 || entry == light_choice_custom()) return;
+  if (entry < 0) return;
+  // "Custom" keeps the field's value, which is then applied as any other.
   GtkAdjustment* field = row_of_choice(rows, choice).field;
   rows->matching = true;
   gtk_adjustment_set_value(field, light_field_for_choice(entry, gtk_adjustment_get_value(field)));

@@ -4,8 +4,10 @@
 // nothing, out-of-range typing held to the slider ranges, the preview's trace
 // and scrolling, one undo step restoring the image, the Help button
 // opening our own page, and the gray picker and Auto setting the sliders;
-// on an image above 8 bits, the preview showing the adjusted picture, Auto
-// and one undo step. One GIMP session.
+// the Light rows setting them for a photo lit by a black body, and Auto
+// leaving them on a layer of one colour no light gives; on an image above
+// 8 bits, the preview showing the adjusted picture, Auto and one undo
+// step. One GIMP session.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
