@@ -361,6 +361,13 @@ std::string finder_script() {
        "RUN-NONINTERACTIVE image layer 1 1 3)))\n"
     << "  (emit \"clipped-dirty\" (car (gimp-image-is-dirty image)))\n"
     << "  (gimp-image-delete image))\n";
+  // A selection beside the layer, on a larger canvas: nothing to estimate.
+  s << "(let* ((made " << make_layer(LIT_GREY) << ") (image (car made)) (layer (cadr made)))\n"
+    << "  (gimp-image-resize image 60 60 0 0)\n"
+    << "  (gimp-image-select-rectangle image CHANNEL-OP-REPLACE 40 40 10 10)\n"
+    << "  (emit-found \"auto-selection-misses\" (lambda () (quorvant-temperature-auto "
+       "RUN-NONINTERACTIVE image layer)))\n"
+    << "  (gimp-image-delete image))\n";
   s << "(let* ((made " << make_layer(LIT_GREY) << ") (image (car made)) (layer (cadr made)))\n"
     << "  (emit-found \"auto-lit-grey\" (lambda () (quorvant-temperature-auto "
        "RUN-NONINTERACTIVE image layer)))\n"
@@ -767,6 +774,17 @@ TEST_F(ScriptedRuns, AutoRemovesTheCastOfALightFromTheSelectionBounds) {
   EXPECT_NEAR(got.angle, want.angle, 1);
   EXPECT_LT(std::hypot(got.remaining_u, got.remaining_v), 0.5);
   EXPECT_EQ(one("auto-dirty"), "0");
+}
+
+// No pixel of the layer is selected: nothing to remove, and nothing to
+// decline either.
+TEST_F(ScriptedRuns, AutoOverASelectionBesideTheLayerChangesNothing) {
+  const Answer got = answer_of(one("auto-selection-misses"));
+  ASSERT_EQ(got.outcome, "found") << got.error;
+  EXPECT_EQ(got.temperature, 0);
+  EXPECT_EQ(got.angle, ANGLE_DEFAULT);
+  EXPECT_EQ(got.remaining_u, 0);
+  EXPECT_EQ(got.remaining_v, 0);
 }
 
 TEST_F(ScriptedRuns, LocksOfAlphaAndTheFindersReadsAreNoObstacle) {
