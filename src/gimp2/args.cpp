@@ -49,3 +49,12 @@ GimpPDBStatusType check_neutral_arguments(gint nparams, const GimpParam* params,
               params[FINDER_ARG_Y].data.d_int32, radius};
   return GIMP_PDB_SUCCESS;
 }
+
+GimpPDBStatusType check_light_arguments(gint nparams, const GimpParam* params,
+                                        LightRequest* request) {
+  if (params == nullptr || nparams != LIGHT_ARGUMENT_COUNT) return GIMP_PDB_CALLING_ERROR;
+  if (!known_run_mode(params[ARG_RUN_MODE].data.d_int32)) return GIMP_PDB_CALLING_ERROR;
+  *request = {params[ARG_DRAWABLE].data.d_drawable, params[LIGHT_ARG_KELVIN].data.d_float,
+              params[LIGHT_ARG_INTENDED].data.d_float};
+  return GIMP_PDB_SUCCESS;
+}

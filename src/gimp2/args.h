@@ -55,3 +55,18 @@ GimpPDBStatusType check_neutral_arguments(gint nparams, const GimpParam* params,
                                           FinderRequest* request);
 GimpPDBStatusType check_auto_arguments(gint nparams, const GimpParam* params,
                                        FinderRequest* request);
+
+// quorvant-temperature-light (run mode, image, drawable, kelvin, intended
+// kelvin). Like the finders it takes every argument in every run mode; the
+// temperatures are for the caller to judge, with words.
+enum LightArgumentIndex { LIGHT_ARG_KELVIN = 3, LIGHT_ARG_INTENDED = 4, LIGHT_ARGUMENT_COUNT = 5 };
+
+struct LightRequest {
+  gint32 drawable_id;
+  double kelvin, intended;  // as given: 0 is daylight
+};
+
+// GIMP_PDB_SUCCESS and a filled request, or GIMP_PDB_CALLING_ERROR for a
+// count other than five or an unknown run mode.
+GimpPDBStatusType check_light_arguments(gint nparams, const GimpParam* params,
+                                        LightRequest* request);

@@ -6,6 +6,7 @@
 
 #include "core/controls.h"
 #include "core/settings.h"
+#include "gimp2/light_rows.h"
 #include "gimp2/picker.h"
 #include "gimp2/preview.h"
 
@@ -57,7 +58,8 @@ bool temperature_dialog(GimpDrawable* drawable, const HighPrecision* precision,
   g_signal_connect(preview, "invalidated", G_CALLBACK(preview_update),
                    const_cast<PreviewSource*>(&source));
 
-  GtkWidget* table = gtk_table_new(3, 3, FALSE);
+  // The three sliders, then the Light and Intended rows in their columns.
+  GtkWidget* table = gtk_table_new(5, 3, FALSE);
   gtk_table_set_col_spacings(GTK_TABLE(table), 6);
   gtk_table_set_row_spacings(GTK_TABLE(table), 6);
   gtk_box_pack_start(GTK_BOX(main_vbox), table, FALSE, FALSE, 0);
@@ -72,7 +74,10 @@ bool temperature_dialog(GimpDrawable* drawable, const HighPrecision* precision,
   sliders.exposure =
       add_slider(GTK_TABLE(table), 2, EXPOSURE_CONTROL, settings->exposure,
                  G_CALLBACK(gimp_int_adjustment_update), &settings->exposure, preview);
-  add_neutral_controls(dialog, preview, GTK_BOX(main_vbox), drawable, precision, settings, sliders);
+  SettingLine* line = new_setting_line(dialog, sliders);
+  add_light_rows(dialog, GTK_TABLE(table), 3, settings, line);
+  add_neutral_controls(dialog, preview, GTK_BOX(main_vbox), drawable, precision, settings, line);
+  gtk_box_pack_start(GTK_BOX(main_vbox), setting_line_label(line), FALSE, FALSE, 0);
 
   gtk_widget_show(dialog);
   const bool confirmed = gimp_dialog_run(GIMP_DIALOG(dialog)) == GTK_RESPONSE_OK;

@@ -7,8 +7,9 @@
 #include "core/settings.h"
 #include "gimp2/precision.h"
 
-// Shows "Temperature" with its preview and three sliders, which edit
-// `settings` in place. True when the user pressed OK. `precision` is the
+// Shows "Temperature" with its preview, three sliders, which edit
+// `settings` in place, and the Light rows, the picker and Auto that move
+// them. True when the user pressed OK. `precision` is the
 // run's (nullptr for an 8-bit image).
 bool temperature_dialog(GimpDrawable* drawable, const HighPrecision* precision,
                         TemperatureVals* settings);

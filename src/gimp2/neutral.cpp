@@ -2,11 +2,13 @@
 #include "gimp2/neutral.h"
 
 #include <cstring>
+#include <vector>
 
 #include "core/controls.h"
 #include "core/neutral_controls.h"
 #include "core/settings.h"
 #include "gimp2/args.h"
+#include "gimp2/auto_read.h"
 #include "gimp2/cast_read.h"
 
 namespace {
@@ -27,10 +29,8 @@ char angle_blurb[] = N_("The angle that removes the cast [1 .. 89]");
 char remaining_u_blurb[] = N_("The blue-minus-luma cast the setting leaves, in levels");
 char remaining_v_blurb[] = N_("The red-minus-luma cast the setting leaves, in levels");
 
-GimpParamDef neutral_arguments[] = {
-    {GIMP_PDB_INT32, run_mode_name, run_mode_blurb},
-    {GIMP_PDB_IMAGE, image_name, image_blurb},
-    {GIMP_PDB_DRAWABLE, drawable_name, drawable_blurb},
+// The point the neutral finder averages around; Auto takes none.
+GimpParamDef point_arguments[] = {
     {GIMP_PDB_INT32, x_name, x_blurb},
     {GIMP_PDB_INT32, y_name, y_blurb},
     {GIMP_PDB_INT32, radius_name, radius_blurb},
@@ -42,20 +42,28 @@ GimpParamDef finder_results[FINDER_RETURN_COUNT] = {
     {GIMP_PDB_FLOAT, remaining_v_name, remaining_v_blurb},
 };
 
-void install_finder(const char* name, const char* blurb, const char* help, int argument_count) {
-  gimp_install_procedure(name, blurb, help, PROCEDURE_AUTHOR, PROCEDURE_COPYRIGHT, PROCEDURE_DATE,
-                         nullptr, IMAGE_TYPES, GIMP_PLUGIN, argument_count, FINDER_RETURN_COUNT,
-                         neutral_arguments, finder_results);
-}
-
 }  // namespace
 
-void register_finders() {
+void install_finder(const char* name, const char* blurb, const char* help,
+                    const GimpParamDef* own_arguments, int own_count) {
   std::memcpy(run_mode_blurb, RUN_MODE_BLURB, sizeof RUN_MODE_BLURB);
   std::memcpy(image_blurb, IMAGE_BLURB, sizeof IMAGE_BLURB);
-  install_finder(NEUTRAL_PROC, NEUTRAL_BLURB, NEUTRAL_HELP, NEUTRAL_ARGUMENT_COUNT);
-  // Auto takes the first three arguments alone.
-  install_finder(AUTO_PROC, AUTO_BLURB, AUTO_HELP, AUTO_ARGUMENT_COUNT);
+  // GIMP copies the table when the procedure is installed.
+  std::vector<GimpParamDef> arguments = {
+      {GIMP_PDB_INT32, run_mode_name, run_mode_blurb},
+      {GIMP_PDB_IMAGE, image_name, image_blurb},
+      {GIMP_PDB_DRAWABLE, drawable_name, drawable_blurb},
+  };
+  arguments.insert(arguments.end(), own_arguments, own_arguments + own_count);
+  gimp_install_procedure(name, blurb, help, PROCEDURE_AUTHOR, PROCEDURE_COPYRIGHT, PROCEDURE_DATE,
+                         nullptr, IMAGE_TYPES, GIMP_PLUGIN, static_cast<gint>(arguments.size()),
+                         FINDER_RETURN_COUNT, arguments.data(), finder_results);
+}
+
+void register_finders() {
+  install_finder(NEUTRAL_PROC, NEUTRAL_BLURB, NEUTRAL_HELP, point_arguments,
+                 NEUTRAL_ARGUMENT_COUNT - AUTO_ARGUMENT_COUNT);
+  install_finder(AUTO_PROC, AUTO_BLURB, AUTO_HELP, nullptr, 0);
 }
 
 FinderResult run_neutral(gint nparams, const GimpParam* params) {
@@ -89,15 +97,18 @@ FinderResult run_auto(gint nparams, const GimpParam* params) {
   if (result.outcome.status != GIMP_PDB_SUCCESS) return result;
   result.outcome = drawable_outcome(request.drawable_id, DrawableUse::Read);
   if (result.outcome.status != GIMP_PDB_SUCCESS) return result;
+  GimpDrawable* drawable = gimp_drawable_get(request.drawable_id);
+  const std::optional<HighPrecision> precision = high_precision_of(request.drawable_id);
   PixelRect rect{};
-  Cast cast{};  // a selection that misses the drawable: nothing to remove
-  if (selection_rect(request.drawable_id, &rect)) {
-    GimpDrawable* drawable = gimp_drawable_get(request.drawable_id);
-    const std::optional<HighPrecision> precision = high_precision_of(request.drawable_id);
-    cast = estimate_drawable_cast(drawable, precision ? &*precision : nullptr, rect).cast;
-    gimp_drawable_detach(drawable);
-  }
-  result.setting = setting_for_cast(cast, ANGLE_DEFAULT);
+  const AutoOutcome decided =
+      auto_over_selection(drawable, precision ? &*precision : nullptr, ANGLE_DEFAULT, &rect);
+  gimp_drawable_detach(drawable);
+  // A cast no light gives is left alone, and the script is told why, as
+  // for a square of clipped pixels.
+  if (decided.accepted())
+    result.setting = decided.setting;
+  else
+    result.outcome = outcome_of(auto_declined_refusal(auto_declined_text(decided.verdict)));
   return result;
 }
 

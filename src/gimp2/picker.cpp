@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/neutral_controls.h"
+#include "gimp2/auto_read.h"
 #include "gimp2/cast_read.h"
 #include "shell/neutral_log.h"
 #include "shell/refusals.h"
@@ -18,28 +19,13 @@ struct NeutralControls {
   const HighPrecision* precision;
   const TemperatureVals* settings;
   GimpPreview* preview;
-  NeutralSliders sliders;
-  GtkWidget* picker;
-  GtkWidget* line;
-  bool setting_sliders = false;  // the sliders move because of a pick, not the user
+  SettingLine* line;
+  GtkWidget* picker = nullptr;
   GdkCursor* crosshair = nullptr;
   // The preview's own cursors while the crosshair stands in for them.
   GdkCursor* default_cursor = nullptr;
   GdkCursor* move_cursor = nullptr;
 };
-
-void show_setting(NeutralControls* controls, const NeutralSetting& setting,
-                  const std::string& text) {
-  controls->setting_sliders = true;
-  gtk_adjustment_set_value(controls->sliders.temperature, setting.temperature);
-  gtk_adjustment_set_value(controls->sliders.angle, setting.angle);
-  controls->setting_sliders = false;
-  gtk_label_set_text(GTK_LABEL(controls->line), text.c_str());
-}
-
-void clear_line(GtkAdjustment*, NeutralControls* controls) {
-  if (!controls->setting_sliders) gtk_label_set_text(GTK_LABEL(controls->line), "");
-}
 
 // The preview area is as large as its allocation but draws the drawable, when
 // smaller, centred in it (GimpPreviewArea's expose): a point of the area is
@@ -66,14 +52,14 @@ void pick(NeutralControls* controls, gint x, gint y) {
       sample_drawable_cast(drawable, controls->precision, x, y, RADIUS_DEFAULT);
   if (sample.pixels == 0) {
     const char* refusal = nothing_to_sample_refusal().message;
-    gtk_label_set_text(GTK_LABEL(controls->line), refusal);
+    show_line(controls->line, refusal);
     const NeutralSetting unchanged{controls->settings->temperature, controls->settings->angle, {}};
     g_debug("%s", picked_log_line(x, y, unchanged, refusal).c_str());
     return;
   }
   const NeutralSetting setting = setting_for_cast(sample.cast, controls->settings->angle);
   const std::string text = remaining_cast_text(sample.cast, setting);
-  show_setting(controls, setting, text);
+  show_setting(controls->line, setting, text);
   g_debug("%s", picked_log_line(x, y, setting, text).c_str());
 }
 
@@ -123,15 +109,19 @@ void picker_toggled(GtkToggleButton* toggle, NeutralControls* controls) {
 
 void auto_clicked(GtkButton*, NeutralControls* controls) {
   PixelRect rect{0, 0, 0, 0};
-  Cast cast{};  // a selection that misses the drawable: nothing to remove
   const gint64 start = g_get_monotonic_time();
-  if (selection_rect(controls->drawable->drawable_id, &rect))
-    cast = estimate_drawable_cast(controls->drawable, controls->precision, rect).cast;
+  const AutoOutcome decided = auto_over_selection(controls->drawable, controls->precision,
+                                                  controls->settings->angle, &rect);
   const double ms = static_cast<double>(g_get_monotonic_time() - start) / 1000;
-  const NeutralSetting setting = setting_for_cast(cast, controls->settings->angle);
-  const std::string text = remaining_cast_text(cast, setting);
-  show_setting(controls, setting, text);
-  g_debug("%s", auto_log_line(rect.width, rect.height, ms, setting, text).c_str());
+  if (decided.accepted()) {
+    show_setting(controls->line, decided.setting, decided.line);
+    g_debug("%s",
+            auto_log_line(rect.width, rect.height, ms, decided.setting, decided.line).c_str());
+  } else {
+    // The sliders stay where the user had them; the line says why.
+    show_line(controls->line, decided.line);
+    g_debug("%s", auto_declined_log_line(rect.width, rect.height, ms, decided.line).c_str());
+  }
 }
 
 // Before the dialog goes, the preview gets its own cursors back: it frees
@@ -146,9 +136,8 @@ void free_controls(NeutralControls* controls) { delete controls; }
 
 void add_neutral_controls(GtkWidget* dialog, GtkWidget* preview, GtkBox* box,
                           GimpDrawable* drawable, const HighPrecision* precision,
-                          const TemperatureVals* settings, const NeutralSliders& sliders) {
-  auto* controls = new NeutralControls{drawable, precision, settings, GIMP_PREVIEW(preview),
-                                       sliders,  nullptr,   nullptr};
+                          const TemperatureVals* settings, SettingLine* line) {
+  auto* controls = new NeutralControls{drawable, precision, settings, GIMP_PREVIEW(preview), line};
   g_signal_connect_swapped(dialog, "destroy", G_CALLBACK(free_controls), controls);
   g_signal_connect(dialog, "response", G_CALLBACK(dialog_answered), controls);
 
@@ -177,12 +166,4 @@ void add_neutral_controls(GtkWidget* dialog, GtkWidget* preview, GtkBox* box,
   gtk_box_pack_start(GTK_BOX(row), auto_button, FALSE, FALSE, 0);
   gtk_widget_show(auto_button);
   g_signal_connect(auto_button, "clicked", G_CALLBACK(auto_clicked), controls);
-
-  controls->line = gtk_label_new("");
-  gtk_misc_set_alignment(GTK_MISC(controls->line), 0.0, 0.5);
-  gtk_box_pack_start(box, controls->line, FALSE, FALSE, 0);
-  gtk_widget_show(controls->line);
-
-  for (GtkAdjustment* adjustment : {sliders.temperature, sliders.angle, sliders.exposure})
-    g_signal_connect(adjustment, "value-changed", G_CALLBACK(clear_line), controls);
 }

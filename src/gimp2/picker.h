@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog's neutral controls: the gray picker beside the preview's own
-// "Preview" toggle, the Auto button and the line that says what a pick or
-// Auto could not remove. Both set the temperature and angle through their
-// sliders' adjustments and read the drawable's own pixels, never the
-// adjusted preview; the exposure is left alone.
+// "Preview" toggle and the Auto button; the line under the sliders says
+// what a pick or Auto could not remove, or why Auto left the setting
+// alone. Both set the temperature and angle through their sliders'
+// adjustments (setting_line.h) and read the drawable's own pixels, never
+// the adjusted preview; the exposure is left alone.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -11,16 +12,11 @@
 
 #include "core/settings.h"
 #include "gimp2/precision.h"
+#include "gimp2/setting_line.h"
 
-struct NeutralSliders {
-  GtkAdjustment* temperature;
-  GtkAdjustment* angle;
-  GtkAdjustment* exposure;  // watched only: a change by the user clears the line
-};
-
-// Adds the picker to the preview's controls and the Auto row and the line to
-// `box`, under the sliders. The controls live as long as `dialog`; so must
+// Adds the picker to the preview's controls and the Auto row to `box`,
+// under the sliders. The controls live as long as `dialog`; so must
 // `precision` (nullptr for an 8-bit image).
 void add_neutral_controls(GtkWidget* dialog, GtkWidget* preview, GtkBox* box,
                           GimpDrawable* drawable, const HighPrecision* precision,
-                          const TemperatureVals* settings, const NeutralSliders& sliders);
+                          const TemperatureVals* settings, SettingLine* line);

@@ -9,6 +9,7 @@
 #include "gimp2/args.h"
 #include "gimp2/catalogues.h"
 #include "gimp2/help.h"
+#include "gimp2/light_procedure.h"
 #include "gimp2/neutral.h"
 
 namespace {
@@ -48,5 +49,6 @@ void query() {
                          ARGUMENT_COUNT, 0, arguments, nullptr);
   gimp_plugin_menu_register(PLUG_IN_PROC, MENU_PATH);
   register_finders();
+  register_light_procedure();
   register_help_pages();
 }

@@ -3,12 +3,14 @@
 
 #include <libgimp/gimpui.h>
 
+#include "core/light_controls.h"
 #include "core/neutral_controls.h"
 #include "core/settings.h"
 #include "gimp2/args.h"
 #include "gimp2/buffer_region.h"
 #include "gimp2/catalogues.h"
 #include "gimp2/dialog.h"
+#include "gimp2/light_procedure.h"
 #include "gimp2/neutral.h"
 #include "gimp2/refuse.h"
 #include "gimp2/region.h"
@@ -76,6 +78,12 @@ Outcome run_main(gint nparams, const GimpParam* params) {
   return outcome;
 }
 
+FinderResult run_finder(const gchar* name, gint nparams, const GimpParam* params) {
+  if (g_strcmp0(name, NEUTRAL_PROC) == 0) return run_neutral(nparams, params);
+  if (g_strcmp0(name, AUTO_PROC) == 0) return run_auto(nparams, params);
+  return run_light(nparams, params);
+}
+
 }  // namespace
 
 void run(const gchar* name, gint nparams, const GimpParam* params, gint* nreturn_vals,
@@ -85,10 +93,11 @@ void run(const gchar* name, gint nparams, const GimpParam* params, gint* nreturn
   *return_vals = return_values;
   return_values[0].type = GIMP_PDB_STATUS;
 
-  const bool neutral = g_strcmp0(name, NEUTRAL_PROC) == 0;
+  const bool finder = g_strcmp0(name, NEUTRAL_PROC) == 0 || g_strcmp0(name, AUTO_PROC) == 0 ||
+                      g_strcmp0(name, LIGHT_PROC) == 0;
   Outcome outcome{GIMP_PDB_SUCCESS, {}};
-  if (neutral || g_strcmp0(name, AUTO_PROC) == 0) {
-    const FinderResult found = neutral ? run_neutral(nparams, params) : run_auto(nparams, params);
+  if (finder) {
+    const FinderResult found = run_finder(name, nparams, params);
     outcome = found.outcome;
     if (outcome.status == GIMP_PDB_SUCCESS) {
       *nreturn_vals = 1 + FINDER_RETURN_COUNT;

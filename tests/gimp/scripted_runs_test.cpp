@@ -13,6 +13,7 @@
 #include "color/transform.h"
 #include "fixtures.h"
 #include "gimp_session.h"
+#include "lit_greys.h"
 #include "locales.h"
 #include "neutral_search.h"
 #include "scripted_session.h"
@@ -249,22 +250,22 @@ const std::vector<NeutralPoint> NEUTRAL_POINTS = {{"neutral-middle", 5, 4, 3},
                                                   {"neutral-whole", 6, 4, 50},
                                                   {"neutral-one-pixel", 7, 2, 0}};
 
-// Auto on a layer of one grey cast by the model at CAST_T, CAST_A, and over
-// a selection of cast greys in a red layer: reading outside the
-// selection bounds would find red. Larger than 256 x 256, so the estimate
-// takes every other row, across several tile rows.
-constexpr double CAST_T = 0.6;
-constexpr int CAST_A = 40;
-constexpr double AUTO_T = -0.45;
-constexpr int AUTO_A = 63;
+// Auto on a layer of one grey lit by a warm light, and over a selection of
+// greys lit by a cool one in a red layer: reading outside the selection
+// bounds would find red. Larger than 256 x 256, so the estimate takes every
+// other row, across several tile rows. The greys are as a camera balanced
+// for daylight records them (lit_greys.h).
+constexpr double WARM_LIGHT = 4500;
+constexpr double COOL_LIGHT = 9000;
+constexpr int SELECTION_LEVELS[] = {80, 128, 170};
 
-const Fixture CAST_GREY = {6, 5, 3, [] {
-                             std::vector<unsigned char> b;
-                             for (int i = 0; i < 6 * 5; ++i)
-                               for (int c = 0; c < 3; ++c)
-                                 b.push_back(cast_level(128, CAST_T, CAST_A, c));
-                             return b;
-                           }()};
+const Fixture LIT_GREY = {6, 5, 3, [] {
+                            std::vector<unsigned char> b;
+                            const lit_greys::Rgb8 lit = lit_greys::lit_grey(128, WARM_LIGHT);
+                            for (int i = 0; i < 6 * 5; ++i)
+                              b.insert(b.end(), lit.begin(), lit.end());
+                            return b;
+                          }()};
 
 struct FinderRefusal {
   std::string name;
@@ -346,7 +347,7 @@ std::string finder_script() {
     << "  (emit-found \"neutral-in-locked-group\" (lambda () (quorvant-temperature-neutral "
        "RUN-NONINTERACTIVE image layer 5 4 3)))\n"
     << "  (gimp-image-delete image))\n";
-  s << "(let* ((made " << make_layer(CAST_GREY) << ") (image (car made)) (layer (cadr made)))\n"
+  s << "(let* ((made " << make_layer(LIT_GREY) << ") (image (car made)) (layer (cadr made)))\n"
     << "  (gimp-item-set-lock-content layer TRUE)\n"
     << "  (emit-found \"auto-locked\" (lambda () (quorvant-temperature-auto "
        "RUN-NONINTERACTIVE image layer)))\n"
@@ -360,8 +361,15 @@ std::string finder_script() {
        "RUN-NONINTERACTIVE image layer 1 1 3)))\n"
     << "  (emit \"clipped-dirty\" (car (gimp-image-is-dirty image)))\n"
     << "  (gimp-image-delete image))\n";
-  s << "(let* ((made " << make_layer(CAST_GREY) << ") (image (car made)) (layer (cadr made)))\n"
-    << "  (emit-found \"auto-cast-grey\" (lambda () (quorvant-temperature-auto "
+  // A selection beside the layer, on a larger canvas: nothing to estimate.
+  s << "(let* ((made " << make_layer(LIT_GREY) << ") (image (car made)) (layer (cadr made)))\n"
+    << "  (gimp-image-resize image 60 60 0 0)\n"
+    << "  (gimp-image-select-rectangle image CHANNEL-OP-REPLACE 40 40 10 10)\n"
+    << "  (emit-found \"auto-selection-misses\" (lambda () (quorvant-temperature-auto "
+       "RUN-NONINTERACTIVE image layer)))\n"
+    << "  (gimp-image-delete image))\n";
+  s << "(let* ((made " << make_layer(LIT_GREY) << ") (image (car made)) (layer (cadr made)))\n"
+    << "  (emit-found \"auto-lit-grey\" (lambda () (quorvant-temperature-auto "
        "RUN-NONINTERACTIVE image layer)))\n"
     << "  (gimp-image-delete image))\n";
   // Auto over a selection: stripes of three cast greys in a red layer.
@@ -371,13 +379,11 @@ std::string finder_script() {
     << "  (gimp-image-insert-layer image layer 0 0)\n"
     << "  (gimp-context-set-foreground '(220 40 40))\n"
     << "  (gimp-drawable-fill layer FILL-FOREGROUND)\n";
-  const int levels[] = {80, 128, 170};
   for (int i = 0; i < 3; ++i) {
+    const lit_greys::Rgb8 lit = lit_greys::lit_grey(SELECTION_LEVELS[i], COOL_LIGHT);
     s << "  (gimp-image-select-rectangle image CHANNEL-OP-REPLACE " << 50 + 100 * i
-      << " 40 100 240)\n  (gimp-context-set-foreground '(";
-    for (int c = 0; c < 3; ++c)
-      s << (c ? " " : "") << int(cast_level(levels[i], AUTO_T, AUTO_A, c));
-    s << "))\n  (gimp-edit-fill layer FILL-FOREGROUND)\n";
+      << " 40 100 240)\n  (gimp-context-set-foreground '(" << int(lit[0]) << " " << int(lit[1])
+      << " " << int(lit[2]) << "))\n  (gimp-edit-fill layer FILL-FOREGROUND)\n";
   }
   s << "  (gimp-image-select-rectangle image CHANNEL-OP-REPLACE 50 40 300 240)\n"
     << "  (gimp-image-clean-all image)\n"
@@ -480,6 +486,8 @@ std::string build_script(const std::string& profile) {
   s += "(set! *error-hook* throw)\n";
   s += finder_script();
   s += high_precision_script(profile);
+  s += light_script();
+  s += auto_declined_script();
   return s;
 }
 
@@ -643,8 +651,8 @@ TEST_F(ScriptedRuns, EveryRenderTracesOneBlockAndRefusalsNone) {
   // 15 renders: six last-values runs, rgb, rgba, the alpha-locked one, the
   // two bounds, the selection, the one that misses the layer, the tall
   // selection and one more non-interactive run; then those of the images
-  // above 8 bits; none for the refusals.
-  EXPECT_EQ(blocks, 15u + high_precision_renders()) << session->output;
+  // above 8 bits and of the lit charts; none for the refusals.
+  EXPECT_EQ(blocks, 15u + high_precision_renders() + light_renders()) << session->output;
 }
 
 TEST_F(ScriptedRuns, LastValuesUseTheRememberedBlockOrTheDefaults) {
@@ -741,17 +749,42 @@ TEST_F(ScriptedRuns, NeutralOnAGreenPatchReturnsWhatTheAnglesCannotRemove) {
   EXPECT_GT(std::hypot(got.remaining_u, got.remaining_v), 5);
 }
 
-TEST_F(ScriptedRuns, AutoRemovesTheCastOfTheSelectionBounds) {
-  for (const auto& [key, t, a] : {std::make_tuple("auto-cast-grey", CAST_T, CAST_A),
-                                  std::make_tuple("auto-selection", AUTO_T, AUTO_A)}) {
-    SCOPED_TRACE(key);
-    const Answer got = answer_of(one(key));
-    ASSERT_EQ(got.outcome, "found") << got.error;
-    EXPECT_NEAR(got.temperature, -t, 0.0100001);
-    EXPECT_NEAR(got.angle, a, 1);
-    EXPECT_LT(std::hypot(got.remaining_u, got.remaining_v), 0.5);
+// A layer of one colour estimates to that colour's cast, which the test
+// takes from the bytes; the selection's three greys to about their mean
+// (they are as many), whose setting is searched over the whole grid.
+TEST_F(ScriptedRuns, AutoRemovesTheCastOfALightFromTheSelectionBounds) {
+  const ExpectedCast one_grey = mean_cast(LIT_GREY.bytes, 6, 5, 3, 2, 2, 50);
+  const ExpectedSetting grey_want = brute_force_setting(one_grey.u, one_grey.v, ANGLE_DEFAULT);
+  const Answer grey = answer_of(one("auto-lit-grey"));
+  ASSERT_EQ(grey.outcome, "found") << grey.error;
+  EXPECT_NEAR(grey.temperature, grey_want.temperature(), 1e-9);
+  EXPECT_EQ(grey.angle, grey_want.angle);
+  EXPECT_NEAR(grey.remaining_u, grey_want.remaining_u, 1e-4);
+  EXPECT_NEAR(grey.remaining_v, grey_want.remaining_v, 1e-4);
+
+  double u = 0, v = 0;
+  for (int level : SELECTION_LEVELS) {
+    const light_reference::Cast cast = lit_greys::cast_of(lit_greys::lit_grey(level, COOL_LIGHT));
+    u += cast.u / std::size(SELECTION_LEVELS), v += cast.v / std::size(SELECTION_LEVELS);
   }
+  const ExpectedSetting want = brute_force_setting(u, v, ANGLE_DEFAULT);
+  const Answer got = answer_of(one("auto-selection"));
+  ASSERT_EQ(got.outcome, "found") << got.error;
+  EXPECT_NEAR(got.temperature, want.temperature(), 0.0100001);
+  EXPECT_NEAR(got.angle, want.angle, 1);
+  EXPECT_LT(std::hypot(got.remaining_u, got.remaining_v), 0.5);
   EXPECT_EQ(one("auto-dirty"), "0");
+}
+
+// No pixel of the layer is selected: nothing to remove, and nothing to
+// decline either.
+TEST_F(ScriptedRuns, AutoOverASelectionBesideTheLayerChangesNothing) {
+  const Answer got = answer_of(one("auto-selection-misses"));
+  ASSERT_EQ(got.outcome, "found") << got.error;
+  EXPECT_EQ(got.temperature, 0);
+  EXPECT_EQ(got.angle, ANGLE_DEFAULT);
+  EXPECT_EQ(got.remaining_u, 0);
+  EXPECT_EQ(got.remaining_v, 0);
 }
 
 TEST_F(ScriptedRuns, LocksOfAlphaAndTheFindersReadsAreNoObstacle) {
@@ -761,7 +794,7 @@ TEST_F(ScriptedRuns, LocksOfAlphaAndTheFindersReadsAreNoObstacle) {
     EXPECT_EQ(one(key), one("neutral-middle")) << key;
   }
   EXPECT_EQ(answer_of(one("auto-locked")).outcome, "found") << one("auto-locked");
-  EXPECT_EQ(one("auto-locked"), one("auto-cast-grey"));
+  EXPECT_EQ(one("auto-locked"), one("auto-lit-grey"));
 }
 
 TEST_F(ScriptedRuns, FindersChangeNothing) {

@@ -23,3 +23,11 @@ ScriptedSession& scripted_session();
 std::string high_precision_script(const std::string& profile);
 // The renders they make, each of which traces one block.
 size_t high_precision_renders();
+
+// The light procedure's cases (light_runs_test.cpp) and the renders of the
+// charts they correct, each of which traces one block.
+std::string light_script();
+size_t light_renders();
+
+// Auto's cases on layers no light explains (auto_declined_test.cpp).
+std::string auto_declined_script();

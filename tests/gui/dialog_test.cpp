@@ -4,8 +4,10 @@
 // nothing, out-of-range typing held to the slider ranges, the preview's trace
 // and scrolling, one undo step restoring the image, the Help button
 // opening our own page, and the gray picker and Auto setting the sliders;
-// on an image above 8 bits, the preview showing the adjusted picture, Auto
-// and one undo step. One GIMP session.
+// the Light rows setting them for a photo lit by a black body, and Auto
+// leaving them on a layer of one colour no light gives; on an image above
+// 8 bits, the preview showing the adjusted picture, Auto and one undo
+// step. One GIMP session.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <regex>
 #include <set>
@@ -23,6 +26,7 @@
 #include "fixtures.h"
 #include "gimp_session.h"
 #include "help_browser.h"
+#include "lit_greys.h"
 #include "locales.h"
 #include "neutral_search.h"
 #include "pointer_cursor.h"
@@ -119,18 +123,66 @@ std::string chart_fills() {
   return fills;
 }
 
-// Auto on 24 MP of one grey cast by the model: the estimate is that cast.
+// Auto on 24 MP of one grey lit by a cool light, as a camera balanced for
+// daylight records it: the estimate is that grey's cast.
 constexpr int LARGE_WIDTH = 6000, LARGE_HEIGHT = 4000;
-const Rgb LARGE_COLOUR = cast_grey(-0.42, 70);
+const Rgb LARGE_COLOUR = lit_greys::lit_grey(128, 9000);
 
-// A 16-bit layer of one grey cast by the model, RGBA and smaller than the
+// A 16-bit layer of one grey lit by a warm light, RGBA and smaller than the
 // photo like every layer the preview trace test sees. The dialog opens with
 // remembered settings far from none, which its preview must show; Auto then
 // removes the cast, OK renders, and one Ctrl+Z in the image's window undoes
 // it.
 constexpr int HIGH_WIDTH = 240, HIGH_HEIGHT = 160;
-const Rgb HIGH_COLOUR = cast_grey(0.5, 40);
+const Rgb HIGH_COLOUR = lit_greys::lit_grey(128, 4500);
 const TemperatureVals HIGH_BEFORE = {-0.8, 60, -15};
+
+// The Light rows, on GIMP's splash as a camera balanced for daylight
+// records it under cool white fluorescent lamps (a black body of 4230 K
+// here), with a grey card in it; small enough for the preview to show it
+// whole, RGBA like every layer the preview trace test sees. The dialog
+// opens on remembered settings whose exposure the rows must keep; the
+// light is chosen with the keys a person would press, the intended
+// temperature typed. Cancelled once, confirmed once; then Auto on a layer
+// of one colour no light gives.
+constexpr int LIT_WIDTH = 200, LIT_HEIGHT = 113;
+constexpr double LIT_KELVIN = 4230;
+// From the first entry of the Light choice, the sixth: "Cool white
+// fluorescent lamps".
+const char CHOOSE_LIT[] = "alt+l Home Down Down Down Down Down";
+// The third entry, which the keys pass: further than the temperature goes.
+constexpr double TUNGSTEN_KELVIN = 2856;
+constexpr double INTENDED_TYPED = 5000;
+constexpr int CARD_X = 150, CARD_Y = 63, CARD_SIDE = 40;
+const Rgb CARD = lit_greys::lit_grey(128, LIT_KELVIN);
+const TemperatureVals LIT_BEFORE = {0.2, 45, 6};
+const Rgb ONE_COLOUR = {90, 140, 60};
+const char DAYLIGHT_FIELD[] = "6504";  // daylight, D65, as the kelvin fields show it
+
+// The splash at LIT_WIDTH x LIT_HEIGHT (ImageMagick reads it), lit, with the
+// card, as a PPM file GIMP loads.
+std::string write_lit_picture(const std::string& folder) {
+  const std::string rgb = folder + "/splash.rgb", ppm = folder + "/lit.ppm";
+  const std::string command = "convert '" + std::string(PHOTO) + "' -resize " +
+                              std::to_string(LIT_WIDTH) + "x" + std::to_string(LIT_HEIGHT) +
+                              "! -alpha off -depth 8 'rgb:" + rgb + "'";
+  if (std::system(command.c_str()) != 0) return "";
+  std::string bytes = read_file(rgb);
+  if (bytes.size() != size_t(LIT_WIDTH) * LIT_HEIGHT * 3) return "";
+  const light_reference::Rgb white = lit_greys::white_of_light(LIT_KELVIN);
+  const double factors[3] = {white.r, white.g, white.b};
+  for (size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<char>(
+        lit_greys::lit_byte(static_cast<unsigned char>(bytes[i]), factors[i % 3]));
+  for (int y = CARD_Y; y < CARD_Y + CARD_SIDE; ++y)
+    for (int x = CARD_X; x < CARD_X + CARD_SIDE; ++x)
+      for (int k = 0; k < 3; ++k)
+        bytes[(size_t(y) * LIT_WIDTH + x) * 3 + k] = static_cast<char>(CARD[size_t(k)]);
+  std::ofstream(ppm, std::ios::binary) << "P6\n"
+                                       << LIT_WIDTH << " " << LIT_HEIGHT << "\n255\n"
+                                       << bytes;
+  return ppm;
+}
 
 const char SCRIPT[] = R"SCHEME(
 (define (photo)
@@ -200,6 +252,31 @@ CHART_FILLS
   (emit "dirty-auto" (car (gimp-image-is-dirty image)))
   (emit "stored-auto" (stored))
   (gimp-image-delete image))
+(gimp-procedural-db-set-data "quorvant-temperature" 16 LIT_BEFORE)
+(define (light-case name)
+  (let* ((image (car (file-pnm-load RUN-NONINTERACTIVE LIT_PICTURE LIT_PICTURE)))
+         (layer (car (gimp-image-get-active-layer image))))
+    (gimp-layer-add-alpha layer)
+    (gimp-image-clean-all image)
+    (save-raw image layer (string-append name "-before"))
+    (quorvant-temperature RUN-INTERACTIVE image layer 0 30 0)
+    (save-raw image layer name)
+    (emit (string-append "dirty-" name) (car (gimp-image-is-dirty image)))
+    (emit (string-append "stored-" name) (stored))
+    (gimp-image-delete image)))
+(light-case "light-cancelled")
+(light-case "light-confirmed")
+(let* ((image (car (gimp-image-new LIT_WIDTH LIT_HEIGHT RGB)))
+       (layer (car (gimp-layer-new image LIT_WIDTH LIT_HEIGHT RGBA-IMAGE "one colour" 100
+                                   LAYER-MODE-NORMAL))))
+  (gimp-image-insert-layer image layer 0 0)
+  (gimp-context-set-foreground '(ONE_COLOUR))
+  (gimp-drawable-fill layer FILL-FOREGROUND)
+  (gimp-image-clean-all image)
+  (quorvant-temperature RUN-INTERACTIVE image layer 0 30 0)
+  (emit "dirty-one-colour" (car (gimp-image-is-dirty image)))
+  (emit "stored-one-colour" (stored))
+  (gimp-image-delete image))
 (define (save-u16 layer name)
   (quorvant-test-pixels-get RUN-NONINTERACTIVE layer "R'G'B'A u16"
                             (string-append qt-dir "/" name ".raw")))
@@ -225,7 +302,11 @@ CHART_FILLS
     (gimp-display-delete display)))
 )SCHEME";
 
-std::string script_body() {
+std::string colour_list(const Rgb& c) {
+  return std::to_string(c[0]) + " " + std::to_string(c[1]) + " " + std::to_string(c[2]);
+}
+
+std::string script_body(const std::string& lit_picture) {
   std::string body = SCRIPT;
   const auto replace = [&body](const std::string& from, const std::string& to) {
     body = std::regex_replace(body, std::regex(from), to);
@@ -248,6 +329,11 @@ std::string script_body() {
   replace("HIGH_COLOUR", std::to_string(HIGH_COLOUR[0]) + " " + std::to_string(HIGH_COLOUR[1]) +
                              " " + std::to_string(HIGH_COLOUR[2]));
   replace("HIGH_BEFORE", scheme_bytes(stored_block(HIGH_BEFORE)));
+  replace("LIT_PICTURE", "\"" + lit_picture + "\"");
+  replace("LIT_WIDTH", std::to_string(LIT_WIDTH));
+  replace("LIT_HEIGHT", std::to_string(LIT_HEIGHT));
+  replace("LIT_BEFORE", scheme_bytes(stored_block(LIT_BEFORE)));
+  replace("ONE_COLOUR", colour_list(ONE_COLOUR));
   return body;
 }
 
@@ -281,6 +367,27 @@ struct Observations {
   bool high_appeared = false, high_preview_shown = false, high_original_shown = false;
   Shown high_after_auto;
   bool high_undo_pressed = false;
+  // The Light rows: the kelvin fields and sliders on opening, after the
+  // light is chosen and after the intended temperature is typed; the
+  // debug lines that say so; whether the preview showed the card as each
+  // setting makes it.
+  struct LightRun {
+    bool appeared = false;
+    std::string light_field, intended_field;
+    Shown opened, after_choice, after_intended;
+    std::string choice_line, intended_line;
+    // The keys pass tungsten on their way: its line says what remains.
+    std::string tungsten_line;
+    bool choice_previewed = false, intended_previewed = false;
+  };
+  std::string lit_picture;
+  LightRun light_cancelled, light_confirmed;
+  std::string light_screenshot;
+  // Auto on one colour: the rows on opening, the sliders before and after,
+  // Auto's debug line.
+  LightRun one_colour;
+  Shown one_colour_after_auto;
+  std::string declined_line;
   GimpBatchResult gimp;
 };
 
@@ -366,6 +473,8 @@ void click(const XServer& x, const std::string& window, std::pair<int, int> at) 
 void pick_patches(const XServer& x, Observations* seen, const std::string& window,
                   const std::string& profile, std::pair<int, int> target_at,
                   std::pair<int, int> green_at, std::pair<int, int> white_at);
+std::string wait_for_output(const std::string& profile, const std::string& marker, int nth,
+                            int seconds);
 
 void drive_picker(const XServer& x, Observations* seen, const std::string& profile) {
   const std::string window = wait_for_window(x, "^Temperature$", 120);
@@ -405,7 +514,7 @@ void drive_picker(const XServer& x, Observations* seen, const std::string& profi
   seen->auto_appeared = !large.empty();
   if (!seen->auto_appeared) return;
   press_keys(x, "alt+u");
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  wait_for_output(profile, "auto over " + std::to_string(LARGE_WIDTH) + "x", 1, 60);
   seen->after_auto = read_sliders(x);
   close_dialog(x, "Escape");
 }
@@ -476,6 +585,106 @@ void drive_high_precision(const XServer& x, Observations* seen, const std::strin
   seen->high_undo_pressed = true;
 }
 
+// The rest of the `nth` (from 1) line of GIMP's standard output holding
+// `marker`, after it: the plug-in's debug lines land there as they are
+// logged. "" when none comes within the timeout.
+std::string wait_for_output(const std::string& profile, const std::string& marker, int nth,
+                            int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    const std::string output = read_file(profile + "/stdout.txt");
+    size_t at = std::string::npos;
+    for (int k = 0, from = 0; k < nth; ++k, from = int(at) + 1)
+      if ((at = output.find(marker, size_t(from))) == std::string::npos) break;
+    if (at != std::string::npos) {
+      const size_t start = at + marker.size(), end = output.find('\n', start);
+      if (end != std::string::npos) return output.substr(start, end - start);
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return "";
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+// The card as the preview should draw it with the sliders as read.
+Rgb card_shown(const Observations::Shown& sliders) {
+  Rgb shown;
+  transform_pixel(CARD.data(), shown.data(), make_chroma_shift(std::stoi(sliders.angle)),
+                  std::stod(sliders.temperature), std::stoi(sliders.exposure));
+  return shown;
+}
+
+// Whether the window shows `colour` as a block before the deadline: the
+// preview redraws once its idle handler runs.
+bool shows_within(const XServer& x, const std::string& window, const std::string& png,
+                  const Rgb& colour, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  do {
+    if (find_colour(screenshot(x, window, png), colour).first >= 0) return true;
+  } while (std::chrono::steady_clock::now() < deadline);
+  return false;
+}
+
+std::string light_marker(double kelvin, double intended) {
+  const auto name = [](double k) {
+    return k == lit_greys::DAYLIGHT ? std::string("daylight") : std::to_string(int(k)) + " K";
+  };
+  return "light " + name(kelvin) + " to " + name(intended) + ": ";
+}
+
+// Opens on the lit picture, reads the rows and sliders, chooses the light
+// and, when `intended` is given, types it.
+void drive_light_run(const XServer& x, Observations::LightRun* run, const std::string& profile,
+                     int run_number, const char* intended, std::string* window) {
+  *window = wait_for_window(x, "^Temperature$", 120);
+  run->appeared = !window->empty();
+  if (!run->appeared) return;
+  run->light_field = read_next_field(x, 'l');
+  run->intended_field = read_next_field(x, 'n');
+  run->opened = read_sliders(x);
+  press_keys(x, CHOOSE_LIT);
+  run->choice_line =
+      wait_for_output(profile, light_marker(LIT_KELVIN, lit_greys::DAYLIGHT), run_number, 30);
+  run->tungsten_line =
+      wait_for_output(profile, light_marker(TUNGSTEN_KELVIN, lit_greys::DAYLIGHT), run_number, 5);
+  run->after_choice = read_sliders(x);
+  run->choice_previewed =
+      shows_within(x, *window, profile + "/light-choice.png", card_shown(run->after_choice), 30);
+  if (!intended) return;
+  type_next_field(x, 'n', intended);
+  run->intended_line = wait_for_output(profile, light_marker(LIT_KELVIN, INTENDED_TYPED), 1, 30);
+  run->after_intended = read_sliders(x);
+  run->intended_previewed = shows_within(x, *window, profile + "/light-intended.png",
+                                         card_shown(run->after_intended), 30);
+}
+
+void drive_light_rows(const XServer& x, Observations* seen, const std::string& profile) {
+  std::string window;
+  drive_light_run(x, &seen->light_cancelled, profile, 1, "5000", &window);
+  if (!seen->light_cancelled.appeared) return;
+  close_dialog(x, "Escape");
+  drive_light_run(x, &seen->light_confirmed, profile, 2, nullptr, &window);
+  if (!seen->light_confirmed.appeared) return;
+  // The picture for the README: the light chosen, the preview showing it,
+  // the choice in focus.
+  press_keys(x, "alt+l");
+  seen->light_screenshot = profile + "/dialog-light.png";
+  run_on_display(x, "import -window " + window + " '" + seen->light_screenshot + "'");
+  close_dialog(x, "alt+o");
+
+  Observations::LightRun& one = seen->one_colour;
+  window = wait_for_window(x, "^Temperature$", 120);
+  one.appeared = !window.empty();
+  if (!one.appeared) return;
+  one.light_field = read_next_field(x, 'l');
+  one.intended_field = read_next_field(x, 'n');
+  one.opened = read_sliders(x);
+  press_keys(x, "alt+u");
+  seen->declined_line = wait_for_output(profile, "left as it is; ", 1, 30);
+  seen->one_colour_after_auto = read_sliders(x);
+  run_on_display(x, "import -window " + window + " '" + profile + "/auto-declined.png'");
+  close_dialog(x, "Escape");
+}
+
 void drive(const XServer& x, Observations* seen, const std::string& profile,
            const StubBrowser& browser) {
   std::string window;
@@ -524,6 +733,7 @@ void drive(const XServer& x, Observations* seen, const std::string& profile,
   run_on_display(x, "xdotool windowfocus --sync " + image_window + " key ctrl+z");
   seen->undo_pressed = true;
   drive_picker(x, seen, profile);
+  drive_light_rows(x, seen, profile);
   drive_high_precision(x, seen, profile);
 }
 
@@ -534,8 +744,9 @@ class Dialog_ : public ::testing::Test {
     const StubBrowser browser = install_stub_browser(make_temp_dir("quorvant-browser"));
     // The picker's and Auto's lines, on GIMP's standard output.
     setenv("G_MESSAGES_DEBUG", "quorvant-temperature", 1);
+    seen->lit_picture = write_lit_picture(make_temp_dir("quorvant-lit"));
     const XServer x = start_xvfb();
-    const GimpProcess gimp = start_gimp_gui(script_body(), x.display);
+    const GimpProcess gimp = start_gimp_gui(script_body(seen->lit_picture), x.display);
     // GIMP reads the pages only when help is asked for, long after this.
     copy_help_pages(gimp.profile_dir + "/plug-ins/quorvant-temperature");
     drive(x, seen, gimp.profile_dir, browser);
@@ -564,6 +775,9 @@ class Dialog_ : public ::testing::Test {
 
   static Observations* seen;
   static std::string profile;
+
+ public:
+  static const std::string& profile_dir() { return profile; }
 };
 
 Observations* Dialog_::seen = nullptr;
@@ -784,6 +998,111 @@ TEST_F(Dialog_, AutoSetsTheSettingThatRemovesTheLayersCast) {
   EXPECT_EQ(match[5], seen->after_auto.angle);
   std::cout << "Auto over " << LARGE_WIDTH << "x" << LARGE_HEIGHT << " in the dialog: " << match[3]
             << " ms\n";
+}
+
+// The setting the test expects for the Light rows: the light's cast on
+// grey 128 minus the intended light's, by the tests' own black bodies,
+// every setting on the grid tried. The library's black bodies differ from
+// these by a fraction of a level: one step of the grid either way.
+ExpectedSetting expected_for_lights(double kelvin, double intended) {
+  const light_reference::Cast light = lit_greys::exact_cast(128, kelvin);
+  const light_reference::Cast wanted = lit_greys::exact_cast(128, intended);
+  return brute_force_setting(light.u - wanted.u, light.v - wanted.v, ANGLE_DEFAULT);
+}
+
+void expect_sliders_near(const Observations::Shown& shown, const ExpectedSetting& want,
+                         int exposure) {
+  ASSERT_FALSE(shown.temperature.empty());
+  EXPECT_NEAR(std::stod(shown.temperature), want.temperature(), 0.0100001);
+  EXPECT_NEAR(std::stoi(shown.angle), want.angle, 1);
+  EXPECT_EQ(shown.exposure, std::to_string(exposure));
+}
+
+// The settings record as the sliders show it: hundredths, whole degrees.
+TemperatureVals shown_settings(const Observations::Shown& shown) {
+  return {std::lround(std::stod(shown.temperature) * 100) / 100.0, std::stoi(shown.angle),
+          std::stoi(shown.exposure)};
+}
+
+Fixture lit_raw(const std::string& name) {
+  const std::string bytes = read_file(Dialog_::profile_dir() + "/" + name + ".raw");
+  return {LIT_WIDTH, LIT_HEIGHT, 4, std::vector<unsigned char>(bytes.begin(), bytes.end())};
+}
+
+TEST_F(Dialog_, TheLightRowsOpenAtDaylightAndApplyNothingUntilChanged) {
+  ASSERT_FALSE(seen->lit_picture.empty()) << "the lit picture was not made";
+  for (const Observations::LightRun* run : {&seen->light_cancelled, &seen->light_confirmed}) {
+    ASSERT_TRUE(run->appeared);
+    EXPECT_EQ(run->light_field, DAYLIGHT_FIELD);
+    EXPECT_EQ(run->intended_field, DAYLIGHT_FIELD);
+    // The remembered settings, untouched by the rows' opening.
+    EXPECT_EQ(run->opened.temperature, two_decimals(LIT_BEFORE.temperature));
+    EXPECT_EQ(run->opened.angle, std::to_string(LIT_BEFORE.angle));
+    EXPECT_EQ(run->opened.exposure, std::to_string(LIT_BEFORE.exposure));
+  }
+}
+
+TEST_F(Dialog_, ChoosingALightAndTypingAnIntendedOneSetTheSlidersAndThePreview) {
+  const Observations::LightRun& run = seen->light_cancelled;
+  ASSERT_TRUE(run.appeared);
+  expect_sliders_near(run.after_choice, expected_for_lights(LIT_KELVIN, lit_greys::DAYLIGHT),
+                      LIT_BEFORE.exposure);
+  expect_sliders_near(run.after_intended, expected_for_lights(LIT_KELVIN, INTENDED_TYPED),
+                      LIT_BEFORE.exposure);
+  EXPECT_TRUE(run.choice_previewed) << "screenshot: " << profile << "/light-choice.png";
+  EXPECT_TRUE(run.intended_previewed) << "screenshot: " << profile << "/light-intended.png";
+  // The debug lines give the sliders' values, and the line under them:
+  // nothing remains that the setting cannot reach.
+  for (const auto& [line, shown] : {std::make_pair(run.choice_line, run.after_choice),
+                                    std::make_pair(run.intended_line, run.after_intended)})
+    EXPECT_EQ(line, "temperature " + shown.temperature + ", angle " + shown.angle + "; ");
+  // Tungsten, on the way, is further than the temperature reaches: its
+  // line says what remains, worked out here.
+  const ExpectedSetting tungsten = expected_for_lights(TUNGSTEN_KELVIN, lit_greys::DAYLIGHT);
+  ASSERT_EQ(tungsten.hundredths, -100);
+  const long levels = std::lround(tungsten.left());
+  EXPECT_EQ(run.tungsten_line, "temperature -1.00, angle " + std::to_string(tungsten.angle) +
+                                   "; a yellow cast of " + std::to_string(levels) +
+                                   " levels remains: the temperature cannot go further");
+}
+
+TEST_F(Dialog_, CancelForgetsTheLightAndOkStoresTheSettingItMade) {
+  ASSERT_TRUE(seen->light_confirmed.appeared);
+  EXPECT_EQ(lit_raw("light-cancelled").bytes, lit_raw("light-cancelled-before").bytes);
+  EXPECT_EQ(one("dirty-light-cancelled"), "0");
+  EXPECT_EQ(stored("stored-light-cancelled"), stored_block(LIT_BEFORE));
+  // Confirmed: the same light gives the same sliders, rendered and stored
+  // as three settings, as any other change of them.
+  const Observations::Shown& chosen = seen->light_confirmed.after_choice;
+  EXPECT_EQ(chosen.temperature, seen->light_cancelled.after_choice.temperature);
+  EXPECT_EQ(chosen.angle, seen->light_cancelled.after_choice.angle);
+  const Fixture before = lit_raw("light-confirmed-before");
+  ASSERT_EQ(before.bytes.size(), size_t(LIT_WIDTH) * LIT_HEIGHT * 4);
+  EXPECT_EQ(lit_raw("light-confirmed").bytes, expected_bytes(before, shown_settings(chosen)));
+  EXPECT_EQ(stored("stored-light-confirmed"), stored_block(shown_settings(chosen)));
+  std::cout << "Light rows screenshot: " << seen->light_screenshot << "\n";
+}
+
+TEST_F(Dialog_, AutoOnOneColourKeepsTheSlidersAndSaysWhy) {
+  const Observations::LightRun& one_colour = seen->one_colour;
+  ASSERT_TRUE(one_colour.appeared);
+  // The rows were not remembered with the confirmed setting.
+  EXPECT_EQ(one_colour.light_field, DAYLIGHT_FIELD);
+  EXPECT_EQ(one_colour.intended_field, DAYLIGHT_FIELD);
+  const TemperatureVals confirmed = shown_settings(seen->light_confirmed.after_choice);
+  EXPECT_EQ(shown_settings(one_colour.opened).temperature, confirmed.temperature);
+  EXPECT_EQ(one_colour.opened.angle, std::to_string(confirmed.angle));
+  EXPECT_EQ(seen->one_colour_after_auto.temperature, one_colour.opened.temperature);
+  EXPECT_EQ(seen->one_colour_after_auto.angle, one_colour.opened.angle);
+  EXPECT_EQ(seen->one_colour_after_auto.exposure, one_colour.opened.exposure);
+  EXPECT_EQ(seen->declined_line,
+            "left as it is: no light gives this tint, so the colors look like the scene's own");
+  EXPECT_NE(seen->gimp.output.find("auto over " + std::to_string(LIT_WIDTH) + "x" +
+                                   std::to_string(LIT_HEIGHT) + " in "),
+            std::string::npos);
+  EXPECT_EQ(one("dirty-one-colour"), "0");
+  EXPECT_EQ(stored("stored-one-colour"), stored("stored-light-confirmed"));
+  std::cout << "Auto declined: " << profile << "/auto-declined.png\n";
 }
 
 // A 16-bit layer: the dialog's preview shows it adjusted (at 8 bits, as

@@ -113,8 +113,10 @@ void press_keys(const XServer& server, const std::string& keys) {
   run_on_display(server, "xdotool key --delay 50 " + keys);
 }
 
-std::string read_field(const XServer& server, char mnemonic) {
-  press_keys(server, std::string("alt+") + mnemonic + " ctrl+a");
+namespace {
+
+// The text selected in the focused field, once GTK has handed it over.
+std::string read_selection(const XServer& server) {
   // GTK hands the selection over asynchronously; wait until it settles.
   std::string text;
   for (int i = 0; i < 20; ++i) {
@@ -124,6 +126,24 @@ std::string read_field(const XServer& server, char mnemonic) {
     text = now;
   }
   return text;
+}
+
+}  // namespace
+
+std::string read_field(const XServer& server, char mnemonic) {
+  press_keys(server, std::string("alt+") + mnemonic + " ctrl+a");
+  return read_selection(server);
+}
+
+std::string read_next_field(const XServer& server, char mnemonic) {
+  press_keys(server, std::string("alt+") + mnemonic + " Tab ctrl+a");
+  return read_selection(server);
+}
+
+void type_next_field(const XServer& server, char mnemonic, const std::string& text) {
+  press_keys(server, std::string("alt+") + mnemonic + " Tab ctrl+a");
+  run_on_display(server, "xdotool type --delay 30 -- '" + text + "'");
+  press_keys(server, "Tab");
 }
 
 void type_field(const XServer& server, char mnemonic, const std::string& text) {

@@ -35,3 +35,8 @@ std::string read_field(const XServer& server, char mnemonic);
 void type_field(const XServer& server, char mnemonic, const std::string& text);
 
 void press_keys(const XServer& server, const std::string& keys);
+
+// The same for the field after the widget a mnemonic reaches, one Tab on:
+// the kelvin field beside a choice whose label has the mnemonic.
+std::string read_next_field(const XServer& server, char mnemonic);
+void type_next_field(const XServer& server, char mnemonic, const std::string& text);

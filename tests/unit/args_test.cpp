@@ -148,4 +148,39 @@ TEST(CheckFinderArguments, NeutralTakesThePointAndRadius) {
   EXPECT_EQ(request.radius, 12);
 }
 
+// quorvant-temperature-light: the count and run mode are checked here;
+// the temperatures, whatever they are, go to the caller, which refuses
+// with words those no black body has.
+TEST(CheckLightArguments, RefusesWhatCannotRunAndPassesTheTemperaturesOn) {
+  const GimpPDBStatusType ok = GIMP_PDB_SUCCESS, bad = GIMP_PDB_CALLING_ERROR;
+  struct LightCase {
+    const char* what;
+    int count;
+    gint32 run_mode;
+    GimpPDBStatusType expected;
+  };
+  const LightCase cases[] = {
+      {"non-interactive", 5, GIMP_RUN_NONINTERACTIVE, ok},
+      {"interactive", 5, GIMP_RUN_INTERACTIVE, ok},
+      {"last values", 5, GIMP_RUN_WITH_LAST_VALS, ok},
+      {"four arguments", 4, GIMP_RUN_NONINTERACTIVE, bad},
+      {"six arguments", 6, GIMP_RUN_NONINTERACTIVE, bad},
+      {"no arguments", 0, GIMP_RUN_NONINTERACTIVE, bad},
+      {"unknown run mode", 5, 3, bad},
+  };
+  for (const LightCase& c : cases) {
+    std::vector<GimpParam> params = make_params(7, c.run_mode, 2856, 0, 0);
+    params[4].type = GIMP_PDB_FLOAT;
+    params[4].data.d_float = 1000;
+    params.resize(c.count);
+    LightRequest request{};
+    const GimpParam* given = c.count ? params.data() : nullptr;
+    ASSERT_EQ(check_light_arguments(c.count, given, &request), c.expected) << c.what;
+    if (c.expected != ok) continue;
+    EXPECT_EQ(request.drawable_id, 2) << c.what;
+    EXPECT_EQ(request.kelvin, 2856) << c.what;
+    EXPECT_EQ(request.intended, 1000) << c.what;
+  }
+}
+
 }  // namespace
