@@ -28,13 +28,13 @@ const char* auto_declined_message(AutoVerdict verdict) {
     case AutoVerdict::NothingToGoBy:
       return N_("nothing to go by: no pixel is of middling brightness");
     case AutoVerdict::NotALight:
-      return N_("left as it is: no light gives this tint, so the colors look like the scene's own");
+      return N_("no light gives this tint, so the colors look like the scene's own");
     case AutoVerdict::TooStrong:
       // Strong casts on the light line are warm ones: a light warmer than
       // the model reaches, or warm things. The Light choice serves the first.
       return N_(
-          "left as it is: a cast this strong is more often the scene's color than the "
-          "light's; for a photo under a very warm light, choose the light under Light");
+          "a cast this strong is more often the scene's color than the light's; for a "
+          "photo under a very warm light, choose the light under Light");
     case AutoVerdict::TooFewGreys:
       return N_("no gray to go by: the colors look like the scene's, not the light's");
   }
@@ -43,7 +43,7 @@ const char* auto_declined_message(AutoVerdict verdict) {
 
 const char* auto_declined_command_message(AutoVerdict verdict) {
   if (verdict == AutoVerdict::TooStrong)
-    return "left as it is: a cast this strong is more often the scene's color than the light's; "
-           "for a photo under a very warm light, give the light with --light";
+    return "a cast this strong is more often the scene's color than the light's; for a photo "
+           "under a very warm light, give the light with --light";
   return auto_declined_message(verdict);
 }

@@ -243,8 +243,8 @@ TEST_F(Light, AGimpThatDeclinesLeavesTheFileAsItIs) {
                   "'\n"
                   "echo ready > \"$w/ready\"\n"
                   "echo \"fail auto Procedure execution of quorvant-temperature-auto failed: "
-                  "left as it is: no light gives this tint, so the colors look like the "
-                  "scene's own\" > \"$w/status-0\"\n"
+                  "no light gives this tint, so the colors look like the scene's own\" > "
+                  "\"$w/status-0\"\n"
                   "echo \"fail auto Procedure execution of quorvant-temperature-auto failed: "
                   "no such drawable\" > \"$w/status-1\"\n");
   ASSERT_EQ(chmod(gimp.c_str(), 0755), 0);

@@ -28,9 +28,9 @@ const std::vector<DeclinedCase>& declined_cases() {
   static const std::vector<DeclinedCase> cases = {
       {"auto-green",
        {90, 140, 60},
-       "left as it is: no light gives this tint, so the colors look like the scene's own"},
+       "no light gives this tint, so the colors look like the scene's own"},
       {"auto-candle-grey", lit_greys::lit_grey(128, 1850),
-       "left as it is: a cast this strong is more often the scene's color than the light's; for "
+       "a cast this strong is more often the scene's color than the light's; for "
        "a photo under a very warm light, choose the light under Light"},
       {"auto-light-grey", {232, 232, 232}, "nothing to go by: no pixel is of middling brightness"},
   };

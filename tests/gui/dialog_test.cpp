@@ -1096,7 +1096,7 @@ TEST_F(Dialog_, AutoOnOneColourKeepsTheSlidersAndSaysWhy) {
   EXPECT_EQ(seen->one_colour_after_auto.angle, one_colour.opened.angle);
   EXPECT_EQ(seen->one_colour_after_auto.exposure, one_colour.opened.exposure);
   EXPECT_EQ(seen->declined_line,
-            "left as it is: no light gives this tint, so the colors look like the scene's own");
+            "no light gives this tint, so the colors look like the scene's own");
   EXPECT_NE(seen->gimp.output.find("auto over " + std::to_string(LIT_WIDTH) + "x" +
                                    std::to_string(LIT_HEIGHT) + " in "),
             std::string::npos);

@@ -44,9 +44,7 @@ void print_line(Batch& batch, size_t index) {
   } else if (!entry.skipped.empty()) {
     text = "skipped: " + entry.skipped;
   } else if (!entry.declined.empty()) {
-    // Some of the shared reasons say so themselves.
-    const std::string said = "left as it is: ";
-    text = entry.declined.rfind(said, 0) == 0 ? entry.declined : said + entry.declined;
+    text = "left as it is: " + entry.declined;
   } else {
     text = "FAILED: " + entry.failure;
   }
