@@ -92,6 +92,13 @@ function(quorvant_install_into profile version)
   file(INSTALL "${QUORVANT_HELP_DIR}/" DESTINATION "${folder}/help")
   file(INSTALL "${QUORVANT_LOCALE_DIR}/" DESTINATION "${folder}/locale")
   message(STATUS "Quorvant Temperature for ${version}: $ENV{DESTDIR}${folder}")
+  # file(INSTALL) lists what it wrote in this variable, which a function
+  # would drop on return: install_manifest.txt and the user's own list
+  # (write_user_manifest.cmake) need every file.
+  set(CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_MANIFEST_FILES}" PARENT_SCOPE)
+  # GIMP's profile and its plug-ins folder are GIMP's, even where they hold
+  # nothing but ours: an uninstall keeps them.
+  set(QUORVANT_KEEP_FOLDERS "${QUORVANT_KEEP_FOLDERS};${profile};${profile}/plug-ins" PARENT_SCOPE)
 endfunction()
 
 function(quorvant_install_for_user)
@@ -107,6 +114,8 @@ function(quorvant_install_for_user)
       set(chosen "$ENV{HOME}/${chosen}")
     endif()
     quorvant_install_into("${chosen}" "GIMP ${QUORVANT_SERIES} (${QUORVANT_PROFILE_VARIABLE})")
+    set(CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_MANIFEST_FILES}" PARENT_SCOPE)
+    set(QUORVANT_KEEP_FOLDERS "${QUORVANT_KEEP_FOLDERS}" PARENT_SCOPE)
     return()
   endif()
 
@@ -123,6 +132,8 @@ function(quorvant_install_for_user)
     endif()
     quorvant_install_into("${profile}" "GIMP ${version}")
   endforeach()
+  set(CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_MANIFEST_FILES}" PARENT_SCOPE)
+  set(QUORVANT_KEEP_FOLDERS "${QUORVANT_KEEP_FOLDERS}" PARENT_SCOPE)
 endfunction()
 cmake_policy(POP)
 
