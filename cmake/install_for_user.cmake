@@ -96,9 +96,8 @@ function(quorvant_install_into profile version)
   # would drop on return: install_manifest.txt and the user's own list
   # (write_user_manifest.cmake) need every file.
   set(CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_MANIFEST_FILES}" PARENT_SCOPE)
-  # GIMP's profile and its plug-ins folder are GIMP's, even where they hold
-  # nothing but ours: an uninstall keeps them.
-  set(QUORVANT_KEEP_FOLDERS "${QUORVANT_KEEP_FOLDERS};${profile};${profile}/plug-ins" PARENT_SCOPE)
+  # For write_user_manifest.cmake, which keeps GIMP's profiles.
+  set(QUORVANT_PROFILES "${QUORVANT_PROFILES};${profile}" PARENT_SCOPE)
 endfunction()
 
 function(quorvant_install_for_user)
@@ -115,7 +114,7 @@ function(quorvant_install_for_user)
     endif()
     quorvant_install_into("${chosen}" "GIMP ${QUORVANT_SERIES} (${QUORVANT_PROFILE_VARIABLE})")
     set(CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_MANIFEST_FILES}" PARENT_SCOPE)
-    set(QUORVANT_KEEP_FOLDERS "${QUORVANT_KEEP_FOLDERS}" PARENT_SCOPE)
+    set(QUORVANT_PROFILES "${QUORVANT_PROFILES}" PARENT_SCOPE)
     return()
   endif()
 
@@ -133,7 +132,7 @@ function(quorvant_install_for_user)
     quorvant_install_into("${profile}" "GIMP ${version}")
   endforeach()
   set(CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_MANIFEST_FILES}" PARENT_SCOPE)
-  set(QUORVANT_KEEP_FOLDERS "${QUORVANT_KEEP_FOLDERS}" PARENT_SCOPE)
+  set(QUORVANT_PROFILES "${QUORVANT_PROFILES}" PARENT_SCOPE)
 endfunction()
 cmake_policy(POP)
 

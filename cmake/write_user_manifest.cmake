@@ -7,8 +7,11 @@
 #
 # One line each: "f PATH" for a file, "d PATH" for a folder that holds
 # nothing but ours (so made by an install of ours), which the uninstall
-# removes once empty. Never a folder of GIMP's profile, nor the home, the
-# XDG folders or ~/.local themselves. An install adds to the list of the
+# removes once empty. Never the home, the XDG folders or ~/.local
+# themselves, nor a GIMP profile or its plug-ins folder where the profile
+# holds anything else: GIMP made it, and its plug-ins folder is GIMP's even
+# with only ours in it. A profile with only ours in it is one the install
+# made (GIMP*_DIRECTORY naming a new folder), and goes. An install adds to the list of the
 # earlier ones (another GIMP's profile, another prefix), keeping what is
 # still there.
 #
@@ -43,27 +46,40 @@ function(quorvant_write_user_manifest)
   set(manifest "${folder}/installed-files")
 
   # This install's files, then the earlier installs' that are still there.
-  set(files ${CMAKE_INSTALL_MANIFEST_FILES} "${manifest}")
+  set(these ${CMAKE_INSTALL_MANIFEST_FILES} "${manifest}")
+  set(files ${these})
   set(folders "")
   if(EXISTS "${manifest}")
     file(STRINGS "${manifest}" earlier)
+    # (The path is matched before it is tested: an if() expands
+    # CMAKE_MATCH_1 before its MATCHES sets it.)
     foreach(line IN LISTS earlier)
-      if(line MATCHES "^f (/.*)$" AND EXISTS "${CMAKE_MATCH_1}")
-        list(APPEND files "${CMAKE_MATCH_1}")
-      elseif(line MATCHES "^d (/.*)$" AND IS_DIRECTORY "${CMAKE_MATCH_1}")
-        list(APPEND folders "${CMAKE_MATCH_1}")
+      if(NOT line MATCHES "^([fd]) (/.*)$")
+        continue()
+      endif()
+      set(path "${CMAKE_MATCH_2}")
+      if(CMAKE_MATCH_1 STREQUAL "f" AND EXISTS "${path}")
+        list(APPEND files "${path}")
+      elseif(CMAKE_MATCH_1 STREQUAL "d" AND IS_DIRECTORY "${path}")
+        list(APPEND folders "${path}")
       endif()
     endforeach()
   endif()
   list(REMOVE_DUPLICATES files)
 
-  # The folders above each file that hold nothing but ours, up to the first
-  # that holds something else or is kept.
+  # The folders above each file of this install that hold nothing but ours,
+  # up to the first that holds something else or is kept (the earlier
+  # installs' came with their list, walked with their profiles known).
   get_filename_component(home "$ENV{HOME}" ABSOLUTE)
-  set(kept "/" "${home}" "${home}/.local" "${data_home}" "${config_home}" "${config_home}/GIMP"
-           ${QUORVANT_KEEP_FOLDERS})
+  set(kept "/" "${home}" "${home}/.local" "${data_home}" "${config_home}" "${config_home}/GIMP")
+  foreach(profile IN LISTS QUORVANT_PROFILES)
+    quorvant_holds_only_ours("${profile}" "${files}" ours)
+    if(NOT ours)
+      list(APPEND kept "${profile}" "${profile}/plug-ins")
+    endif()
+  endforeach()
   set(looked_at "")
-  foreach(path IN LISTS files)
+  foreach(path IN LISTS these)
     get_filename_component(above "${path}" DIRECTORY)
     while(NOT above IN_LIST kept AND NOT above IN_LIST looked_at)
       list(APPEND looked_at "${above}")

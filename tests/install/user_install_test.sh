@@ -11,6 +11,7 @@ set -eu
 build=$1
 work=$2
 series=$3
+source=$(cd "$(dirname "$0")/../.." && pwd)
 
 if [ "$series" = 2 ]; then
   console=gimp-console-2.10
@@ -110,6 +111,25 @@ check_installed() {
     fail "$1: the install did not say where it went"
 }
 
+# listing: every path in the home, for comparing before and after.
+listing() {
+  (cd "$HOME" && find . | LC_ALL=C sort)
+}
+
+# uninstall CASE: scripts/uninstall.sh, with the list of what the installs
+# placed kept aside in $HOME/placed; then none of it is left.
+uninstall() {
+  manifest="$HOME/.local/share/quorvant-temperature/installed-files"
+  [ -f "$manifest" ] || { fail "$1: the install left no list of its files at $manifest"; return; }
+  cp "$manifest" "$HOME/placed"
+  sh "$source/scripts/uninstall.sh" >"$HOME/uninstall.log" 2>&1 ||
+    { cat "$HOME/uninstall.log"; fail "$1: the uninstall failed"; }
+  sed -n 's/^f //p' "$HOME/placed" | while IFS= read -r path; do
+    [ ! -e "$path" ] || echo "$path"
+  done >"$HOME/left"
+  [ ! -s "$HOME/left" ] || fail "$1: the uninstall left our files: $(head -n 5 "$HOME/left")"
+}
+
 # A user who never started GIMP: GIMP makes its profile, with the folders of
 # its first run, then the plug-in goes in; the manual page is where man looks
 # once ~/.local/bin is on the PATH.
@@ -123,11 +143,24 @@ done
   fail "never started: no batch command in ~/.local/bin"
 [ -f "$HOME/.local/share/locale/de/LC_MESSAGES/quorvant-temperature.mo" ] ||
   fail "never started: no German catalogue for the batch command in ~/.local/share/locale"
+# The GEGL filter in the user's GEGL folder, unless the system has it (the
+# .deb test checks that case).
+if ! ls /usr/lib/*/gegl-0.4/quorvant-temperature.so >/dev/null 2>&1; then
+  [ -f "$HOME/.local/share/gegl-0.4/plug-ins/quorvant-temperature.so" ] ||
+    fail "never started: no GEGL filter in ~/.local/share/gegl-0.4/plug-ins"
+fi
 if command -v man >/dev/null 2>&1; then
   PATH="$HOME/.local/bin:$PATH" man -w quorvant-temperature-batch >/dev/null 2>&1 ||
     fail "never started: man does not find quorvant-temperature-batch"
 fi
 check_gimp_finds_it "never started"
+# The uninstall takes ours and leaves the profile GIMP made for it.
+uninstall "never started"
+for folder in brushes palettes plug-ins; do
+  [ -d "$profile/$folder" ] || fail "never started: the uninstall removed GIMP's $folder"
+done
+[ ! -e "$profile/plug-ins/quorvant-temperature" ] ||
+  fail "never started: the uninstall left the plug-in's folder"
 
 # A user who has started GIMP: the profile is kept as it is.
 use_home before
@@ -139,6 +172,20 @@ check_installed before "$profile"
 [ -f "$profile/the-users-own-file" ] || fail "before: the install replaced the user's profile"
 grep -q "starting .* once" "$HOME/install.log" && fail "before: GIMP was started to make a profile that existed"
 check_gimp_finds_it before
+# Installed into two profiles, GIMP's and one named; the uninstall takes the
+# plug-in out of both and keeps GIMP's profile and the user's file in it.
+export "$variable=$HOME/second-profile"
+install_for_user
+check_installed "before, second profile" "$HOME/second-profile"
+unset "$variable"
+grep -q "^f $profile/plug-ins/quorvant-temperature/quorvant-temperature\$" \
+  "$HOME/.local/share/quorvant-temperature/installed-files" ||
+  fail "before: the second install dropped the first profile from the list"
+uninstall before
+[ -f "$profile/the-users-own-file" ] || fail "before: the uninstall removed the user's file"
+[ -f "$profile/pluginrc" ] && [ -d "$profile/plug-ins" ] ||
+  fail "before: the uninstall took GIMP's own files"
+[ ! -e "$HOME/second-profile" ] || fail "before: the profile the install made is still there"
 
 # A user of the previous GIMP: GIMP's first start imports that profile.
 if [ -n "$older" ]; then
@@ -156,6 +203,25 @@ export "$variable=$HOME/chosen-profile"
 install_for_user
 check_installed chosen "$HOME/chosen-profile"
 [ ! -e "$HOME/.config/GIMP" ] || fail "chosen: a profile was made beside the one named"
+# Installed again over it, then uninstalled: the home is as before the
+# first install, the user's own files in the folders we share untouched
+# (so the list held every file placed and nothing else).
+unset "$variable"
+rm -rf "$HOME/chosen-profile" "$HOME/.local" "$HOME/install.log"
+mkdir -p "$HOME/.local/bin" "$HOME/.local/share/locale/de/LC_MESSAGES"
+echo "mine" >"$HOME/.local/bin/my-tool"
+echo "mine" >"$HOME/.local/share/locale/de/LC_MESSAGES/my-tool.mo"
+listing >"$work/chosen-before"
+export "$variable=$HOME/chosen-profile"
+install_for_user
+install_for_user
+unset "$variable"
+uninstall chosen
+rm -f "$HOME/install.log" "$HOME/uninstall.log" "$HOME/placed" "$HOME/left"
+listing >"$work/chosen-after"
+diff "$work/chosen-before" "$work/chosen-after" >"$work/chosen-diff" ||
+  fail "chosen: the home after the uninstall differs from before the install: $(head -n 10 "$work/chosen-diff")"
+[ "$(cat "$HOME/.local/bin/my-tool")" = mine ] || fail "chosen: the user's own file changed"
 
 # Packaging: no GIMP is started and nothing lands outside DESTDIR.
 use_home staged
