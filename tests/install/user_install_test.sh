@@ -111,6 +111,24 @@ check_installed() {
     fail "$1: the install did not say where it went"
 }
 
+# check_quick_start_report CASE: at most 40 lines, naming the menu entries,
+# the uninstall and the warmed copy, and nothing that reads as an error.
+check_quick_start_report() {
+  lines=$(wc -l <"$HOME/install.log")
+  [ "$lines" -le 40 ] || fail "$1: the quick start printed $lines lines"
+  grep -qF "Colors → Color temperature..." "$HOME/install.log" ||
+    fail "$1: the quick start does not name Colors → Color temperature..."
+  if [ "$series" = 3 ]; then
+    grep -qF "Colors → Color temperature as layer filter..." "$HOME/install.log" ||
+      fail "$1: the quick start does not name the layer filter's menu entry"
+  fi
+  grep -q "scripts/uninstall.sh" "$HOME/install.log" || fail "$1: the quick start does not say how to uninstall"
+  [ -s "$HOME/out/gimp-splash-warm.png" ] || fail "$1: the quick start wrote no warmed copy"
+  if grep -Ein "error|warning|not found|fail" "$HOME/install.log"; then
+    fail "$1: the quick start printed what reads as an error"
+  fi
+}
+
 # listing: every path in the home, for comparing before and after.
 listing() {
   (cd "$HOME" && find . | LC_ALL=C sort)
@@ -133,9 +151,13 @@ uninstall() {
 # A user who never started GIMP: GIMP makes its profile, with the folders of
 # its first run, then the plug-in goes in; the manual page is where man looks
 # once ~/.local/bin is on the PATH.
+# The install is the quick start's, in the test's build (built already),
+# whose report is short and says where to find the plug-in in GIMP.
 use_home never
-install_for_user
+QUORVANT_BUILD_DIR=$build QUORVANT_OUT_DIR=$HOME/out sh "$source/scripts/quickstart.sh" \
+  >"$HOME/install.log" 2>&1 || { cat "$HOME/install.log"; fail "never started: the quick start failed"; }
 check_installed "never started" "$profile"
+check_quick_start_report "never started"
 for folder in brushes gradients palettes patterns tool-presets; do
   [ -d "$profile/$folder" ] || fail "never started: GIMP's first run did not make $folder"
 done
