@@ -49,8 +49,9 @@ mkdir -p "$build"
 step() {
   what=$1
   shift
-  # The command's own status, not tee's: POSIX sh has no pipefail.
-  { "$@" 2>&1; echo $? >"$build/step.status"; } | if [ "$verbose" = 1 ]; then
+  # The command's own status, not tee's: POSIX sh has no pipefail (and
+  # set -e would end the braces before the status is written).
+  { code=0; "$@" 2>&1 || code=$?; echo "$code" >"$build/step.status"; } | if [ "$verbose" = 1 ]; then
     tee "$build/step.log"
   else
     cat >"$build/step.log"

@@ -158,6 +158,13 @@ QUORVANT_BUILD_DIR=$build QUORVANT_OUT_DIR=$HOME/out sh "$source/scripts/quickst
   >"$HOME/install.log" 2>&1 || { cat "$HOME/install.log"; fail "never started: the quick start failed"; }
 check_installed "never started" "$profile"
 check_quick_start_report "never started"
+# GIMP 3 shows its Welcome dialog on the first start with a window, after
+# the install made the profile with the console, as on a first start.
+if [ "$series" = 3 ]; then
+  said=$(xvfb-run -a -s "-screen 0 1280x1024x24" sh "$source/tests/install/welcome_dialog.sh" \
+    gimp-3 "$HOME/gimp-window.log")
+  [ "$said" = welcome ] || fail "never started: GIMP $version's first window start: $said"
+fi
 for folder in brushes gradients palettes patterns tool-presets; do
   [ -d "$profile/$folder" ] || fail "never started: GIMP's first run did not make $folder"
 done
