@@ -12,6 +12,7 @@ log=$2
 "$gimp" -n -f -d >"$log" 2>&1 &
 pid=$!
 seen=""
+names=""
 # GIMP shows the dialog as its main window comes up: waited for while GIMP
 # runs, five minutes at most as the other GIMP runs here, and at most 30 s
 # once the main window is there (only a failing case waits that long).
