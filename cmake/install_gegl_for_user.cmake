@@ -35,14 +35,24 @@ function(quorvant_install_gegl_for_user)
                    "no second copy in ${folder}")
     # The copy of an earlier user install, by the list it left.
     set(manifest "${data_home}/quorvant-temperature/installed-files")
-    if(EXISTS "${manifest}" AND EXISTS "${folder}/${module_name}")
+    if(NOT EXISTS "${folder}/${module_name}")
+      return()
+    endif()
+    set(placed "")
+    if(EXISTS "${manifest}")
       file(STRINGS "${manifest}" placed)
-      if("f ${folder}/${module_name}" IN_LIST placed)
-        file(REMOVE "${folder}/${module_name}")
-        file(REMOVE_RECURSE "${folder}/quorvant-temperature-locale")
-        message(STATUS "Quorvant Temperature's GEGL filter: removed the earlier copy "
-                       "${folder}/${module_name}")
-      endif()
+    endif()
+    if("f ${folder}/${module_name}" IN_LIST placed)
+      file(REMOVE "${folder}/${module_name}")
+      file(REMOVE_RECURSE "${folder}/quorvant-temperature-locale")
+      message(STATUS "Quorvant Temperature's GEGL filter: removed the earlier copy "
+                     "${folder}/${module_name}")
+    else()
+      # Placed by an install older than the list, or by hand: not ours to
+      # take, but GIMP warns about it at every start.
+      message(STATUS "Quorvant Temperature's GEGL filter: ${folder}/${module_name}, which "
+                     "our list of installed files does not hold (an older install's, or copied "
+                     "by hand), still loads beside the system's: remove it")
     endif()
     return()
   endif()
