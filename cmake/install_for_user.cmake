@@ -83,6 +83,20 @@ function(quorvant_make_profile console version profile)
     message(WARNING "${console} did not make its profile (${status}); installing into a new "
                     "${profile} instead. GIMP's own first-run folders will be missing there.\n"
                     "${said}")
+    return()
+  endif()
+  # GIMP 3 shows its Welcome dialog on the first start of a version (and
+  # then only while show-welcome-dialog is yes), which it knows by the
+  # config-version its gimprc holds: the console wrote it on quitting.
+  # Without it, the user's first start with a window is the first start of
+  # this version again, as it would have been without the console.
+  set(gimprc "${profile}/gimprc")
+  if(QUORVANT_SERIES STREQUAL "3" AND EXISTS "${gimprc}")
+    file(READ "${gimprc}" settings)
+    string(REGEX REPLACE "(^|\n)\\(config-version \"[^\"\n]*\"\\)\n" "\\1" kept "${settings}")
+    if(NOT kept STREQUAL settings)
+      file(WRITE "${gimprc}" "${kept}")
+    endif()
   endif()
 endfunction()
 

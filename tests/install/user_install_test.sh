@@ -158,13 +158,6 @@ QUORVANT_BUILD_DIR=$build QUORVANT_OUT_DIR=$HOME/out sh "$source/scripts/quickst
   >"$HOME/install.log" 2>&1 || { cat "$HOME/install.log"; fail "never started: the quick start failed"; }
 check_installed "never started" "$profile"
 check_quick_start_report "never started"
-# GIMP 3 shows its Welcome dialog on the first start with a window, after
-# the install made the profile with the console, as on a first start.
-if [ "$series" = 3 ]; then
-  said=$(xvfb-run -a -s "-screen 0 1280x1024x24" sh "$source/tests/install/welcome_dialog.sh" \
-    gimp-3 "$HOME/gimp-window.log")
-  [ "$said" = welcome ] || fail "never started: GIMP $version's first window start: $said"
-fi
 for folder in brushes gradients palettes patterns tool-presets; do
   [ -d "$profile/$folder" ] || fail "never started: GIMP's first run did not make $folder"
 done
@@ -221,9 +214,19 @@ if [ -n "$older" ]; then
   use_home older
   mkdir -p "$HOME/.config/GIMP/$older/palettes"
   printf 'GIMP Palette\nName: Mine\n#\n1 2 3 one\n' >"$HOME/.config/GIMP/$older/palettes/Mine.gpl"
+  # A user who turned the Welcome dialog off in the previous GIMP 3: GIMP
+  # shows it all the same on the first start of a new version.
+  case "$older" in
+    3.*) echo '(show-welcome-dialog no)' >"$HOME/.config/GIMP/$older/gimprc" ;;
+  esac
   install_for_user
   check_installed older "$profile"
   [ -f "$profile/palettes/Mine.gpl" ] || fail "older: GIMP $version did not import the $older profile"
+  # The first start with a window is still GIMP's first start of this
+  # version, though the install made the profile with the console.
+  said=$(xvfb-run -a -s "-screen 0 1280x1024x24" sh "$source/tests/install/welcome_dialog.sh" \
+    gimp-3 "$HOME/gimp-window.log")
+  [ "$said" = welcome ] || fail "older: GIMP $version's first start with a window: $said"
 fi
 
 # The profile variable names the one profile to use; nothing else is made.
