@@ -83,6 +83,20 @@ function(quorvant_make_profile console version profile)
     message(WARNING "${console} did not make its profile (${status}); installing into a new "
                     "${profile} instead. GIMP's own first-run folders will be missing there.\n"
                     "${said}")
+    return()
+  endif()
+  # GIMP 3 shows its Welcome dialog on the first start of a version (and
+  # then only while show-welcome-dialog is yes), which it knows by the
+  # config-version its gimprc holds: the console wrote it on quitting.
+  # Without it, the user's first start with a window is the first start of
+  # this version again, as it would have been without the console.
+  set(gimprc "${profile}/gimprc")
+  if(QUORVANT_SERIES STREQUAL "3" AND EXISTS "${gimprc}")
+    file(READ "${gimprc}" settings)
+    string(REGEX REPLACE "(^|\n)\\(config-version \"[^\"\n]*\"\\)\n" "\\1" kept "${settings}")
+    if(NOT kept STREQUAL settings)
+      file(WRITE "${gimprc}" "${kept}")
+    endif()
   endif()
 endfunction()
 
@@ -92,6 +106,12 @@ function(quorvant_install_into profile version)
   file(INSTALL "${QUORVANT_HELP_DIR}/" DESTINATION "${folder}/help")
   file(INSTALL "${QUORVANT_LOCALE_DIR}/" DESTINATION "${folder}/locale")
   message(STATUS "Quorvant Temperature for ${version}: $ENV{DESTDIR}${folder}")
+  # file(INSTALL) lists what it wrote in this variable, which a function
+  # would drop on return: install_manifest.txt and the user's own list
+  # (write_user_manifest.cmake) need every file.
+  set(CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_MANIFEST_FILES}" PARENT_SCOPE)
+  # For write_user_manifest.cmake, which keeps GIMP's profiles.
+  set(QUORVANT_PROFILES "${QUORVANT_PROFILES};${profile}" PARENT_SCOPE)
 endfunction()
 
 function(quorvant_install_for_user)
@@ -107,6 +127,8 @@ function(quorvant_install_for_user)
       set(chosen "$ENV{HOME}/${chosen}")
     endif()
     quorvant_install_into("${chosen}" "GIMP ${QUORVANT_SERIES} (${QUORVANT_PROFILE_VARIABLE})")
+    set(CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_MANIFEST_FILES}" PARENT_SCOPE)
+    set(QUORVANT_PROFILES "${QUORVANT_PROFILES}" PARENT_SCOPE)
     return()
   endif()
 
@@ -123,6 +145,8 @@ function(quorvant_install_for_user)
     endif()
     quorvant_install_into("${profile}" "GIMP ${version}")
   endforeach()
+  set(CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_MANIFEST_FILES}" PARENT_SCOPE)
+  set(QUORVANT_PROFILES "${QUORVANT_PROFILES}" PARENT_SCOPE)
 endfunction()
 cmake_policy(POP)
 

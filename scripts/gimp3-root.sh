@@ -181,8 +181,11 @@ ensure() {
     touch "$target/.quorvant-bootstrapped"
   fi
   echo "gimp3-root: installing GIMP 3 and the build tools into $target"
+  # The install needs none of the caller's folders; its run keeps them.
+  caller_binds=${binds-}
   binds=""
   with_sources
+  binds=$caller_binds
   echo "$GIMP3_PACKAGES" > "$marker"
 }
 

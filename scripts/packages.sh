@@ -5,19 +5,22 @@
 
 # What every build needs, whichever GIMP: the batch command links libvips
 # and libjpeg, the GEGL operation GEGL and babl; gettext compiles the
-# translations (and makes their template).
+# translations (and makes their template); cpack's .deb needs file and
+# dpkg-dev (dpkg-shlibdeps), so that a machine the quick start set up builds
+# the package too.
 COMMON_BUILD_PACKAGES="g++ cmake make pkg-config libvips-dev libjpeg-dev libexif-dev libgegl-dev\
-  libbabl-dev gettext"
+  libbabl-dev gettext dpkg-dev file"
 GIMP2_BUILD_PACKAGES="gimp libgimp2.0-dev $COMMON_BUILD_PACKAGES"
 GIMP3_BUILD_PACKAGES="gimp libgimp-3.0-dev $COMMON_BUILD_PACKAGES"
 
 # What the tests use besides: GoogleTest, X without a screen, the tools that
 # drive and read it, decoders and a metadata reader (ExifTool) for
-# independent checks, and cpack's helpers;
+# independent checks, and cpack's helpers; lintian checks the .deb
+# against Debian's policy;
 # locales gives localedef, which makes the German locale the translation
 # tests run in.
 COMMON_TEST_PACKAGES="libgtest-dev xvfb xauth xdotool xclip openbox imagemagick libjpeg-turbo-progs\
-  gegl dpkg-dev file locales libimage-exiftool-perl"
+  gegl dpkg-dev file lintian locales libimage-exiftool-perl"
 # Debian 12: GIMP 2.10 here, GIMP 3 in Debian roots made with debootstrap;
 # MPFR as a third evaluation of the model; aarch64 under qemu.
 # clang with its runtimes builds the sanitizer and fuzzing variants: Debian's

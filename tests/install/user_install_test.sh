@@ -11,6 +11,7 @@ set -eu
 build=$1
 work=$2
 series=$3
+source=$(cd "$(dirname "$0")/../.." && pwd)
 
 if [ "$series" = 2 ]; then
   console=gimp-console-2.10
@@ -110,12 +111,53 @@ check_installed() {
     fail "$1: the install did not say where it went"
 }
 
+# check_quick_start_report CASE: at most 40 lines, naming the menu entries,
+# the uninstall and the warmed copy, and nothing that reads as an error.
+check_quick_start_report() {
+  lines=$(wc -l <"$HOME/install.log")
+  [ "$lines" -le 40 ] || fail "$1: the quick start printed $lines lines"
+  grep -qF "Colors → Color temperature..." "$HOME/install.log" ||
+    fail "$1: the quick start does not name Colors → Color temperature..."
+  if [ "$series" = 3 ]; then
+    grep -qF "Colors → Color temperature as layer filter..." "$HOME/install.log" ||
+      fail "$1: the quick start does not name the layer filter's menu entry"
+  fi
+  grep -q "scripts/uninstall.sh" "$HOME/install.log" || fail "$1: the quick start does not say how to uninstall"
+  [ -s "$HOME/out/gimp-splash-warm.png" ] || fail "$1: the quick start wrote no warmed copy"
+  if grep -Ein "error|warning|not found|fail" "$HOME/install.log"; then
+    fail "$1: the quick start printed what reads as an error"
+  fi
+}
+
+# listing: every path in the home, for comparing before and after.
+listing() {
+  (cd "$HOME" && find . | LC_ALL=C sort)
+}
+
+# uninstall CASE: scripts/uninstall.sh, with the list of what the installs
+# placed kept aside in $HOME/placed; then none of it is left.
+uninstall() {
+  manifest="$HOME/.local/share/quorvant-temperature/installed-files"
+  [ -f "$manifest" ] || { fail "$1: the install left no list of its files at $manifest"; return; }
+  cp "$manifest" "$HOME/placed"
+  sh "$source/scripts/uninstall.sh" >"$HOME/uninstall.log" 2>&1 ||
+    { cat "$HOME/uninstall.log"; fail "$1: the uninstall failed"; }
+  sed -n 's/^f //p' "$HOME/placed" | while IFS= read -r path; do
+    [ ! -e "$path" ] || echo "$path"
+  done >"$HOME/left"
+  [ ! -s "$HOME/left" ] || fail "$1: the uninstall left our files: $(head -n 5 "$HOME/left")"
+}
+
 # A user who never started GIMP: GIMP makes its profile, with the folders of
 # its first run, then the plug-in goes in; the manual page is where man looks
 # once ~/.local/bin is on the PATH.
+# The install is the quick start's, in the test's build (built already),
+# whose report is short and says where to find the plug-in in GIMP.
 use_home never
-install_for_user
+QUORVANT_BUILD_DIR=$build QUORVANT_OUT_DIR=$HOME/out sh "$source/scripts/quickstart.sh" \
+  >"$HOME/install.log" 2>&1 || { cat "$HOME/install.log"; fail "never started: the quick start failed"; }
 check_installed "never started" "$profile"
+check_quick_start_report "never started"
 for folder in brushes gradients palettes patterns tool-presets; do
   [ -d "$profile/$folder" ] || fail "never started: GIMP's first run did not make $folder"
 done
@@ -123,11 +165,24 @@ done
   fail "never started: no batch command in ~/.local/bin"
 [ -f "$HOME/.local/share/locale/de/LC_MESSAGES/quorvant-temperature.mo" ] ||
   fail "never started: no German catalogue for the batch command in ~/.local/share/locale"
+# The GEGL filter in the user's GEGL folder, unless the system has it (the
+# .deb test checks that case).
+if ! ls /usr/lib/*/gegl-0.4/quorvant-temperature.so >/dev/null 2>&1; then
+  [ -f "$HOME/.local/share/gegl-0.4/plug-ins/quorvant-temperature.so" ] ||
+    fail "never started: no GEGL filter in ~/.local/share/gegl-0.4/plug-ins"
+fi
 if command -v man >/dev/null 2>&1; then
   PATH="$HOME/.local/bin:$PATH" man -w quorvant-temperature-batch >/dev/null 2>&1 ||
     fail "never started: man does not find quorvant-temperature-batch"
 fi
 check_gimp_finds_it "never started"
+# The uninstall takes ours and leaves the profile GIMP made for it.
+uninstall "never started"
+for folder in brushes palettes plug-ins; do
+  [ -d "$profile/$folder" ] || fail "never started: the uninstall removed GIMP's $folder"
+done
+[ ! -e "$profile/plug-ins/quorvant-temperature" ] ||
+  fail "never started: the uninstall left the plug-in's folder"
 
 # A user who has started GIMP: the profile is kept as it is.
 use_home before
@@ -139,15 +194,39 @@ check_installed before "$profile"
 [ -f "$profile/the-users-own-file" ] || fail "before: the install replaced the user's profile"
 grep -q "starting .* once" "$HOME/install.log" && fail "before: GIMP was started to make a profile that existed"
 check_gimp_finds_it before
+# Installed into two profiles, GIMP's and one named; the uninstall takes the
+# plug-in out of both and keeps GIMP's profile and the user's file in it.
+export "$variable=$HOME/second-profile"
+install_for_user
+check_installed "before, second profile" "$HOME/second-profile"
+unset "$variable"
+grep -q "^f $profile/plug-ins/quorvant-temperature/quorvant-temperature\$" \
+  "$HOME/.local/share/quorvant-temperature/installed-files" ||
+  fail "before: the second install dropped the first profile from the list"
+uninstall before
+[ -f "$profile/the-users-own-file" ] || fail "before: the uninstall removed the user's file"
+[ -f "$profile/pluginrc" ] && [ -d "$profile/plug-ins" ] ||
+  fail "before: the uninstall took GIMP's own files"
+[ ! -e "$HOME/second-profile" ] || fail "before: the profile the install made is still there"
 
 # A user of the previous GIMP: GIMP's first start imports that profile.
 if [ -n "$older" ]; then
   use_home older
   mkdir -p "$HOME/.config/GIMP/$older/palettes"
   printf 'GIMP Palette\nName: Mine\n#\n1 2 3 one\n' >"$HOME/.config/GIMP/$older/palettes/Mine.gpl"
+  # A user who turned the Welcome dialog off in the previous GIMP 3: GIMP
+  # shows it all the same on the first start of a new version.
+  case "$older" in
+    3.*) echo '(show-welcome-dialog no)' >"$HOME/.config/GIMP/$older/gimprc" ;;
+  esac
   install_for_user
   check_installed older "$profile"
   [ -f "$profile/palettes/Mine.gpl" ] || fail "older: GIMP $version did not import the $older profile"
+  # The first start with a window is still GIMP's first start of this
+  # version, though the install made the profile with the console.
+  said=$(xvfb-run -a -s "-screen 0 1280x1024x24" sh "$source/tests/install/welcome_dialog.sh" \
+    gimp-3 "$HOME/gimp-window.log")
+  [ "$said" = welcome ] || fail "older: GIMP $version's first start with a window: $said"
 fi
 
 # The profile variable names the one profile to use; nothing else is made.
@@ -156,6 +235,25 @@ export "$variable=$HOME/chosen-profile"
 install_for_user
 check_installed chosen "$HOME/chosen-profile"
 [ ! -e "$HOME/.config/GIMP" ] || fail "chosen: a profile was made beside the one named"
+# Installed again over it, then uninstalled: the home is as before the
+# first install, the user's own files in the folders we share untouched
+# (so the list held every file placed and nothing else).
+unset "$variable"
+rm -rf "$HOME/chosen-profile" "$HOME/.local" "$HOME/install.log"
+mkdir -p "$HOME/.local/bin" "$HOME/.local/share/locale/de/LC_MESSAGES"
+echo "mine" >"$HOME/.local/bin/my-tool"
+echo "mine" >"$HOME/.local/share/locale/de/LC_MESSAGES/my-tool.mo"
+listing >"$work/chosen-before"
+export "$variable=$HOME/chosen-profile"
+install_for_user
+install_for_user
+unset "$variable"
+uninstall chosen
+rm -f "$HOME/install.log" "$HOME/uninstall.log" "$HOME/placed" "$HOME/left"
+listing >"$work/chosen-after"
+diff "$work/chosen-before" "$work/chosen-after" >"$work/chosen-diff" ||
+  fail "chosen: the home after the uninstall differs from before the install: $(head -n 10 "$work/chosen-diff")"
+[ "$(cat "$HOME/.local/bin/my-tool")" = mine ] || fail "chosen: the user's own file changed"
 
 # Packaging: no GIMP is started and nothing lands outside DESTDIR.
 use_home staged
