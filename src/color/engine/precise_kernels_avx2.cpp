@@ -1,6 +1,134 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The precise form's loops compiled for AVX2 (with -O3, never -mfma: a fused
-// multiply-add would give other bits than the baseline build); chosen when
-// the processor reports AVX2 (or a test forces the path).
+// The precise form's kernels for AVX2 (on x86-64 this file gets -mavx2 with
+// -O3, never -mfma: a fused multiply-add would give other bits than the
+// baseline build); chosen when the processor reports AVX2 (or a test forces
+// the path). Elsewhere it is a second copy of the baseline loops.
+//
+// The clamped kernels (16-bit words, and floats from integer sources) take
+// eight pixels a step with the formula written out in intrinsics: the loops
+// left to the compiler gather the interleaved channels a sample at a time,
+// which cost the 16-bit kernel about twice the exact 8-bit one. The pixels
+// left over at the end go through the loops, as does the open float kernel,
+// which the compiler vectorizes well enough to be held up by memory alone.
 #define QUORVANT_PRECISE_NAMESPACE precise_avx2
+
+#if defined(__AVX2__)
+
+#include <immintrin.h>
+
+#include "color/engine/precise_kernels.h"
+#include "color/engine/precise_kernels_avx2_lanes.h"
+#include "color/engine/precise_kernels_avx2_layouts.h"
+#include "color/engine/precise_kernels_loops.inc"
+
+namespace precise_avx2 {
+
+namespace {
+
+using precise_avx2_lanes::Rgb;
+
+constexpr size_t BLOCK = 8;  // pixels, one a lane
+
+// A block's channels (v[] as split_rgba or split_rgb take them) replaced by
+// what `adjust` makes of red, green and blue; alpha goes through as it was.
+template <int CHANNELS, typename Adjust>
+void adjust_block(__m256* v, const Adjust& adjust) {
+  namespace layouts = precise_avx2_layouts;
+  if constexpr (CHANNELS == 4) {
+    const layouts::Quad in = layouts::split_rgba(v);
+    const Rgb out = adjust(Rgb{in.r, in.g, in.b});
+    layouts::join_rgba({out.r, out.g, out.b, in.a}, v);
+  } else {
+    const layouts::Triple in = layouts::split_rgb(v);
+    const Rgb out = adjust(Rgb{in.r, in.g, in.b});
+    layouts::join_rgb({out.r, out.g, out.b}, v);
+  }
+}
+
+// The whole blocks of n pixels; returns how many pixels they hold.
+template <int CHANNELS>
+size_t clamped_blocks(const PreciseSettings& p, const float* src, float* dst, size_t n) {
+  const precise_avx2_lanes::Offsets k(p);
+  const size_t whole = n - n % BLOCK;
+  for (size_t i = 0; i < whole; i += BLOCK) {
+    const float* in = src + i * CHANNELS;
+    float* out = dst + i * CHANNELS;
+    __m256 v[CHANNELS];
+    for (int j = 0; j < CHANNELS; ++j) v[j] = _mm256_loadu_ps(in + 8 * j);
+    adjust_block<CHANNELS>(v, [&k](const Rgb& x) { return adjust_clamped(k, x); });
+    for (int j = 0; j < CHANNELS; ++j) _mm256_storeu_ps(out + 8 * j, v[j]);
+  }
+  return whole;
+}
+
+// Words to the 0..1 scale and back as the loop takes them: times the float
+// nearest 1 / 65535; times 65535, plus a half, truncated (not the nearest
+// even a conversion would round to).
+inline __m256 unit_of_words(__m256 words) {
+  return _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_castps_si256(words)), _mm256_set1_ps(U16_STEP));
+}
+
+inline __m256 words_of_unit(__m256 x) {
+  const __m256 scaled =
+      _mm256_add_ps(_mm256_mul_ps(x, _mm256_set1_ps(U16_MAX)), _mm256_set1_ps(0.5f));
+  return _mm256_castsi256_ps(_mm256_cvttps_epi32(scaled));
+}
+
+template <int CHANNELS>
+size_t u16_blocks(const PreciseSettings& p, const uint16_t* src, uint16_t* dst, size_t n) {
+  namespace layouts = precise_avx2_layouts;
+  const precise_avx2_lanes::Offsets k(p);
+  const size_t whole = n - n % BLOCK;
+  for (size_t i = 0; i < whole; i += BLOCK) {
+    const uint16_t* in = src + i * CHANNELS;
+    uint16_t* out = dst + i * CHANNELS;
+    __m256 v[CHANNELS];
+    for (int j = 0; j < CHANNELS; ++j) v[j] = layouts::widen_words(in + 8 * j);
+    adjust_block<CHANNELS>(v, [&k](const Rgb& words) {
+      const Rgb x = adjust_clamped(
+          k, {unit_of_words(words.r), unit_of_words(words.g), unit_of_words(words.b)});
+      return Rgb{words_of_unit(x.r), words_of_unit(x.g), words_of_unit(x.b)};
+    });
+    layouts::narrow_words(v[0], v[1], out);
+    if constexpr (CHANNELS == 4)
+      layouts::narrow_words(v[2], v[3], out + 16);
+    else
+      layouts::narrow_words(v[2], out + 16);
+  }
+  return whole;
+}
+
+template <int CHANNELS>
+void clamped_floats(const PreciseSettings& p, const float* src, float* dst, size_t n) {
+  const size_t done = clamped_blocks<CHANNELS>(p, src, dst, n);
+  clamped_pixels<CHANNELS>(p, src + done * CHANNELS, dst + done * CHANNELS, n - done);
+}
+
+template <int CHANNELS>
+void words(const PreciseSettings& p, const uint16_t* src, uint16_t* dst, size_t n) {
+  const size_t done = u16_blocks<CHANNELS>(p, src, dst, n);
+  u16_pixels<CHANNELS>(p, src + done * CHANNELS, dst + done * CHANNELS, n - done);
+}
+
+}  // namespace
+
+void precise_float(const PreciseSettings& p, const float* src, float* dst, size_t n, int channels,
+                   bool clamped) {
+  if (clamped)
+    channels == 4 ? clamped_floats<4>(p, src, dst, n) : clamped_floats<3>(p, src, dst, n);
+  else
+    channels == 4 ? open_pixels<4>(p, src, dst, n) : open_pixels<3>(p, src, dst, n);
+}
+
+void precise_u16(const PreciseSettings& p, const uint16_t* src, uint16_t* dst, size_t n,
+                 int channels) {
+  channels == 4 ? words<4>(p, src, dst, n) : words<3>(p, src, dst, n);
+}
+
+}  // namespace precise_avx2
+
+#else
+
 #include "color/engine/precise_kernels.inc"
+
+#endif

@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Eight interleaved pixels, R'G'B' or R'G'B'A, as one vector a channel and
+// back (empty unless the including file is built with -mavx2). Samples are
+// moved as 32-bit lanes: floats as they are, 16-bit words widened to 32-bit
+// integers first, so that both sample types share the channel shuffles.
+// Only the lane each pixel lands in matters, not which: every channel of a
+// pixel lands in the same lane, and the way back undoes the way in.
+#pragma once
+
+#if defined(__AVX2__)
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+namespace precise_avx2_layouts {
+
+// Four channels: v[k] holds pixels 2k and 2k + 1. A 4 x 4 transpose in each
+// 128-bit half; lane order 0 2 4 6 1 3 5 7.
+struct Quad {
+  __m256 r, g, b, a;
+};
+
+inline Quad split_rgba(const __m256 v[4]) {
+  const __m256 rg01 = _mm256_unpacklo_ps(v[0], v[1]), ba01 = _mm256_unpackhi_ps(v[0], v[1]);
+  const __m256 rg23 = _mm256_unpacklo_ps(v[2], v[3]), ba23 = _mm256_unpackhi_ps(v[2], v[3]);
+  return {_mm256_shuffle_ps(rg01, rg23, _MM_SHUFFLE(1, 0, 1, 0)),
+          _mm256_shuffle_ps(rg01, rg23, _MM_SHUFFLE(3, 2, 3, 2)),
+          _mm256_shuffle_ps(ba01, ba23, _MM_SHUFFLE(1, 0, 1, 0)),
+          _mm256_shuffle_ps(ba01, ba23, _MM_SHUFFLE(3, 2, 3, 2))};
+}
+
+inline void join_rgba(const Quad& q, __m256 v[4]) {
+  const __m256 rg_low = _mm256_unpacklo_ps(q.r, q.g), ba_low = _mm256_unpacklo_ps(q.b, q.a);
+  const __m256 rg_high = _mm256_unpackhi_ps(q.r, q.g), ba_high = _mm256_unpackhi_ps(q.b, q.a);
+  v[0] = _mm256_shuffle_ps(rg_low, ba_low, _MM_SHUFFLE(1, 0, 1, 0));
+  v[1] = _mm256_shuffle_ps(rg_low, ba_low, _MM_SHUFFLE(3, 2, 3, 2));
+  v[2] = _mm256_shuffle_ps(rg_high, ba_high, _MM_SHUFFLE(1, 0, 1, 0));
+  v[3] = _mm256_shuffle_ps(rg_high, ba_high, _MM_SHUFFLE(3, 2, 3, 2));
+}
+
+// Three channels: 24 samples in v[0..2]. Sample 3p + c sits at position
+// (3p + c) mod 8 of v[(3p + c) / 8], and those positions differ for the
+// three vectors of each channel: red at 0 3 6 / 1 4 7 / 2 5, green at
+// 1 4 7 / 2 5 / 0 3 6, blue at 2 5 / 0 3 6 / 1 4 7. So two blends gather a
+// channel; red's lane order is 0 3 6 1 4 7 2 5, green's and blue's the same
+// turned by one and by two lanes, which one permute each undoes.
+struct Triple {
+  __m256 r, g, b;
+};
+
+constexpr int AT_036 = 0x49, AT_147 = 0x92, AT_25 = 0x24;  // blend masks
+
+inline __m256 turn(__m256 v, __m256i order) { return _mm256_permutevar8x32_ps(v, order); }
+
+inline Triple split_rgb(const __m256 v[3]) {
+  const __m256 r = _mm256_blend_ps(_mm256_blend_ps(v[0], v[1], AT_147), v[2], AT_25);
+  const __m256 g = _mm256_blend_ps(_mm256_blend_ps(v[0], v[1], AT_25), v[2], AT_036);
+  const __m256 b = _mm256_blend_ps(_mm256_blend_ps(v[0], v[1], AT_036), v[2], AT_147);
+  return {r, turn(g, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 0)),
+          turn(b, _mm256_setr_epi32(2, 3, 4, 5, 6, 7, 0, 1))};
+}
+
+inline void join_rgb(const Triple& t, __m256 v[3]) {
+  const __m256 g = turn(t.g, _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6));
+  const __m256 b = turn(t.b, _mm256_setr_epi32(6, 7, 0, 1, 2, 3, 4, 5));
+  v[0] = _mm256_blend_ps(_mm256_blend_ps(t.r, g, AT_147), b, AT_25);
+  v[1] = _mm256_blend_ps(_mm256_blend_ps(t.r, g, AT_25), b, AT_036);
+  v[2] = _mm256_blend_ps(_mm256_blend_ps(t.r, g, AT_036), b, AT_147);
+}
+
+// Eight 16-bit words as 32-bit integers (in float vectors, for the shuffles
+// above), and back: packus keeps 0..65535 as it is.
+inline __m256 widen_words(const uint16_t* words) {
+  return _mm256_castsi256_ps(
+      _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words))));
+}
+
+// Sixteen words from the integers of two vectors (packus interleaves the
+// vectors' 128-bit halves; the permute puts them back in order).
+inline void narrow_words(__m256 first, __m256 second, uint16_t* words) {
+  const __m256i packed =
+      _mm256_packus_epi32(_mm256_castps_si256(first), _mm256_castps_si256(second));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(words),
+                      _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
+}
+
+inline void narrow_words(__m256 only, uint16_t* words) {
+  const __m256i packed = _mm256_packus_epi32(_mm256_castps_si256(only), _mm256_castps_si256(only));
+  _mm_storeu_si128(
+      reinterpret_cast<__m128i*>(words),
+      _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0))));
+}
+
+}  // namespace precise_avx2_layouts
+
+#endif
