@@ -63,7 +63,9 @@ size_t clamped_blocks(const PreciseSettings& p, const float* src, float* dst, si
 
 // Words to the 0..1 scale and back as the loop takes them: times the float
 // nearest 1 / 65535; times 65535, plus a half, truncated (not the nearest
-// even a conversion would round to).
+// even a conversion would round to). Green comes back unclamped: below 0
+// it truncates to 0 or less, above 1 to 65535 or more, and the pack to
+// words saturates both as the loop's clamp does.
 inline __m256 unit_of_words(__m256 words) {
   return _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_castps_si256(words)), _mm256_set1_ps(U16_STEP));
 }
@@ -85,7 +87,7 @@ size_t u16_blocks(const PreciseSettings& p, const uint16_t* src, uint16_t* dst, 
     __m256 v[CHANNELS];
     for (int j = 0; j < CHANNELS; ++j) v[j] = layouts::widen_words(in + 8 * j);
     adjust_block<CHANNELS>(v, [&k](const Rgb& words) {
-      const Rgb x = adjust_clamped(
+      const Rgb x = adjust_but_green_clamp(
           k, {unit_of_words(words.r), unit_of_words(words.g), unit_of_words(words.b)});
       return Rgb{words_of_unit(x.r), words_of_unit(x.g), words_of_unit(x.b)};
     });

@@ -37,14 +37,20 @@ inline __m256 clamp_unit(__m256 x) {
   return _mm256_min_ps(_mm256_set1_ps(1.0f), _mm256_max_ps(_mm256_setzero_ps(), x));
 }
 
-// Red and blue moved and clamped, green solved from the luma after them.
-inline Rgb adjust_clamped(const Offsets& k, const Rgb& in) {
+// Red and blue moved and clamped, and green solved from the luma after
+// them, not yet clamped: the 16-bit kernel leaves green's clamp to the
+// saturating pack to words, which gives 0 and 65535 for what lies beyond.
+inline Rgb adjust_but_green_clamp(const Offsets& k, const Rgb& in) {
   const __m256 r2 = clamp_unit(_mm256_add_ps(in.r, k.red));
   const __m256 b2 = clamp_unit(_mm256_add_ps(in.b, k.blue));
   const __m256 lost = _mm256_add_ps(_mm256_mul_ps(k.red_weight, _mm256_sub_ps(r2, in.r)),
                                     _mm256_mul_ps(k.blue_weight, _mm256_sub_ps(b2, in.b)));
-  const __m256 g2 = clamp_unit(_mm256_add_ps(in.g, _mm256_sub_ps(k.green_exposure, lost)));
-  return {r2, g2, b2};
+  return {r2, _mm256_add_ps(in.g, _mm256_sub_ps(k.green_exposure, lost)), b2};
+}
+
+inline Rgb adjust_clamped(const Offsets& k, const Rgb& in) {
+  const Rgb out = adjust_but_green_clamp(k, in);
+  return {out.r, clamp_unit(out.g), out.b};
 }
 
 }  // namespace precise_avx2_lanes

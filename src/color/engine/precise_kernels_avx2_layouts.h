@@ -70,7 +70,8 @@ inline void join_rgb(const Triple& t, __m256 v[3]) {
 }
 
 // Eight 16-bit words as 32-bit integers (in float vectors, for the shuffles
-// above), and back: packus keeps 0..65535 as it is.
+// above), and back: packus keeps 0..65535 as it is and saturates what lies
+// beyond to 0 or 65535.
 inline __m256 widen_words(const uint16_t* words) {
   return _mm256_castsi256_ps(
       _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words))));
