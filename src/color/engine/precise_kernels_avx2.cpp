@@ -7,7 +7,7 @@
 // The clamped kernels (16-bit words, and floats from integer sources) take
 // eight pixels a step with the formula written out in intrinsics: the loops
 // left to the compiler gather the interleaved channels a sample at a time,
-// which cost the 16-bit kernel about twice the exact 8-bit one. The pixels
+// which cost the 16-bit kernel three times the exact 8-bit one. The pixels
 // left over at the end go through the loops, as does the open float kernel,
 // which the compiler vectorizes well enough to be held up by memory alone.
 #define QUORVANT_PRECISE_NAMESPACE precise_avx2
@@ -76,26 +76,43 @@ inline __m256 words_of_unit(__m256 x) {
   return _mm256_castsi256_ps(_mm256_cvttps_epi32(scaled));
 }
 
-template <int CHANNELS>
-size_t u16_blocks(const PreciseSettings& p, const uint16_t* src, uint16_t* dst, size_t n) {
+// RGB words, widened to 32 bits for the three-channel split.
+size_t rgb_word_blocks(const PreciseSettings& p, const uint16_t* src, uint16_t* dst, size_t n) {
   namespace layouts = precise_avx2_layouts;
   const precise_avx2_lanes::Offsets k(p);
   const size_t whole = n - n % BLOCK;
   for (size_t i = 0; i < whole; i += BLOCK) {
-    const uint16_t* in = src + i * CHANNELS;
-    uint16_t* out = dst + i * CHANNELS;
-    __m256 v[CHANNELS];
-    for (int j = 0; j < CHANNELS; ++j) v[j] = layouts::widen_words(in + 8 * j);
-    adjust_block<CHANNELS>(v, [&k](const Rgb& words) {
+    const uint16_t* in = src + i * 3;
+    uint16_t* out = dst + i * 3;
+    __m256 v[3];
+    for (int j = 0; j < 3; ++j) v[j] = layouts::widen_words(in + 8 * j);
+    adjust_block<3>(v, [&k](const Rgb& words) {
       const Rgb x = adjust_but_green_clamp(
           k, {unit_of_words(words.r), unit_of_words(words.g), unit_of_words(words.b)});
       return Rgb{words_of_unit(x.r), words_of_unit(x.g), words_of_unit(x.b)};
     });
-    layouts::narrow_words(v[0], v[1], out);
-    if constexpr (CHANNELS == 4)
-      layouts::narrow_words(v[2], v[3], out + 16);
-    else
-      layouts::narrow_words(v[2], out + 16);
+    layouts::narrow_words(v, out);
+  }
+  return whole;
+}
+
+// RGBA words take the split that needs no widening (a third fewer
+// shuffles than widening and the transpose): green, which has no pack to
+// saturate it here, is saturated as integers.
+size_t rgba_word_blocks(const PreciseSettings& p, const uint16_t* src, uint16_t* dst, size_t n) {
+  namespace layouts = precise_avx2_layouts;
+  const precise_avx2_lanes::Offsets k(p);
+  const size_t whole = n - n % BLOCK;
+  for (size_t i = 0; i < whole; i += BLOCK) {
+    const layouts::RgbaWords in = layouts::split_rgba_words(src + i * 4);
+    const Rgb x = adjust_but_green_clamp(
+        k, {unit_of_words(layouts::as_floats(in.r)), unit_of_words(layouts::as_floats(in.g)),
+            unit_of_words(layouts::as_floats(in.b))});
+    const __m256i green = _mm256_min_epi32(
+        _mm256_max_epi32(layouts::as_integers(words_of_unit(x.g)), _mm256_setzero_si256()),
+        _mm256_set1_epi32(65535));
+    layouts::join_rgba_words(in, layouts::as_integers(words_of_unit(x.r)), green,
+                             layouts::as_integers(words_of_unit(x.b)), dst + i * 4);
   }
   return whole;
 }
@@ -108,7 +125,8 @@ void clamped_floats(const PreciseSettings& p, const float* src, float* dst, size
 
 template <int CHANNELS>
 void words(const PreciseSettings& p, const uint16_t* src, uint16_t* dst, size_t n) {
-  const size_t done = u16_blocks<CHANNELS>(p, src, dst, n);
+  const size_t done =
+      CHANNELS == 4 ? rgba_word_blocks(p, src, dst, n) : rgb_word_blocks(p, src, dst, n);
   u16_pixels<CHANNELS>(p, src + done * CHANNELS, dst + done * CHANNELS, n - done);
 }
 

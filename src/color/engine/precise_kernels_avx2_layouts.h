@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Eight interleaved pixels, R'G'B' or R'G'B'A, as one vector a channel and
 // back (empty unless the including file is built with -mavx2). Samples are
-// moved as 32-bit lanes: floats as they are, 16-bit words widened to 32-bit
-// integers first, so that both sample types share the channel shuffles.
-// Only the lane each pixel lands in matters, not which: every channel of a
-// pixel lands in the same lane, and the way back undoes the way in.
+// moved as 32-bit lanes: floats as they are, RGB words widened to 32-bit
+// integers first, so that both share the three-channel shuffles; RGBA words
+// are taken apart in place (split_rgba_words). Only the lane each pixel
+// lands in matters, not which: every channel of a pixel lands in the same
+// lane, and the way back undoes the way in.
 #pragma once
 
 #if defined(__AVX2__)
@@ -77,20 +78,60 @@ inline __m256 widen_words(const uint16_t* words) {
       _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words))));
 }
 
-// Sixteen words from the integers of two vectors (packus interleaves the
-// vectors' 128-bit halves; the permute puts them back in order).
-inline void narrow_words(__m256 first, __m256 second, uint16_t* words) {
-  const __m256i packed =
-      _mm256_packus_epi32(_mm256_castps_si256(first), _mm256_castps_si256(second));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(words),
-                      _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
+// Twenty-four words from the integers of three vectors (packus
+// interleaves the vectors' 128-bit halves; the permutes put them back in
+// order).
+inline void narrow_words(const __m256 v[3], uint16_t* words) {
+  const auto in_order = [](__m256i packed) {
+    return _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0));
+  };
+  const __m256i first = _mm256_packus_epi32(_mm256_castps_si256(v[0]), _mm256_castps_si256(v[1]));
+  const __m256i last = _mm256_packus_epi32(_mm256_castps_si256(v[2]), _mm256_castps_si256(v[2]));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(words), in_order(first));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(words + 16), _mm256_castsi256_si128(in_order(last)));
 }
 
-inline void narrow_words(__m256 only, uint16_t* words) {
-  const __m256i packed = _mm256_packus_epi32(_mm256_castps_si256(only), _mm256_castps_si256(only));
-  _mm_storeu_si128(
-      reinterpret_cast<__m128i*>(words),
-      _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0))));
+// Eight R'G'B'A pixels of words without widening them: in each 32-bit lane
+// of the words as they lie, red or blue is the low half and green or alpha
+// the high half, so a mask and a shift take them apart and one shuffle a
+// channel gathers them, within 128-bit halves only (lane order
+// 0 1 4 5 2 3 6 7). Alpha stays where it was, in `high`.
+struct RgbaWords {
+  __m256i r, g, b;
+  __m256i high[2];  // the high halves of the words as loaded: green and alpha
+};
+
+inline __m256 as_floats(__m256i v) { return _mm256_castsi256_ps(v); }
+inline __m256i as_integers(__m256 v) { return _mm256_castps_si256(v); }
+
+inline RgbaWords split_rgba_words(const uint16_t* words) {
+  const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words));
+  const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + 16));
+  const __m256i low_half = _mm256_set1_epi32(0xffff);
+  const __m256 low0 = as_floats(_mm256_and_si256(first, low_half));
+  const __m256 low1 = as_floats(_mm256_and_si256(second, low_half));
+  const __m256i high0 = _mm256_srli_epi32(first, 16), high1 = _mm256_srli_epi32(second, 16);
+  return {
+      as_integers(_mm256_shuffle_ps(low0, low1, _MM_SHUFFLE(2, 0, 2, 0))),
+      as_integers(_mm256_shuffle_ps(as_floats(high0), as_floats(high1), _MM_SHUFFLE(2, 0, 2, 0))),
+      as_integers(_mm256_shuffle_ps(low0, low1, _MM_SHUFFLE(3, 1, 3, 1))),
+      {high0, high1}};
+}
+
+// Red, green and blue, each 0..65535 in the split's lane order, written back
+// as words with the split's alpha.
+inline void join_rgba_words(const RgbaWords& split, __m256i r, __m256i g, __m256i b,
+                            uint16_t* words) {
+  const __m256 red = as_floats(r), green = as_floats(g), blue = as_floats(b);
+  const __m256i low[2] = {as_integers(_mm256_unpacklo_ps(red, blue)),
+                          as_integers(_mm256_unpackhi_ps(red, blue))};
+  const __m256i greens[2] = {as_integers(_mm256_unpacklo_ps(green, green)),
+                             as_integers(_mm256_unpackhi_ps(green, green))};
+  for (int k = 0; k < 2; ++k) {
+    const __m256i high = _mm256_blend_epi32(greens[k], split.high[k], 0xaa);  // alpha's lanes
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + 16 * k),
+                        _mm256_or_si256(low[k], _mm256_slli_epi32(high, 16)));
+  }
 }
 
 }  // namespace precise_avx2_layouts
