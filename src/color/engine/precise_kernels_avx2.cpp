@@ -8,8 +8,8 @@
 // eight pixels a step with the formula written out in intrinsics: the loops
 // left to the compiler gather the interleaved channels a sample at a time,
 // which cost the 16-bit kernel three times the exact 8-bit one. The pixels
-// left over at the end go through the loops, as does the open float kernel,
-// which the compiler vectorizes well enough to be held up by memory alone.
+// left over at the end go through the loops, as do open RGB floats, which
+// the compiler vectorizes well enough to be held up by memory alone.
 #define QUORVANT_PRECISE_NAMESPACE precise_avx2
 
 #if defined(__AVX2__)
@@ -117,6 +117,27 @@ size_t rgba_word_blocks(const PreciseSettings& p, const uint16_t* src, uint16_t*
   return whole;
 }
 
+// Open RGBA floats: each channel moves by its constant, so a vector of two
+// pixels takes one add and a blend that keeps alpha's bits as they were
+// (the loop the compiler makes of this takes twice as long).
+size_t open_rgba_blocks(const PreciseSettings& p, const float* src, float* dst, size_t n) {
+  const __m256 offsets = _mm256_setr_ps(p.red_offset, p.green_offset, p.blue_offset, 0.0f,
+                                        p.red_offset, p.green_offset, p.blue_offset, 0.0f);
+  constexpr int ALPHA = 0x88;
+  const size_t whole = n - n % BLOCK;
+  for (size_t i = 0; i < whole * 4; i += 8) {
+    const __m256 in = _mm256_loadu_ps(src + i);
+    _mm256_storeu_ps(dst + i, _mm256_blend_ps(_mm256_add_ps(in, offsets), in, ALPHA));
+  }
+  return whole;
+}
+
+void open_floats(const PreciseSettings& p, const float* src, float* dst, size_t n, int channels) {
+  if (channels == 3) return open_pixels<3>(p, src, dst, n);
+  const size_t done = open_rgba_blocks(p, src, dst, n);
+  open_pixels<4>(p, src + done * 4, dst + done * 4, n - done);
+}
+
 template <int CHANNELS>
 void clamped_floats(const PreciseSettings& p, const float* src, float* dst, size_t n) {
   const size_t done = clamped_blocks<CHANNELS>(p, src, dst, n);
@@ -137,7 +158,7 @@ void precise_float(const PreciseSettings& p, const float* src, float* dst, size_
   if (clamped)
     channels == 4 ? clamped_floats<4>(p, src, dst, n) : clamped_floats<3>(p, src, dst, n);
   else
-    channels == 4 ? open_pixels<4>(p, src, dst, n) : open_pixels<3>(p, src, dst, n);
+    open_floats(p, src, dst, n, channels);
 }
 
 void precise_u16(const PreciseSettings& p, const uint16_t* src, uint16_t* dst, size_t n,
