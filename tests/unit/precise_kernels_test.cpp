@@ -5,8 +5,9 @@
 // intrinsics, so every input here must give the same bits from both: the
 // corner samples and their combinations, every 16-bit word in every channel,
 // samples at the settings' clamp edges, floats beyond 0..1, infinities and
-// NaN, every length up to two blocks and a half (what the vector loop leaves
-// over), starts off a vector's alignment, and in place. The settings table
+// NaN, every length from 0 to 40 pixels (two and a half of the largest
+// block, sixteen RGB words: what the vector loops leave over), starts off a
+// vector's alignment, and in place. The settings table
 // takes the temperature's and the exposure's ends, both signs, and angles on
 // and between the axes.
 #include "color/engine/precise_kernels.h"
@@ -206,14 +207,14 @@ TEST(PreciseKernels, TheInputTableReachesEveryClamp) {
   }
 }
 
-// Every length from none to two blocks and a half, from starts off the
-// vector's alignment: the same bits, and nothing written past the end.
+// Every length from none to two and a half of the largest block, from starts
+// off the vector's alignment: the same bits, and nothing written past the end.
 template <typename Sample>
 void expect_same_bits_by_length(const PreciseSettings& p, const Layout& layout,
                                 const std::vector<Sample>& source) {
   const size_t channels = size_t(layout.channels);
   for (size_t start = 0; start < 4; ++start)
-    for (size_t n = 0; n <= 17; ++n) {
+    for (size_t n = 0; n <= 40; ++n) {
       SCOPED_TRACE("start " + std::to_string(start) + ", length " + std::to_string(n));
       const std::vector<Sample> in(source.begin() + long(start * channels),
                                    source.begin() + long((start + n + 2) * channels));
