@@ -4,12 +4,13 @@
 // baseline build); chosen when the processor reports AVX2 (or a test forces
 // the path). Elsewhere it is a second copy of the baseline loops.
 //
-// The clamped kernels (16-bit words, and floats from integer sources) take
-// eight pixels a step with the formula written out in intrinsics: the loops
-// left to the compiler gather the interleaved channels a sample at a time,
-// which cost the 16-bit kernel three times the exact 8-bit one. The pixels
-// left over at the end go through the loops, as do open RGB floats, which
-// the compiler vectorizes well enough to be held up by memory alone.
+// The clamped kernels (16-bit words, and floats from integer sources) and
+// open RGBA floats take eight pixels a step (RGB words sixteen) with the
+// formula written out in intrinsics: the loops left to the compiler gather
+// the interleaved channels a sample at a time, which cost the 16-bit kernel
+// three times the exact 8-bit one. The pixels left over at the end go
+// through the loops, as do open RGB floats, which the compiler vectorizes
+// well enough to be held up by memory alone.
 #define QUORVANT_PRECISE_NAMESPACE precise_avx2
 
 #if defined(__AVX2__)
@@ -63,9 +64,7 @@ size_t clamped_blocks(const PreciseSettings& p, const float* src, float* dst, si
 
 // Words to the 0..1 scale and back as the loop takes them: times the float
 // nearest 1 / 65535; times 65535, plus a half, truncated (not the nearest
-// even a conversion would round to). Green comes back unclamped: below 0
-// it truncates to 0 or less, above 1 to 65535 or more, and the pack to
-// words saturates both as the loop's clamp does.
+// even a conversion would round to).
 inline __m256 unit_of_words(__m256 words) {
   return _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_castps_si256(words)), _mm256_set1_ps(U16_STEP));
 }
@@ -76,43 +75,46 @@ inline __m256 words_of_unit(__m256 x) {
   return _mm256_castsi256_ps(_mm256_cvttps_epi32(scaled));
 }
 
-// RGB words, widened to 32 bits for the three-channel split.
+// Green unclamped, as words: below 0 it truncates to 0 or less, above 1 to
+// 65535 or more, and saturating the integers gives what the loop's clamp
+// does, in two integer operations as the clamp takes two float ones.
+inline __m256 green_words(__m256 green) {
+  const __m256i words = _mm256_castps_si256(words_of_unit(green));
+  return _mm256_castsi256_ps(
+      _mm256_min_epi32(_mm256_max_epi32(words, _mm256_setzero_si256()), _mm256_set1_epi32(65535)));
+}
+
+// Red, green and blue words through the formula.
+inline Rgb adjust_words(const precise_avx2_lanes::Offsets& k, __m256 r, __m256 g, __m256 b) {
+  const Rgb x = adjust_but_green_clamp(k, {unit_of_words(r), unit_of_words(g), unit_of_words(b)});
+  return {words_of_unit(x.r), green_words(x.g), words_of_unit(x.b)};
+}
+
+// RGB words, sixteen pixels a step.
 size_t rgb_word_blocks(const PreciseSettings& p, const uint16_t* src, uint16_t* dst, size_t n) {
   namespace layouts = precise_avx2_layouts;
   const precise_avx2_lanes::Offsets k(p);
-  const size_t whole = n - n % BLOCK;
-  for (size_t i = 0; i < whole; i += BLOCK) {
-    const uint16_t* in = src + i * 3;
-    uint16_t* out = dst + i * 3;
-    __m256 v[3];
-    for (int j = 0; j < 3; ++j) v[j] = layouts::widen_words(in + 8 * j);
-    adjust_block<3>(v, [&k](const Rgb& words) {
-      const Rgb x = adjust_but_green_clamp(
-          k, {unit_of_words(words.r), unit_of_words(words.g), unit_of_words(words.b)});
-      return Rgb{words_of_unit(x.r), words_of_unit(x.g), words_of_unit(x.b)};
-    });
-    layouts::narrow_words(v, out);
+  const size_t whole = n - n % (2 * BLOCK);
+  for (size_t i = 0; i < whole; i += 2 * BLOCK) {
+    const layouts::RgbWords in = layouts::split_rgb_words(src + i * 3);
+    const Rgb even = adjust_words(k, in.even_r, in.even_g, in.even_b);
+    const Rgb odd = adjust_words(k, in.odd_r, in.odd_g, in.odd_b);
+    layouts::join_rgb_words({even.r, even.g, even.b, odd.r, odd.g, odd.b}, dst + i * 3);
   }
   return whole;
 }
 
-// RGBA words take the split that needs no widening (a third fewer
-// shuffles than widening and the transpose): green, which has no pack to
-// saturate it here, is saturated as integers.
+// RGBA words, eight pixels a step.
 size_t rgba_word_blocks(const PreciseSettings& p, const uint16_t* src, uint16_t* dst, size_t n) {
   namespace layouts = precise_avx2_layouts;
   const precise_avx2_lanes::Offsets k(p);
   const size_t whole = n - n % BLOCK;
   for (size_t i = 0; i < whole; i += BLOCK) {
     const layouts::RgbaWords in = layouts::split_rgba_words(src + i * 4);
-    const Rgb x = adjust_but_green_clamp(
-        k, {unit_of_words(layouts::as_floats(in.r)), unit_of_words(layouts::as_floats(in.g)),
-            unit_of_words(layouts::as_floats(in.b))});
-    const __m256i green = _mm256_min_epi32(
-        _mm256_max_epi32(layouts::as_integers(words_of_unit(x.g)), _mm256_setzero_si256()),
-        _mm256_set1_epi32(65535));
-    layouts::join_rgba_words(in, layouts::as_integers(words_of_unit(x.r)), green,
-                             layouts::as_integers(words_of_unit(x.b)), dst + i * 4);
+    const Rgb out = adjust_words(k, layouts::as_floats(in.r), layouts::as_floats(in.g),
+                                 layouts::as_floats(in.b));
+    layouts::join_rgba_words(in, layouts::as_integers(out.r), layouts::as_integers(out.g),
+                             layouts::as_integers(out.b), dst + i * 4);
   }
   return whole;
 }

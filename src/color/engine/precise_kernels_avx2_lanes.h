@@ -38,8 +38,8 @@ inline __m256 clamp_unit(__m256 x) {
 }
 
 // Red and blue moved and clamped, and green solved from the luma after
-// them, not yet clamped: the 16-bit kernel leaves green's clamp to the
-// saturating pack to words, which gives 0 and 65535 for what lies beyond.
+// them, not yet clamped: the 16-bit kernels saturate green's words
+// instead, which gives 0 and 65535 for what lies beyond as the clamp does.
 inline Rgb adjust_but_green_clamp(const Offsets& k, const Rgb& in) {
   const __m256 r2 = clamp_unit(_mm256_add_ps(in.r, k.red));
   const __m256 b2 = clamp_unit(_mm256_add_ps(in.b, k.blue));

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Eight interleaved pixels, R'G'B' or R'G'B'A, as one vector a channel and
-// back (empty unless the including file is built with -mavx2). Samples are
-// moved as 32-bit lanes: floats as they are, RGB words widened to 32-bit
-// integers first, so that both share the three-channel shuffles; RGBA words
-// are taken apart in place (split_rgba_words). Only the lane each pixel
-// lands in matters, not which: every channel of a pixel lands in the same
-// lane, and the way back undoes the way in.
+// Interleaved pixels, R'G'B' or R'G'B'A, as one vector a channel and back
+// (empty unless the including file is built with -mavx2), eight at a time
+// (sixteen for RGB words), a pixel a 32-bit lane. Floats move as they are;
+// words are taken apart in place, a 32-bit lane holding two, and put
+// together again with a shift and an or. Only the lane each pixel lands in
+// matters, not which: every channel of a pixel lands in the same lane, and
+// the way back undoes the way in.
 #pragma once
 
 #if defined(__AVX2__)
@@ -52,43 +52,79 @@ struct Triple {
 
 constexpr int AT_036 = 0x49, AT_147 = 0x92, AT_25 = 0x24;  // blend masks
 
-inline __m256 turn(__m256 v, __m256i order) { return _mm256_permutevar8x32_ps(v, order); }
+// Channel c of v[0..2], in its own lane order.
+template <int C>
+__m256 gather(const __m256 v[3]) {
+  constexpr int second = C == 0 ? AT_147 : C == 1 ? AT_25 : AT_036;
+  constexpr int third = C == 0 ? AT_25 : C == 1 ? AT_036 : AT_147;
+  return _mm256_blend_ps(_mm256_blend_ps(v[0], v[1], second), v[2], third);
+}
+
+// The three channels, each in its own lane order, back into v[0..2].
+inline void scatter(__m256 c0, __m256 c1, __m256 c2, __m256 v[3]) {
+  v[0] = _mm256_blend_ps(_mm256_blend_ps(c0, c1, AT_147), c2, AT_25);
+  v[1] = _mm256_blend_ps(_mm256_blend_ps(c0, c1, AT_25), c2, AT_036);
+  v[2] = _mm256_blend_ps(_mm256_blend_ps(c0, c1, AT_036), c2, AT_147);
+}
+
+// A channel's lanes in the order of the channel N further (turned_on) or
+// N back (turned_back): green's order to blue's, blue's to red's, red's to
+// green's, and the other way.
+template <int N>
+__m256 turned_on(__m256 v) {
+  return _mm256_permutevar8x32_ps(
+      v, _mm256_setr_epi32((8 - N) % 8, (9 - N) % 8, (10 - N) % 8, (11 - N) % 8, (12 - N) % 8,
+                           (13 - N) % 8, (14 - N) % 8, (15 - N) % 8));
+}
+template <int N>
+__m256 turned_back(__m256 v) {
+  return turned_on<8 - N>(v);
+}
 
 inline Triple split_rgb(const __m256 v[3]) {
-  const __m256 r = _mm256_blend_ps(_mm256_blend_ps(v[0], v[1], AT_147), v[2], AT_25);
-  const __m256 g = _mm256_blend_ps(_mm256_blend_ps(v[0], v[1], AT_25), v[2], AT_036);
-  const __m256 b = _mm256_blend_ps(_mm256_blend_ps(v[0], v[1], AT_036), v[2], AT_147);
-  return {r, turn(g, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 0)),
-          turn(b, _mm256_setr_epi32(2, 3, 4, 5, 6, 7, 0, 1))};
+  return {gather<0>(v), turned_back<1>(gather<1>(v)), turned_back<2>(gather<2>(v))};
 }
 
 inline void join_rgb(const Triple& t, __m256 v[3]) {
-  const __m256 g = turn(t.g, _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6));
-  const __m256 b = turn(t.b, _mm256_setr_epi32(6, 7, 0, 1, 2, 3, 4, 5));
-  v[0] = _mm256_blend_ps(_mm256_blend_ps(t.r, g, AT_147), b, AT_25);
-  v[1] = _mm256_blend_ps(_mm256_blend_ps(t.r, g, AT_25), b, AT_036);
-  v[2] = _mm256_blend_ps(_mm256_blend_ps(t.r, g, AT_036), b, AT_147);
+  scatter(t.r, turned_on<1>(t.g), turned_on<2>(t.b), v);
 }
 
-// Eight 16-bit words as 32-bit integers (in float vectors, for the shuffles
-// above), and back: packus keeps 0..65535 as it is and saturates what lies
-// beyond to 0 or 65535.
-inline __m256 widen_words(const uint16_t* words) {
-  return _mm256_castsi256_ps(
-      _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words))));
+// Sixteen R'G'B' pixels of words without widening them. Taken as 32-bit
+// lanes, the 48 words are 24 lanes of two words: the low halves hold, three
+// lanes at a time, red and blue of an even pixel and green of the odd one
+// after it; the high halves green of the even pixel, red and blue of the
+// odd one. Each set of halves is three channels as above, so gather and
+// scatter serve, and two turns a way line up the channels of each pixel:
+// even pixels in red's lane order, odd ones in blue's.
+struct RgbWords {
+  __m256 even_r, even_g, even_b, odd_r, odd_g, odd_b;  // 32-bit integers
+};
+
+inline RgbWords split_rgb_words(const uint16_t* words) {
+  const __m256i low_half = _mm256_set1_epi32(0xffff);
+  __m256 low[3], high[3];
+  for (int k = 0; k < 3; ++k) {
+    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + 16 * k));
+    low[k] = _mm256_castsi256_ps(_mm256_and_si256(w, low_half));
+    high[k] = _mm256_castsi256_ps(_mm256_srli_epi32(w, 16));
+  }
+  return {gather<0>(low),
+          gather<0>(high),
+          turned_back<1>(gather<1>(low)),
+          turned_on<1>(gather<1>(high)),
+          gather<2>(low),
+          gather<2>(high)};
 }
 
-// Twenty-four words from the integers of three vectors (packus
-// interleaves the vectors' 128-bit halves; the permutes put them back in
-// order).
-inline void narrow_words(const __m256 v[3], uint16_t* words) {
-  const auto in_order = [](__m256i packed) {
-    return _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0));
-  };
-  const __m256i first = _mm256_packus_epi32(_mm256_castps_si256(v[0]), _mm256_castps_si256(v[1]));
-  const __m256i last = _mm256_packus_epi32(_mm256_castps_si256(v[2]), _mm256_castps_si256(v[2]));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(words), in_order(first));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(words + 16), _mm256_castsi256_si128(in_order(last)));
+// The channels, each 0..65535 in split_rgb_words's lane orders, as words.
+inline void join_rgb_words(const RgbWords& p, uint16_t* words) {
+  __m256 low[3], high[3];
+  scatter(p.even_r, turned_on<1>(p.even_b), p.odd_g, low);
+  scatter(p.even_g, turned_back<1>(p.odd_r), p.odd_b, high);
+  for (int k = 0; k < 3; ++k)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + 16 * k),
+                        _mm256_or_si256(_mm256_castps_si256(low[k]),
+                                        _mm256_slli_epi32(_mm256_castps_si256(high[k]), 16)));
 }
 
 // Eight R'G'B'A pixels of words without widening them: in each 32-bit lane
