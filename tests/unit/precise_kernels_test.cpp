@@ -39,15 +39,6 @@ std::string describe(const TemperatureVals& s) {
          ", exposure " + std::to_string(s.exposure);
 }
 
-// Where two buffers first differ (in samples), or npos.
-template <typename Sample>
-size_t first_difference(const std::vector<Sample>& a, const std::vector<Sample>& b) {
-  if (a.size() != b.size()) return 0;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::memcmp(&a[i], &b[i], sizeof(Sample)) != 0) return i;
-  return std::string::npos;
-}
-
 // 16-bit pixels: the corner words in every combination; every word in every
 // channel (red counts up, green and blue walk all words in other orders);
 // words at either side of the settings' red and blue clamp edges; random
@@ -144,6 +135,30 @@ std::string describe(const Layout& layout) {
          std::to_string(layout.channels) + (layout.clamped ? " clamped" : " open");
 }
 
+// Whether two output samples are the same: the same bits, except for green
+// of clamped floats where both are NaN. There one add can meet two NaNs (a
+// NaN in green's input, and the new one red's and blue's changes make when
+// they are opposite infinities), and which of them it returns follows the
+// order of its operands, which C leaves to the compiler: clang's scalar and
+// vector code of the very same loop return different ones. No integer
+// source gives such a float.
+bool same_sample(uint16_t a, uint16_t b, const Layout&, size_t) { return a == b; }
+
+bool same_sample(float a, float b, const Layout& layout, size_t channel) {
+  if (std::memcmp(&a, &b, sizeof a) == 0) return true;
+  return layout.clamped && channel == 1 && std::isnan(a) && std::isnan(b);
+}
+
+// Where two buffers first differ (in samples), or npos.
+template <typename Sample>
+size_t first_difference(const std::vector<Sample>& a, const std::vector<Sample>& b,
+                        const Layout& layout) {
+  if (a.size() != b.size()) return 0;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!same_sample(a[i], b[i], layout, i % size_t(layout.channels))) return i;
+  return std::string::npos;
+}
+
 // One kernel (AVX2 or baseline) over `n` pixels of one layout.
 void run_kernel(bool avx2, const PreciseSettings& p, const Layout& layout, const uint16_t* src,
                 uint16_t* dst, size_t n) {
@@ -165,12 +180,12 @@ void expect_same_bits(const PreciseSettings& p, const Layout& layout,
   std::vector<Sample> baseline(in.size()), avx2(in.size());
   run_kernel(false, p, layout, in.data(), baseline.data(), n);
   run_kernel(true, p, layout, in.data(), avx2.data(), n);
-  const size_t at = first_difference(baseline, avx2);
+  const size_t at = first_difference(baseline, avx2, layout);
   ASSERT_EQ(at, std::string::npos)
       << "pixel " << at / size_t(layout.channels) << " channel " << at % size_t(layout.channels);
   std::vector<Sample> in_place = in;
   run_kernel(true, p, layout, in_place.data(), in_place.data(), n);
-  ASSERT_EQ(first_difference(baseline, in_place), std::string::npos) << "in place";
+  ASSERT_EQ(first_difference(baseline, in_place, layout), std::string::npos) << "in place";
 }
 
 TEST(PreciseKernels, Avx2GivesTheBaselineBitsOverTheInputTable) {
@@ -221,7 +236,7 @@ void expect_same_bits_by_length(const PreciseSettings& p, const Layout& layout,
       std::vector<Sample> baseline(in.size(), Sample(7)), avx2(in.size(), Sample(7));
       run_kernel(false, p, layout, in.data(), baseline.data(), n);
       run_kernel(true, p, layout, in.data(), avx2.data(), n);
-      ASSERT_EQ(first_difference(baseline, avx2), std::string::npos);
+      ASSERT_EQ(first_difference(baseline, avx2, layout), std::string::npos);
       for (size_t i = n * channels; i < avx2.size(); ++i)
         ASSERT_EQ(avx2[i], Sample(7)) << "written past the end at " << i;
     }
