@@ -223,22 +223,28 @@ TEST(PreciseKernels, TheInputTableReachesEveryClamp) {
 }
 
 // Every length from none to two and a half of the largest block, from starts
-// off the vector's alignment: the same bits, and nothing written past the end.
+// off the vector's alignment (the buffers begin `start` pixels before the
+// first one adjusted; the input ends with the last, so that a sanitizer
+// build sees any read beyond it): the same bits, and nothing written before
+// the start or past the end.
 template <typename Sample>
 void expect_same_bits_by_length(const PreciseSettings& p, const Layout& layout,
                                 const std::vector<Sample>& source) {
   const size_t channels = size_t(layout.channels);
+  const Sample untouched = Sample(7);
   for (size_t start = 0; start < 4; ++start)
     for (size_t n = 0; n <= 40; ++n) {
       SCOPED_TRACE("start " + std::to_string(start) + ", length " + std::to_string(n));
-      const std::vector<Sample> in(source.begin() + long(start * channels),
-                                   source.begin() + long((start + n + 2) * channels));
-      std::vector<Sample> baseline(in.size(), Sample(7)), avx2(in.size(), Sample(7));
-      run_kernel(false, p, layout, in.data(), baseline.data(), n);
-      run_kernel(true, p, layout, in.data(), avx2.data(), n);
+      const size_t first = start * channels, end = (start + n) * channels;
+      const std::vector<Sample> in(source.begin(), source.begin() + long(end));
+      std::vector<Sample> baseline(end + 2 * channels, untouched), avx2 = baseline;
+      run_kernel(false, p, layout, in.data() + first, baseline.data() + first, n);
+      run_kernel(true, p, layout, in.data() + first, avx2.data() + first, n);
       ASSERT_EQ(first_difference(baseline, avx2, layout), std::string::npos);
-      for (size_t i = n * channels; i < avx2.size(); ++i)
-        ASSERT_EQ(avx2[i], Sample(7)) << "written past the end at " << i;
+      for (size_t i = 0; i < avx2.size(); ++i) {
+        const bool outside = i < first || i >= end;
+        ASSERT_TRUE(!outside || avx2[i] == untouched) << "written outside at " << i;
+      }
     }
 }
 
