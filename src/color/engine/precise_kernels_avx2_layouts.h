@@ -67,9 +67,9 @@ inline void scatter(__m256 c0, __m256 c1, __m256 c2, __m256 v[3]) {
   v[2] = _mm256_blend_ps(_mm256_blend_ps(c0, c1, AT_036), c2, AT_147);
 }
 
-// A channel's lanes in the order of the channel N further (turned_on) or
-// N back (turned_back): green's order to blue's, blue's to red's, red's to
-// green's, and the other way.
+// A channel's lanes turned N lanes on or back: turned_on<1> takes red's
+// lane order to green's and green's to blue's, turned_on<2> red's to
+// blue's, and turned_back the other way.
 template <int N>
 __m256 turned_on(__m256 v) {
   return _mm256_permutevar8x32_ps(
