@@ -249,7 +249,10 @@ int main(int argc, char** argv) {
       {"float4-open", {PreciseSamples::Float, 4, PreciseRange::Open}},
       {"float4-clamped", {PreciseSamples::Float, 4, PreciseRange::Clamped}},
       {"float3-open", {PreciseSamples::Float, 3, PreciseRange::Open}},
+      {"float3-clamped", {PreciseSamples::Float, 3, PreciseRange::Clamped}},
       {"u16x4", {PreciseSamples::U16, 4, PreciseRange::Clamped}},
+      // What GIMP's 16-bit layers without alpha take, a JPEG's among them.
+      {"u16x3", {PreciseSamples::U16, 3, PreciseRange::Clamped}},
   };
   for (const auto& layout : precise_layouts)
     for (EnginePath path : {EnginePath::Baseline, EnginePath::Avx2}) {

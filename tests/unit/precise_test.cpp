@@ -123,7 +123,8 @@ TEST(Precise, NoTemperatureAndNoExposureChangeNothing) {
   EXPECT_EQ(words_out, words);
 }
 
-// The AVX2 and the baseline builds of the loops give the same bits, in
+// The AVX2 and the baseline kernels give the same bits through the public
+// call (precise_kernels_test.cpp holds them to it over a whole table), in
 // place too, whatever is left over at the end of a buffer.
 TEST(Precise, EveryBuildGivesTheSameBits) {
   if (!engine_path_available(EnginePath::Avx2)) GTEST_SKIP() << "no AVX2 here";

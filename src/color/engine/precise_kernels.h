@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The precise form's kernels, built once per instruction set
-// (precise_kernels_*.cpp) from the same plain loops, which the compiler
-// vectorizes: every build gives the same bits, since none fuses a multiply
-// and an add.
+// The precise form's kernels, one set per instruction set
+// (precise_kernels_*.cpp): the baseline set is the plain loops
+// (precise_kernels_loops.inc), the AVX2 set the same float operations in
+// intrinsics, eight or sixteen pixels a step, with the loops for what is
+// left over. Every set gives the same bits, since none fuses a multiply and
+// an add (tests/unit/precise_kernels_test.cpp holds them to it).
 #pragma once
 
 #include <cstddef>
