@@ -8,8 +8,10 @@
 
 #include "core/controls.h"
 #include "core/gimp3_dialog_texts.h"
+#include "gimp3/light_rows.h"
 #include "gimp3/picker.h"
 #include "gimp3/preview.h"
+#include "gimp3/setting_line.h"
 
 namespace {
 
@@ -97,7 +99,13 @@ bool temperature_dialog(GimpProcedure* procedure, GimpProcedureConfig* config,
                              ANGLE_CONTROL.name, EXPOSURE_CONTROL.name, nullptr);
   // The preview takes what the dialog grows by; the scales keep their height.
   for (GtkWidget* scale : scales) keep_height(scale);
-  add_neutral_controls(procedure_dialog, config, drawable, GIMP_PREVIEW(preview));
+  // Under the sliders the Light rows, then the line that the rows, the
+  // picker and Auto share, shown only while it has something to say.
+  SettingLine* line = make_setting_line(procedure_dialog, config);
+  GtkBox* content = GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog)));
+  gtk_box_pack_start(content, make_light_rows(procedure_dialog, line), FALSE, FALSE, 0);
+  gtk_box_pack_start(content, line->label, FALSE, FALSE, 0);
+  add_neutral_controls(procedure_dialog, drawable, GIMP_PREVIEW(preview), line);
   // Every change of a value redraws the preview with the config as it then
   // stands.
   g_signal_connect_swapped(config, "notify", G_CALLBACK(gimp_preview_invalidate), preview);

@@ -6,7 +6,8 @@
 #include <libgimp/gimp.h>
 
 // Shows "Temperature" with its preview, opened on the middle of the
-// selection or drawable, and three spin scales, which edit config. True when
-// the user pressed OK.
+// selection or drawable, three spin scales, which edit config, and under
+// them the Light rows, which set the temperature and angle for a light.
+// True when the user pressed OK.
 bool temperature_dialog(GimpProcedure* procedure, GimpProcedureConfig* config,
                         GimpDrawable* drawable);

@@ -3,10 +3,13 @@
 
 #include "color/neutral.h"
 #include "core/controls.h"
+#include "core/light_controls.h"
 #include "core/neutral_controls.h"
 #include "core/settings.h"
 #include "gimp3/cast_read.h"
 #include "gimp3/refuse.h"
+#include "shell/auto_verdict.h"
+#include "shell/light_choice.h"
 
 namespace {
 
@@ -42,8 +45,24 @@ GimpValueArray* run_auto(GimpProcedure* procedure, GimpRunMode, GimpImage*,
   if (GimpValueArray* refused = refuse_drawables(procedure, drawables, DrawableUse::Read))
     return refused;
   GimpDrawable* drawable = drawables[0];
-  const CastEstimate estimate = estimate_drawable(drawable);
-  return found(procedure, setting_for_cast(estimate.cast, ANGLE_DEFAULT));
+  const AutoOutcome outcome = auto_outcome(estimate_drawable(drawable), ANGLE_DEFAULT);
+  // A cast no light explains is left alone, and the script is told why, as
+  // for a square of clipped pixels.
+  if (!outcome.accepted()) return refuse(procedure, auto_declined_refusal(outcome.line.c_str()));
+  return found(procedure, outcome.setting);
+}
+
+// Reads no pixel, but takes the drawables as the finders take them, so that
+// a script calls all three alike.
+GimpValueArray* run_light(GimpProcedure* procedure, GimpRunMode, GimpImage*,
+                          GimpDrawable** drawables, GimpProcedureConfig* config, gpointer) {
+  if (GimpValueArray* refused = refuse_drawables(procedure, drawables, DrawableUse::Read))
+    return refused;
+  gdouble kelvin = DAYLIGHT, intended = DAYLIGHT;
+  g_object_get(config, ORIGINAL_KELVIN.name, &kelvin, INTENDED_KELVIN.name, &intended, nullptr);
+  if (!light_kelvin_valid(kelvin) || !light_kelvin_valid(intended))
+    return refuse(procedure, kelvin_refusal());
+  return found(procedure, light_outcome(kelvin, intended, ANGLE_DEFAULT).setting);
 }
 
 // The arguments and return values both procedures share.
@@ -89,4 +108,13 @@ GimpProcedure* create_neutral_procedure(GimpPlugIn* plug_in) {
 
 GimpProcedure* create_auto_procedure(GimpPlugIn* plug_in) {
   return new_finder(plug_in, AUTO_PROC, run_auto, AUTO_BLURB, AUTO_HELP);
+}
+
+GimpProcedure* create_light_procedure(GimpPlugIn* plug_in) {
+  GimpProcedure* procedure = new_finder(plug_in, LIGHT_PROC, run_light, LIGHT_BLURB, LIGHT_HELP);
+  for (const KelvinControl* k : {&ORIGINAL_KELVIN, &INTENDED_KELVIN})
+    gimp_procedure_add_double_argument(procedure, k->name, _(k->plain_label), _(k->blurb),
+                                       KELVIN_ARGUMENT_MIN, KELVIN_ARGUMENT_MAX, k->default_value,
+                                       G_PARAM_READWRITE);
+  return procedure;
 }

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "color/neutral.h"
-#include "core/controls.h"
 #include "core/neutral_controls.h"
 #include "gimp3/cast_read.h"
+#include "shell/auto_verdict.h"
 #include "shell/neutral_log.h"
 #include "shell/refusals.h"
 #include "shell/remaining_cast.h"
@@ -14,14 +14,12 @@
 namespace {
 
 struct NeutralControls {
-  GimpProcedureConfig* config;
   GimpDrawable* drawable;
   GimpPreview* preview;
-  GtkWidget* picker;
-  GtkWidget* line;
+  SettingLine* line;
+  GtkWidget* picker = nullptr;
   GdkCursor* crosshair = nullptr;
   GdkCursor* preview_cursor = nullptr;  // the preview's own, while the picker is on
-  bool applying = false;                // the config changes because of a pick
 };
 
 void free_controls(gpointer data) {
@@ -31,36 +29,20 @@ void free_controls(gpointer data) {
   delete controls;
 }
 
-void say(NeutralControls* controls, const char* text) {
-  gtk_label_set_text(GTK_LABEL(controls->line), text);
-  gtk_widget_set_visible(controls->line, *text != '\0');
-}
-
 // Sets the setting that removes `cast` on the config and says what is left;
 // returns the line shown.
 std::string apply_cast(NeutralControls* controls, const Cast& cast, NeutralSetting* setting) {
-  gint angle = 0;
-  g_object_get(controls->config, ANGLE_CONTROL.name, &angle, nullptr);
-  *setting = setting_for_cast(cast, angle);
-  controls->applying = true;
-  g_object_set(controls->config, TEMPERATURE_CONTROL.name, setting->temperature, ANGLE_CONTROL.name,
-               setting->angle, nullptr);
-  controls->applying = false;
+  *setting = setting_for_cast(cast, current_angle(controls->line));
   const std::string line = remaining_cast_text(cast, *setting);
-  say(controls, line.c_str());
+  apply_found_setting(controls->line, *setting, line);
   return line;
-}
-
-// Any change the user makes himself leaves the line behind.
-void clear_line(NeutralControls* controls) {
-  if (!controls->applying) say(controls, "");
 }
 
 void pick_at(NeutralControls* controls, int x, int y) {
   const CastSample sample = sample_drawable(controls->drawable, x, y, RADIUS_DEFAULT);
   if (sample.pixels == 0) {
     const char* message = nothing_to_sample_refusal().message;
-    say(controls, message);
+    say(controls->line, message);
     g_debug("picked (%d, %d): %s", x, y, message);
     return;
   }
@@ -108,21 +90,29 @@ void picker_toggled(GtkToggleButton* picker, NeutralControls* controls) {
   }
 }
 
+// Auto sets only a cast a light can cause; otherwise the sliders stay and
+// the line says why.
 void auto_clicked(GtkButton* /*button*/, NeutralControls* controls) {
   const gint64 start = g_get_monotonic_time();
   int width = 0, height = 0;
   const CastEstimate estimate = estimate_drawable(controls->drawable, &width, &height);
-  NeutralSetting setting;
-  const std::string line = apply_cast(controls, estimate.cast, &setting);
+  const AutoOutcome outcome = auto_outcome(estimate, current_angle(controls->line));
   const double milliseconds = static_cast<double>(g_get_monotonic_time() - start) / 1000;
-  g_debug("%s", auto_log_line(width, height, milliseconds, setting, line).c_str());
+  if (outcome.accepted()) {
+    apply_found_setting(controls->line, outcome.setting, outcome.line);
+    g_debug("%s",
+            auto_log_line(width, height, milliseconds, outcome.setting, outcome.line).c_str());
+  } else {
+    say(controls->line, outcome.line);
+    g_debug("%s", auto_declined_log_line(width, height, milliseconds, outcome.line).c_str());
+  }
 }
 
 }  // namespace
 
-void add_neutral_controls(GimpProcedureDialog* dialog, GimpProcedureConfig* config,
-                          GimpDrawable* drawable, GimpPreview* preview) {
-  auto* controls = new NeutralControls{config, drawable, preview, nullptr, nullptr};
+void add_neutral_controls(GimpProcedureDialog* dialog, GimpDrawable* drawable, GimpPreview* preview,
+                          SettingLine* line) {
+  auto* controls = new NeutralControls{drawable, preview, line};
   g_object_set_data_full(G_OBJECT(dialog), "quorvant-neutral-controls", controls, free_controls);
 
   // Beside the preview's own "Preview" check box: the picker, then Auto.
@@ -149,12 +139,4 @@ void add_neutral_controls(GimpProcedureDialog* dialog, GimpProcedureConfig* conf
                    G_CALLBACK(press_in_preview), controls);
   gtk_widget_show_all(button);
   gtk_widget_show_all(controls->picker);
-
-  // Under the sliders, shown only while it has something to say.
-  controls->line = gtk_label_new("");
-  gtk_label_set_xalign(GTK_LABEL(controls->line), 0);
-  gtk_label_set_line_wrap(GTK_LABEL(controls->line), TRUE);
-  gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), controls->line,
-                     FALSE, FALSE, 0);
-  g_signal_connect_swapped(config, "notify", G_CALLBACK(clear_line), controls);
 }

@@ -3,6 +3,7 @@
 #include <libgimp/gimp.h>
 
 #include "core/controls.h"
+#include "core/light_controls.h"
 #include "core/neutral_controls.h"
 #include "gimp3/neutral.h"
 #include "gimp3/procedure.h"
@@ -32,13 +33,15 @@ GList* query_procedures(GimpPlugIn* plug_in) {
   register_help_pages(plug_in);
   GList* names = g_list_append(nullptr, g_strdup(PLUG_IN_PROC));
   names = g_list_append(names, g_strdup(NEUTRAL_PROC));
-  return g_list_append(names, g_strdup(AUTO_PROC));
+  names = g_list_append(names, g_strdup(AUTO_PROC));
+  return g_list_append(names, g_strdup(LIGHT_PROC));
 }
 
 GimpProcedure* create_procedure(GimpPlugIn* plug_in, const gchar* name) {
   if (g_strcmp0(name, PLUG_IN_PROC) == 0) return create_temperature_procedure(plug_in);
   if (g_strcmp0(name, NEUTRAL_PROC) == 0) return create_neutral_procedure(plug_in);
   if (g_strcmp0(name, AUTO_PROC) == 0) return create_auto_procedure(plug_in);
+  if (g_strcmp0(name, LIGHT_PROC) == 0) return create_light_procedure(plug_in);
   return nullptr;
 }
 

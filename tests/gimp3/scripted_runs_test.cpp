@@ -12,6 +12,8 @@
 // for the suite.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +27,9 @@
 #include "core/controls.h"
 #include "fixtures.h"
 #include "gimp3_session.h"
+#include "light_reference.h"
 #include "locales.h"
+#include "neutral_search.h"
 #include "precision_table.h"
 #include "trace_blocks.h"
 
@@ -70,6 +74,100 @@ std::vector<unsigned char> cast_grey() {
   transform_pixel(grey, cast, make_chroma_shift(CAST_A), CAST_T, 0);
   std::vector<unsigned char> bytes;
   for (int i = 0; i < 12 * 9; ++i) bytes.insert(bytes.end(), cast, cast + 3);
+  return bytes;
+}
+
+namespace ref = light_reference;
+
+unsigned char to_byte(double level) {
+  return static_cast<unsigned char>(std::lround(std::clamp(level, 0.0, 255.0)));
+}
+
+// Levels as a camera balanced for daylight records them under a light of
+// linear white `white` (the tests' own arithmetic): multiplied in linear
+// light, encoded as 8-bit sRGB.
+std::array<unsigned char, 3> lit(double level, const ref::Rgb& white) {
+  return {to_byte(ref::lit_level(level, white.r)), to_byte(ref::lit_level(level, white.g)),
+          to_byte(ref::lit_level(level, white.b))};
+}
+ref::Rgb black_body_white(double kelvin) { return ref::white_of(ref::black_body(kelvin)); }
+
+// A grey chart: greys 100 to 170, one a column, two rows, lit by `white`.
+constexpr int CHART_FIRST_GREY = 100, CHART_GREYS = 71, CHART_ROWS = 2;
+std::vector<unsigned char> lit_grey_chart(const ref::Rgb& white) {
+  std::vector<unsigned char> bytes;
+  for (int row = 0; row < CHART_ROWS; ++row)
+    for (int grey = 0; grey < CHART_GREYS; ++grey) {
+      const std::array<unsigned char, 3> pixel = lit(CHART_FIRST_GREY + grey, white);
+      bytes.insert(bytes.end(), pixel.begin(), pixel.end());
+    }
+  return bytes;
+}
+
+// The light procedure's cases: a chart lit by `kelvin`, the setting for
+// `kelvin` to `intended` (0: left out, daylight) applied to it. Below
+// 3300 K the model's reach, and near 6500 K the black body's magenta beside
+// D65, leave more than a quarter.
+struct LightCase {
+  double kelvin;
+  double intended;
+};
+const LightCase LIGHT_CASES[] = {{3300, 0},
+                                 {4000, 0},
+                                 {5000, 0},
+                                 {6200, 0},
+                                 {7000, 0},
+                                 {10000, 0},
+                                 {16000, 0},
+                                 // A photo lit at 4000 K made to look lit at 5000 K.
+                                 {4000, 5000}};
+// The Python session renders each case's chart, and two more with
+// daylight: the intended temperature given, and the light itself.
+constexpr size_t LIGHT_RENDERS = std::size(LIGHT_CASES) + 2;
+std::string light_key(const LightCase& c) {
+  return "light-" + std::to_string(static_cast<int>(c.kelvin)) + "-" +
+         std::to_string(static_cast<int>(c.intended));
+}
+
+// Auto's layer: one grey lit by a black body, a cast a light causes.
+constexpr double AUTO_LIGHT_KELVIN = 4500;
+std::vector<unsigned char> lit_grey() {
+  const std::array<unsigned char, 3> pixel = lit(128, black_body_white(AUTO_LIGHT_KELVIN));
+  std::vector<unsigned char> bytes;
+  for (int i = 0; i < 12 * 9; ++i) bytes.insert(bytes.end(), pixel.begin(), pixel.end());
+  return bytes;
+}
+
+// Layers of mostly one colour, a few levels of grain on it, where Auto
+// leaves the setting as it is, and the reason it gives.
+struct DeclinedCase {
+  const char* name;
+  std::array<int, 3> colour;
+  const char* reason;
+};
+const DeclinedCase AUTO_DECLINED[] = {
+    // Moss: green, far across the line of the lights' casts.
+    {"moss",
+     {78, 112, 52},
+     "left as it is: no light gives this tint, so the colors look like the "
+     "scene's own"},
+    // Autumn leaves: where a light of about 2000 K would put a grey, twice
+    // the model's reach.
+    {"autumn-leaves",
+     {200, 96, 20},
+     "left as it is: a cast this strong is more often the scene's color than the light's; for a "
+     "photo under a very warm light, choose the light under Light"},
+    // A night scene: nothing of middling brightness.
+    {"night", {12, 10, 14}, "nothing to go by: no pixel is of middling brightness"},
+};
+constexpr int DECLINED_WIDTH = 40, DECLINED_HEIGHT = 30;
+std::vector<unsigned char> grainy(const std::array<int, 3>& colour) {
+  std::vector<unsigned char> bytes;
+  for (unsigned i = 0; i < unsigned(DECLINED_WIDTH * DECLINED_HEIGHT); ++i) {
+    const unsigned n = (i + 1) * 2654435761u;
+    for (int c = 0; c < 3; ++c)
+      bytes.push_back(to_byte(colour[c] + static_cast<int>((n >> (8 * c + 4)) % 7) - 3));
+  }
   return bytes;
 }
 
@@ -488,16 +586,19 @@ for argument in procedure.get_arguments():
     return [status] + ['%.17g' % result.index(i) for i in range(1, result.length())]
 )PYTHON";
   s << "image, layer = make_layer(12, 9, 3, " << python_bytes(cast_grey()) << ")\n"
+    << "lit_image, lit_layer = make_layer(12, 9, 3, " << python_bytes(lit_grey()) << ")\n"
     << "emit('neutral', *find('quorvant-temperature-neutral', image, layer, x=5, y=4, radius=3))\n"
-    << "emit('auto', *find('quorvant-temperature-auto', image, layer))\n"
+    << "emit('auto', *find('quorvant-temperature-auto', lit_image, lit_layer))\n"
     << "emit('neutral-outside', *find('quorvant-temperature-neutral', image, layer, x=12, y=4))\n"
-    << "emit('finders-dirty', image.is_dirty())\n"
+    << "emit('finders-dirty', image.is_dirty(), lit_image.is_dirty())\n"
     // The finders only read: locked pixels, the layer's own or its group's,
     // are no obstacle.
     << "layer.set_lock_content(True)\n"
     << "emit('neutral-locked', *find('quorvant-temperature-neutral', image, layer, x=5, y=4, "
        "radius=3))\n"
-    << "emit('auto-locked', *find('quorvant-temperature-auto', image, layer))\n"
+    << "lit_layer.set_lock_content(True)\n"
+    << "emit('auto-locked', *find('quorvant-temperature-auto', lit_image, lit_layer))\n"
+    << "lit_image.delete()\n"
     << "layer.set_lock_content(False)\n"
     << "group = Gimp.GroupLayer.new(image, 'locked group')\n"
     << "image.insert_layer(group, None, 0)\n"
@@ -514,11 +615,72 @@ for argument in procedure.get_arguments():
        "if p.value_nick == nick][0])\n"
     << "    emit('neutral-' + nick, *find('quorvant-temperature-neutral', image, layer, x=5, y=4, "
        "radius=3))\n"
+    << "    image.delete()\n"
+    << "    image, layer = make_layer(12, 9, 3, " << python_bytes(lit_grey()) << ")\n"
+    << "    image.convert_precision([p for p in Gimp.Precision.__enum_values__.values() "
+       "if p.value_nick == nick][0])\n"
     << "    emit('auto-' + nick, *find('quorvant-temperature-auto', image, layer))\n"
     << "    image.delete()\n"
     << "image, layer = make_layer(4, 3, 3, bytes([255] * 36))\n"
     << "emit('neutral-clipped', *find('quorvant-temperature-neutral', image, layer, x=1, y=1))\n"
     << "image.delete()\n";
+  // Auto on layers no light explains: an execution error with the reason.
+  for (const DeclinedCase& c : AUTO_DECLINED)
+    s << "image, layer = make_layer(" << DECLINED_WIDTH << ", " << DECLINED_HEIGHT << ", 3, "
+      << python_bytes(grainy(c.colour)) << ")\n"
+      << "emit('auto-declined-" << c.name
+      << "', *find('quorvant-temperature-auto', image, layer))\n"
+      << "emit('auto-declined-dirty-" << c.name << "', image.is_dirty())\n"
+      << "image.delete()\n";
+  // The light procedure: its registration, charts lit by black bodies and
+  // the setting it returns applied to them, its refusals.
+  s << R"PYTHON(light_procedure = Gimp.get_pdb().lookup_procedure('quorvant-temperature-light')
+emit('light-menu', repr(light_procedure.get_menu_label()), repr(light_procedure.get_menu_paths()))
+emit('light-blurb', light_procedure.get_blurb())
+for argument in light_procedure.get_arguments():
+    limits = []
+    if hasattr(argument, 'minimum'):
+        limits = [repr(argument.minimum), repr(argument.maximum), repr(argument.get_default_value())]
+    emit('light-arg', argument.name, argument.value_type.name, *limits, '|', argument.get_nick(), '|', argument.get_blurb())
+emit('light-returns', *[v.name for v in light_procedure.get_return_values()])
+def light_case(key, width, height, data, settings):
+    image, layer = make_layer(width, height, 3, data)
+    found = find('quorvant-temperature-light', image, layer, **settings)
+    emit(key, *found)
+    emit(key + '-dirty', image.is_dirty())
+    if found[0] == 'success':
+        emit(key + '-status', run_procedure('quorvant-temperature', run_mode=Gimp.RunMode.NONINTERACTIVE,
+             image=image, drawables=[layer], temperature=float(found[1]), angle=int(found[2]), exposure=0))
+    emit(key + '-after', *read_pixels(layer, "R'G'B' u8"))
+    image.delete()
+)PYTHON";
+  const std::string chart_size =
+      std::to_string(CHART_GREYS) + ", " + std::to_string(CHART_ROWS) + ", ";
+  for (const LightCase& c : LIGHT_CASES) {
+    s << "light_case('" << light_key(c) << "', " << chart_size
+      << python_bytes(lit_grey_chart(black_body_white(c.kelvin))) << ", {'kelvin': " << c.kelvin;
+    // Daylight as the intended temperature is the argument left out.
+    if (c.intended != 0) s << ", 'intended-kelvin': " << c.intended;
+    s << "})\n";
+  }
+  const std::string d65_chart = python_bytes(lit_grey_chart({1, 1, 1}));
+  s << "light_case('light-daylight-given', " << chart_size
+    << python_bytes(lit_grey_chart(black_body_white(5000)))
+    << ", {'kelvin': 5000, 'intended-kelvin': 0})\n"
+    << "light_case('light-daylight-light', " << chart_size << d65_chart << ", {'kelvin': 0})\n";
+  for (const auto& [key, settings] :
+       {std::pair{"light-refused-kelvin", "{'kelvin': 1000}"},
+        std::pair{"light-refused-intended", "{'kelvin': 5000, 'intended-kelvin': 1666}"}})
+    s << "light_case('" << key << "', " << chart_size << d65_chart << ", " << settings << ")\n";
+  // The drawables refused as the finders refuse them.
+  s << "image = Gimp.Image.new(5, 4, Gimp.ImageBaseType.GRAY)\n"
+    << "layer = Gimp.Layer.new(image, 'gray', 5, 4, Gimp.ImageType.GRAY_IMAGE, 100, "
+       "Gimp.LayerMode.NORMAL)\n"
+    << "image.insert_layer(layer, None, 0)\n"
+    << "emit('light-gray', *find('quorvant-temperature-light', image, layer, kelvin=5000))\n"
+    << "emit('auto-gray', *find('quorvant-temperature-auto', image, layer))\n"
+    << "image.delete()\n";
+
   // NaN and infinity: GLib checks them against the argument's range when
   // the config is set, so they never reach a run.
   s << R"PYTHON(for name, value in [('nan', float('nan')), ('inf', float('inf'))]:
@@ -775,10 +937,11 @@ TEST_F(Gimp3ScriptedRuns, RendersMergeInsideGimpWhereTheyCanAndTransferOtherwise
   EXPECT_EQ(said(sf_errors(), FORCED), PIXEL_CASE_RENDERS);
   // Every precision merges inside GIMP: the Python run, the 16-bit one, a
   // feathered run a precision and three runs a precision in the table; as
-  // many feathered and table runs are forced onto the transfer path.
+  // many feathered and table runs are forced onto the transfer path. The
+  // light charts' renders merge too.
   const size_t runs =
       std::size(FEATHERED_PRECISIONS) + 3 * table_precisions(precision_dir(python_profile)).size();
-  EXPECT_EQ(said(py->errors, MERGED), 2 + runs) << py->errors;
+  EXPECT_EQ(said(py->errors, MERGED), 2 + runs + LIGHT_RENDERS) << py->errors;
   EXPECT_EQ(said(py->errors, FORCED), 1 + runs) << py->errors;
 }
 
@@ -842,20 +1005,46 @@ TEST_F(Gimp3ScriptedRuns, FeatheredAndUnusualSelectionsAdjustWhatTheyCover) {
       same_bytes(pixels("inexact-temperature"), expected_bytes(RGB_FIXTURE, INEXACT_SETTINGS)));
 }
 
+// A finder's answer: its status, then the setting and what it leaves.
+struct Found {
+  std::string status;
+  double temperature = 0;
+  int angle = 0;
+  double u = 0, v = 0;
+};
+::testing::AssertionResult parse_found(const std::string& line, Found* found) {
+  std::istringstream in(line);
+  if (in >> found->status >> found->temperature >> found->angle >> found->u >> found->v)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "not a found setting: \"" << line << "\"";
+}
+
 TEST_F(Gimp3ScriptedRuns, FindersReturnTheSettingThatRemovesACast) {
-  for (const char* key : {"neutral", "auto"}) {
-    SCOPED_TRACE(key);
-    std::istringstream found(one(*py, key));
-    std::string status;
-    double temperature = 0, u = 0, v = 0;
-    int angle = 0;
-    ASSERT_TRUE(found >> status >> temperature >> angle >> u >> v) << one(*py, key);
-    EXPECT_EQ(status, "success");
-    EXPECT_NEAR(temperature, -CAST_T, 0.0100001);
-    EXPECT_NEAR(angle, CAST_A, 1);
-    EXPECT_LT(std::hypot(u, v), 0.5);
+  {
+    SCOPED_TRACE("neutral");
+    Found found;
+    ASSERT_TRUE(parse_found(one(*py, "neutral"), &found));
+    EXPECT_EQ(found.status, "success");
+    EXPECT_NEAR(found.temperature, -CAST_T, 0.0100001);
+    EXPECT_NEAR(found.angle, CAST_A, 1);
+    EXPECT_LT(std::hypot(found.u, found.v), 0.5);
   }
-  EXPECT_EQ(one(*py, "finders-dirty"), "False") << "a finder changed the image";
+  {
+    // A grey under a black body: the estimate of a layer of one colour is
+    // that colour's cast, and the setting the nearest of every setting.
+    SCOPED_TRACE("auto");
+    Found found;
+    ASSERT_TRUE(parse_found(one(*py, "auto"), &found));
+    EXPECT_EQ(found.status, "success");
+    const std::vector<unsigned char> grey = lit_grey();
+    const ref::Cast cast = ref::cast_of_rgb(grey[0], grey[1], grey[2]);
+    const ExpectedSetting expected = brute_force_setting(cast.u, cast.v, ANGLE_DEFAULT);
+    EXPECT_EQ(std::lround(found.temperature * 100), expected.hundredths);
+    EXPECT_EQ(found.angle, expected.angle);
+    EXPECT_NEAR(found.u, expected.remaining_u, 1e-6);
+    EXPECT_NEAR(found.v, expected.remaining_v, 1e-6);
+  }
+  EXPECT_EQ(one(*py, "finders-dirty"), "False False") << "a finder changed the image";
   for (const auto& [locked, unlocked] :
        {std::pair{"neutral-locked", "neutral"}, std::pair{"auto-locked", "auto"},
         std::pair{"neutral-in-locked-group", "neutral"}})
@@ -869,6 +1058,114 @@ TEST_F(Gimp3ScriptedRuns, FindersReturnTheSettingThatRemovesACast) {
       << one(*py, "neutral-outside");
   EXPECT_EQ(one(*py, "neutral-clipped").rfind("execution-error Every pixel around", 0), 0u)
       << one(*py, "neutral-clipped");
+}
+
+TEST_F(Gimp3ScriptedRuns, AutoLeavesALayerOfMostlyOneColourAndSaysWhy) {
+  for (const DeclinedCase& c : AUTO_DECLINED) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(one(*py, std::string("auto-declined-") + c.name),
+              std::string("execution-error ") + c.reason);
+    EXPECT_EQ(one(*py, std::string("auto-declined-dirty-") + c.name), "False");
+  }
+}
+
+TEST_F(Gimp3ScriptedRuns, LightProcedureIsRegisteredBesideTheFinders) {
+  EXPECT_EQ(one(*py, "light-menu"), "None []") << "no menu entry";
+  EXPECT_EQ(one(*py, "light-blurb"),
+            "The temperature and angle that undo the color of a light, given in kelvin");
+  std::vector<std::string> arguments;
+  const auto found = py->emitted.find("light-arg");
+  ASSERT_NE(found, py->emitted.end());
+  for (const std::string& line : found->second)
+    if (line.rfind("kelvin ", 0) == 0 || line.rfind("intended-kelvin ", 0) == 0)
+      arguments.push_back(line);
+  EXPECT_EQ(arguments,
+            (std::vector<std::string>{
+                "kelvin gdouble 0.0 25000.0 0.0 | Original temperature | The color temperature "
+                "of the light the photo was taken under, in kelvin; 0 is daylight",
+                "intended-kelvin gdouble 0.0 25000.0 0.0 | Intended temperature | The color "
+                "temperature the photo should look taken under, in kelvin; 0 is daylight"}));
+  EXPECT_EQ(one(*py, "light-returns"), "temperature angle remaining-u remaining-v");
+}
+
+// The mean cast (B - Y, R - Y) on the chart's greys, each against the one
+// of `reference` at the same place.
+double mean_cast_from(const std::vector<unsigned char>& chart,
+                      const std::vector<unsigned char>& reference) {
+  double total = 0;
+  for (size_t p = 0; p + 2 < chart.size(); p += 3) {
+    const ref::Cast got = ref::cast_of_rgb(chart[p], chart[p + 1], chart[p + 2]);
+    const ref::Cast want = ref::cast_of_rgb(reference[p], reference[p + 1], reference[p + 2]);
+    total += std::hypot(got.u - want.u, got.v - want.v);
+  }
+  return total / static_cast<double>(chart.size() / 3);
+}
+
+TEST_F(Gimp3ScriptedRuns, LightsSettingLeavesAtMostAQuarterOfItsCastOnAGreyChart) {
+  const std::vector<unsigned char> d65 = lit_grey_chart({1, 1, 1});
+  for (const LightCase& c : LIGHT_CASES) {
+    const std::string key = light_key(c);
+    SCOPED_TRACE(key);
+    Found found;
+    ASSERT_TRUE(parse_found(one(*py, key), &found));
+    ASSERT_EQ(found.status, "success");
+    EXPECT_EQ(one(*py, key + "-dirty"), "False") << "the light procedure changed the image";
+    EXPECT_EQ(one(*py, key + "-status"), "success");
+    // The tests' own black bodies and sRGB: the cast to remove, and the
+    // nearest setting by trying every one. The two fits of the black-body
+    // locus differ by a fraction of a level, a hundredth or a degree apart.
+    const ref::Cast first = ref::grey_cast(ref::black_body(c.kelvin));
+    const ref::Cast second = c.intended == 0 ? ref::grey_cast({0.3127, 0.3290})
+                                             : ref::grey_cast(ref::black_body(c.intended));
+    const ExpectedSetting nearest =
+        brute_force_setting(first.u - second.u, first.v - second.v, ANGLE_DEFAULT);
+    EXPECT_NEAR(found.temperature, nearest.temperature(), 0.0100001);
+    EXPECT_NEAR(found.angle, nearest.angle, 1);
+    // What the returned setting leaves of that cast is what it says it leaves.
+    const double radians = found.angle * 3.14159265358979323846 / 180,
+                 shift = 50 * found.temperature;
+    EXPECT_NEAR(found.u, first.u - second.u - shift * std::cos(radians), 0.25);
+    EXPECT_NEAR(found.v, first.v - second.v + shift * std::sin(radians), 0.25);
+    // And what the adjusted grey 128 shows, up to the bytes' rounding.
+    const std::vector<unsigned char> after = parse_bytes(one(*py, key + "-after"));
+    ASSERT_EQ(after.size(), size_t(CHART_GREYS) * CHART_ROWS * 3);
+    const unsigned char* grey = &after[size_t(128 - CHART_FIRST_GREY) * 3];
+    const ref::Cast left = ref::cast_of_rgb(grey[0], grey[1], grey[2]);
+    EXPECT_NEAR(left.u, found.u + second.u, 1.0);
+    EXPECT_NEAR(left.v, found.v + second.v, 1.0);
+    // On every grey of the chart, lit at `kelvin`, at most a quarter of the
+    // difference from the chart lit by the intended light is left.
+    const std::vector<unsigned char> before = lit_grey_chart(black_body_white(c.kelvin));
+    const std::vector<unsigned char> intended =
+        c.intended == 0 ? d65 : lit_grey_chart(black_body_white(c.intended));
+    const double share = mean_cast_from(after, intended) / mean_cast_from(before, intended);
+    std::printf("%5.0f K to %s: temperature %.2f, angle %d, %.3f of the cast left on the greys\n",
+                c.kelvin, c.intended == 0 ? "daylight" : std::to_string(int(c.intended)).c_str(),
+                found.temperature, found.angle, share);
+    EXPECT_LE(share, 0.25);
+  }
+}
+
+TEST_F(Gimp3ScriptedRuns, LightsIntendedTemperatureIsDaylightWhenLeftOut) {
+  EXPECT_EQ(one(*py, "light-5000-0"), one(*py, "light-daylight-given"));
+  Found daylight;
+  ASSERT_TRUE(parse_found(one(*py, "light-daylight-light"), &daylight));
+  EXPECT_EQ(daylight.status, "success");
+  EXPECT_EQ(daylight.temperature, 0);
+  EXPECT_EQ(daylight.angle, ANGLE_DEFAULT);
+  EXPECT_EQ(std::hypot(daylight.u, daylight.v), 0);
+}
+
+TEST_F(Gimp3ScriptedRuns, LightProcedureRefusesATemperatureNoLightHasAndWhatTheFindersRefuse) {
+  for (const char* key : {"light-refused-kelvin", "light-refused-intended"})
+    EXPECT_EQ(one(*py, key),
+              "calling-error A light's temperature is 0 for daylight, or from 1667 to 25000 "
+              "kelvin.")
+        << key;
+  EXPECT_EQ(one(*py, "light-gray"), one(*py, "auto-gray"));
+  EXPECT_EQ(
+      one(*py, "light-gray").rfind("execution-error Color temperature works on RGB layers", 0), 0u)
+      << one(*py, "light-gray");
 }
 
 TEST_F(Gimp3ScriptedRuns, SelectionBoundsAloneAreProcessed) {
@@ -900,10 +1197,11 @@ TEST_F(Gimp3ScriptedRuns, EveryRenderTracesOneBlockAndRefusalsNone) {
                                                         readable_stored_texts().size() + 1u + 2u +
                                                         2 * pixel_cases().size())
       << script_fu->output;
-  // Python: the RGBA run on both paths, the 16-bit one, the feathered runs
-  // and the precision table's three runs a precision, on each path.
+  // Python: the RGBA run on both paths, the 16-bit one, the light charts',
+  // the feathered runs and the precision table's three runs a precision, on
+  // each path.
   EXPECT_EQ(trace_blocks(py->output).size(),
-            3u + 2 * std::size(FEATHERED_PRECISIONS) +
+            3u + LIGHT_RENDERS + 2 * std::size(FEATHERED_PRECISIONS) +
                 6 * table_precisions(precision_dir(python_profile)).size())
       << py->output;
 }

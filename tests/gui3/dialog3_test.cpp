@@ -5,10 +5,12 @@
 // nothing, the preview's trace, its first size and place and its growing
 // with the dialog, the Help button opening our own page, and one Ctrl+Z
 // undoing a whole render (merged inside GIMP) in the image's window. One
-// GIMP session, three dialogs, on a 1280x800 screen; then settings, some
-// values at their defaults, confirmed and brought back from what GIMP
-// stored, and the preview of a 16-bit image. Then the dialog and its Help
-// in German and in Dutch, a session each.
+// GIMP session on a 1280x1024 screen: three dialogs; the picker, Auto on a
+// grey lit by a black body and on a layer of a colour no light gives; the
+// preview of a 16-bit image; the Light rows (a light chosen, an intended
+// temperature typed, Reset, Escape and OK); then settings, some values at
+// their defaults, confirmed and brought back from what GIMP stored. Then
+// the dialog and its Help in German and in Dutch, a session each.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -29,6 +31,7 @@
 #include "fixtures.h"
 #include "gimp3_gui.h"
 #include "help_browser.h"
+#include "light_reference.h"
 #include "locales.h"
 #include "neutral_chart.h"
 #include "neutral_search.h"
@@ -53,13 +56,14 @@ constexpr int SELECTION_Y = 220;
 constexpr int SELECTION_WIDTH = 600;
 constexpr int SELECTION_HEIGHT = 420;
 // What the preview shows on first opening at least, on this screen.
-constexpr char SCREEN[] = "1280x800x24";
+constexpr char SCREEN[] = "1280x1024x24";
 constexpr int FIRST_PREVIEW_WIDTH = 480;
 constexpr int FIRST_PREVIEW_HEIGHT = 360;
 // Larger than the dialog opens, smaller than the screen: the size each
-// dialog is given once it is shown.
+// dialog is given once it is shown. The preview keeps its first shape as it
+// grows, so the height is what lets it grow: the Light rows take some.
 constexpr int DIALOG_WIDTH = 760;
-constexpr int DIALOG_HEIGHT = 740;
+constexpr int DIALOG_HEIGHT = 840;
 
 // The picker's chart, as wide as the photo and taller: the grey patch and
 // the green one lie below what the preview first shows, so it must be
@@ -97,16 +101,45 @@ const StoredCase CONFIRMED_AND_STORED[] = {
 
 // 160 x 135: smaller than the preview's area.
 NeutralChart small_chart() { return make_neutral_chart(4, 3, 2, 1, 0, 2, -0.25, 50); }
-// Auto's layer: 24 MP of one grey with a cast the model made.
+namespace ref = light_reference;
+
+// A level as a camera balanced for daylight records it under a black body
+// of `kelvin` (the tests' own arithmetic): multiplied in linear light,
+// encoded as 8-bit sRGB.
+std::array<unsigned char, 3> lit(double level, double kelvin) {
+  const ref::Rgb white = ref::white_of(ref::black_body(kelvin));
+  const auto byte = [level](double factor) {
+    return static_cast<unsigned char>(std::lround(ref::lit_level(level, factor)));
+  };
+  return {byte(white.r), byte(white.g), byte(white.b)};
+}
+
+// Auto's layer: 24 MP of one grey under a cool light.
 constexpr int AUTO_WIDTH = 6000;
 constexpr int AUTO_HEIGHT = 4000;
-constexpr double AUTO_CAST_T = -0.3;
-constexpr int AUTO_CAST_ANGLE = 20;
-std::array<unsigned char, 3> auto_colour() {
-  const unsigned char grey[3] = {120, 120, 120};
-  std::array<unsigned char, 3> out{};
-  transform_pixel(grey, out.data(), make_chroma_shift(AUTO_CAST_ANGLE), AUTO_CAST_T, 0);
-  return out;
+constexpr double AUTO_LIGHT_KELVIN = 9000;
+std::array<unsigned char, 3> auto_colour() { return lit(120, AUTO_LIGHT_KELVIN); }
+// A layer of moss green, which no light explains: Auto leaves the sliders.
+constexpr int DECLINED_WIDTH = 320;
+constexpr int DECLINED_HEIGHT = 240;
+constexpr std::array<int, 3> DECLINED_COLOUR = {78, 112, 52};
+constexpr char DECLINED_REASON[] =
+    "left as it is: no light gives this tint, so the colors look like the scene's own";
+
+// The Light rows on the photo. The first dialog: Shade chosen (one entry
+// down from daylight), 5000 typed as the intended temperature, then Reset,
+// Shade again, and Escape. The second: Electronic flash (two entries up)
+// and OK.
+constexpr double SHADE_KELVIN = 7500, INTENDED_TYPED = 5000, FLASH_KELVIN = 5500;
+// What the rows should set, by the tests' own black bodies and sRGB and
+// the search over every setting; 0 for daylight (D65). The two fits of the
+// black-body locus agree to the hundredth and the degree for these lights.
+ExpectedSetting light_expected(double kelvin, double intended, int current_angle) {
+  const auto grey_cast = [](double k) {
+    return k == 0 ? ref::grey_cast({0.3127, 0.3290}) : ref::grey_cast(ref::black_body(k));
+  };
+  const ref::Cast first = grey_cast(kelvin), second = grey_cast(intended);
+  return brute_force_setting(first.u - second.u, first.v - second.v, current_angle);
 }
 
 const char SCRIPT[] = R"SCHEME(
@@ -165,6 +198,17 @@ const char SCRIPT[] = R"SCHEME(
   (emit "dirty-auto" (gimp-image-is-dirty image))
   (gimp-image-delete image)
   (signal "auto.done"))
+(let* ((image (gimp-image-new DECLINED_WIDTH DECLINED_HEIGHT RGB))
+       (layer (gimp-layer-new image "moss" DECLINED_WIDTH DECLINED_HEIGHT RGB-IMAGE 100
+                              LAYER-MODE-NORMAL)))
+  (gimp-image-insert-layer image layer 0 0)
+  (gimp-context-set-foreground (list DECLINED_COLOUR))
+  (gimp-drawable-fill layer FILL-FOREGROUND)
+  (gimp-image-clean-all image)
+  (try (lambda ()
+         (quorvant-temperature #:run-mode RUN-INTERACTIVE #:image image #:drawables (vector layer))))
+  (gimp-image-delete image)
+  (signal "declined.done"))
 (let* ((image (gimp-file-load RUN-NONINTERACTIVE SMALL_CHART))
        (layer (vector-ref (gimp-image-get-layers image) 0)))
   (quorvant-temperature #:run-mode RUN-INTERACTIVE #:image image #:drawables (vector layer))
@@ -177,6 +221,9 @@ const char SCRIPT[] = R"SCHEME(
   (quorvant-temperature #:run-mode RUN-INTERACTIVE #:image image #:drawables (vector layer))
   (gimp-image-delete image)
   (signal "deep.done"))
+; The Light rows: a dialog escaped, one confirmed.
+(interactive-case "light-escaped")
+(interactive-case "light-confirmed")
 
 ; OK at a setting, then, once the test has read what GIMP stored, the next
 ; dialog and a last-values run on the confirmed image (which read its
@@ -248,6 +295,11 @@ std::string script_body() {
   const std::array<unsigned char, 3> colour = auto_colour();
   replace("AUTO_COLOUR", std::to_string(colour[0]) + " " + std::to_string(colour[1]) + " " +
                              std::to_string(colour[2]));
+  replace("DECLINED_COLOUR", std::to_string(DECLINED_COLOUR[0]) + " " +
+                                 std::to_string(DECLINED_COLOUR[1]) + " " +
+                                 std::to_string(DECLINED_COLOUR[2]));
+  replace("DECLINED_WIDTH", std::to_string(DECLINED_WIDTH));
+  replace("DECLINED_HEIGHT", std::to_string(DECLINED_HEIGHT));
   replace("AUTO_WIDTH", std::to_string(AUTO_WIDTH));
   replace("AUTO_HEIGHT", std::to_string(AUTO_HEIGHT));
   replace("PHOTO_WIDTH", std::to_string(PHOTO_WIDTH));
@@ -277,6 +329,19 @@ struct StoredSeen {
   std::string parasite;  // and the image's parasite
 };
 
+// The Light rows' two dialogs.
+struct LightSeen {
+  Dialog escaped, confirmed;
+  // The fields (temperature, angle, exposure) after each step.
+  std::array<std::string, 3> after_shade, after_intended, after_reset, after_shade_again,
+      after_flash;
+  // The rows' kelvin fields after Reset.
+  std::string light_after_reset, intended_after_reset;
+  bool preview_shown = false;  // the preview showed the fields' setting after the intended
+  std::string screenshot;      // the dialog then
+  std::string last_after_escape, last_after_confirm;
+};
+
 struct Observations {
   Dialog confirmed, escaped, help;
   // The last-values file as each run left it ("" when there was none).
@@ -304,6 +369,12 @@ struct Observations {
   std::string picker_shot, last_before_auto, last_after_auto;
   std::string last_after_help;
   std::array<StoredSeen, std::size(CONFIRMED_AND_STORED)> stored;
+  // Auto on the moss layer: the fields before and after, and whether it
+  // said why it left them.
+  Dialog declined;
+  std::array<std::string, 3> after_declined;
+  bool declined_said = false;
+  LightSeen light;
   std::string stopped_at;  // the wait that timed out, when one did
   Gimp3GuiResult gimp;
 };
@@ -385,18 +456,35 @@ std::pair<int, int> on_screen(const Screenshot& shot, const Fixture& expected, i
   return {-1, -1};
 }
 
-// Where the image's origin lies on the screen while the preview shows
-// `rect` of it: found from a block across four patches' corner inside it.
-// -1 when the chart is nowhere.
-std::pair<int, int> chart_origin(const XServer& x, const std::string& profile, const Fixture& shown,
-                                 const TraceBlock& rect) {
-  const int corner_x = (rect.x / NeutralChart::PATCH_WIDTH + 1) * NeutralChart::PATCH_WIDTH;
-  const int corner_y = (rect.y / NeutralChart::PATCH_HEIGHT + 1) * NeutralChart::PATCH_HEIGHT;
+// Where the image's origin lies on the screen while the preview shows the
+// rectangle of its latest redraw: found from a block across four patches'
+// corner inside it, in screenshots taken until the screen shows it. The
+// origin may lie left of or above the screen's: `found` says whether the
+// chart is anywhere; `rect` is the rectangle it was found for.
+struct ChartOrigin {
+  bool found = false;
+  int x = 0, y = 0;
+  TraceBlock rect{};
+};
+ChartOrigin chart_origin(const XServer& x, const Gimp3Gui& gimp, const std::string& profile,
+                         const Fixture& shown) {
   const std::string shot = profile + "/screen.png";
-  run_on_display(x, "import -window root '" + shot + "'");
-  const auto [cx, cy] = on_screen(read_screenshot(shot), shown, corner_x - 8, corner_y - 8);
-  if (cx < 0) return {-1, -1};
-  return {cx - (corner_x - 8), cy - (corner_y - 8)};
+  for (int i = 0; i < 20; ++i) {
+    const std::vector<TraceBlock> blocks = trace_blocks(gimp3_output_so_far(gimp));
+    if (!blocks.empty()) {
+      const TraceBlock rect = blocks.back();
+      // The first corner at least half a block inside the rectangle.
+      const int corner_x =
+          ((rect.x + 8) / NeutralChart::PATCH_WIDTH + 1) * NeutralChart::PATCH_WIDTH;
+      const int corner_y =
+          ((rect.y + 8) / NeutralChart::PATCH_HEIGHT + 1) * NeutralChart::PATCH_HEIGHT;
+      run_on_display(x, "import -window root '" + shot + "'");
+      const auto [cx, cy] = on_screen(read_screenshot(shot), shown, corner_x - 8, corner_y - 8);
+      if (cx >= 0) return {true, cx - (corner_x - 8), cy - (corner_y - 8), rect};
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  return {};
 }
 
 void click_patch(const XServer& x, int origin_x, int origin_y, const NeutralChart& chart,
@@ -405,6 +493,59 @@ void click_patch(const XServer& x, int origin_x, int origin_y, const NeutralChar
                         std::to_string(origin_x + chart.middle_x(column)) + " " +
                         std::to_string(origin_y + chart.middle_y(row)) + " click 1");
   std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+// How often the plug-in's debug lines (on GIMP's standard error) say `text`.
+size_t times_said(const std::string& profile, const std::string& text) {
+  const std::string errors = read_file(profile + "/stderr.txt");
+  size_t n = 0;
+  for (size_t at = 0; (at = errors.find(text, at)) != std::string::npos; at += text.size()) ++n;
+  return n;
+}
+
+// Waits until they say it more than `before` times.
+bool wait_for_said(const std::string& profile, const std::string& text, size_t before) {
+  for (int i = 0; i < 600; ++i) {
+    if (times_said(profile, text) > before) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+std::array<std::string, 3> read_fields(const XServer& x) {
+  return {read_field(x, 't'), read_field(x, 'a'), read_field(x, 'e')};
+}
+
+// A Light row's kelvin field, beside the choice its label's mnemonic
+// focuses: read through the selection, or replaced and committed.
+std::string read_kelvin_field(const XServer& x, char mnemonic) {
+  press_keys(x, std::string("alt+") + mnemonic + " Tab ctrl+a");
+  std::string text;
+  for (int i = 0; i < 20; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string now = run_on_display(x, "xclip -o -selection primary");
+    if (!now.empty() && now == text) break;
+    text = now;
+  }
+  return text;
+}
+void type_kelvin_field(const XServer& x, char mnemonic, const std::string& text) {
+  press_keys(x, std::string("alt+") + mnemonic + " Tab ctrl+a");
+  run_on_display(x, "xdotool type --delay 30 -- '" + text + "'");
+  press_keys(x, "Tab");
+}
+
+// A choice of the Light rows moved by keys (Up, Down) once its label's
+// mnemonic focuses it; true once the plug-in logged the light it set.
+bool choose_light(const XServer& x, const std::string& profile, char mnemonic,
+                  const std::string& keys, const std::string& logged) {
+  const size_t before = times_said(profile, logged);
+  press_keys(x, std::string("alt+") + mnemonic + " " + keys);
+  return wait_for_said(profile, logged, before);
+}
+
+TemperatureVals vals_of(const std::array<std::string, 3>& fields) {
+  return {std::stod(fields[0]), std::stoi(fields[1]), std::stoi(fields[2])};
 }
 
 // The picker's dialog opens with the last values (TYPED); the wheel
@@ -426,11 +567,18 @@ bool drive_picker(const XServer& x, const Gimp3Gui& gimp, Observations* seen,
   run_on_display(x, "import -window root '" + root_shot + "'");
   auto [sx, sy] = on_screen(read_screenshot(root_shot), shown, before.x, before.y);
   if (sx >= 0) {
+    const size_t blocks_before_scrolling = blocks_so_far(gimp);
     run_on_display(x, "xdotool mousemove --sync " + std::to_string(sx + before.w / 2) + " " +
                           std::to_string(sy + before.h / 2) + " click --repeat 12 --delay 50 5");
-    seen->scrolled = latest_block(gimp);
-    const auto [origin_x, origin_y] = chart_origin(x, profile, shown, seen->scrolled);
-    if (origin_x >= 0) {
+    // The preview redraws where the wheel took it.
+    TraceBlock moved{};
+    wait_for_block(
+        gimp, blocks_before_scrolling, [&before](const TraceBlock& b) { return b.y != before.y; },
+        &moved);
+    const ChartOrigin origin = chart_origin(x, gimp, profile, shown);
+    seen->scrolled = origin.found ? origin.rect : moved;
+    const int origin_x = origin.x, origin_y = origin.y;
+    if (origin.found) {
       focus_window(x, window);
       press_keys(x, "alt+g");
       click_patch(x, origin_x, origin_y, patches, patches.green_column, patches.green_row);
@@ -447,12 +595,23 @@ bool drive_picker(const XServer& x, const Gimp3Gui& gimp, Observations* seen,
   seen->last_before_auto = last_values_now(profile);
   seen->automatic = open_dialog(x, gimp, &window);
   if (!seen->automatic.appeared) return stopped(seen, "Auto's dialog");
+  const size_t autos = times_said(profile, "auto over 6000x4000");
   press_keys(x, "alt+u");
-  std::this_thread::sleep_for(std::chrono::seconds(2));
-  seen->after_auto = {read_field(x, 't'), read_field(x, 'a'), read_field(x, 'e')};
+  if (!wait_for_said(profile, "auto over 6000x4000", autos)) return stopped(seen, "Auto's line");
+  seen->after_auto = read_fields(x);
   close_dialog(x, window, "Escape");
   if (!wait_for_file(profile + "/auto.done", 120)) return stopped(seen, "auto.done");
   seen->last_after_auto = last_values_now(profile);
+
+  // Auto on a layer of one colour no light gives.
+  seen->declined = open_dialog(x, gimp, &window);
+  if (!seen->declined.appeared) return stopped(seen, "the moss layer's dialog");
+  const size_t declined = times_said(profile, "left as it is; ");
+  press_keys(x, "alt+u");
+  seen->declined_said = wait_for_said(profile, "left as it is; ", declined);
+  seen->after_declined = read_fields(x);
+  close_dialog(x, window, "Escape");
+  if (!wait_for_file(profile + "/declined.done", 60)) return stopped(seen, "declined.done");
 
   // A chart smaller than the preview's area, which draws it in its middle.
   const NeutralChart small = small_chart();
@@ -460,8 +619,9 @@ bool drive_picker(const XServer& x, const Gimp3Gui& gimp, Observations* seen,
   if (!seen->small.appeared) return stopped(seen, "the small chart's dialog");
   const Fixture small_shown{small.image.width, small.image.height, 3,
                             expected_bytes(small.image, picked_setting())};
-  const auto [origin_x, origin_y] = chart_origin(x, profile, small_shown, latest_block(gimp));
-  if (origin_x >= 0) {
+  const ChartOrigin small_origin = chart_origin(x, gimp, profile, small_shown);
+  const int origin_x = small_origin.x, origin_y = small_origin.y;
+  if (small_origin.found) {
     focus_window(x, window);
     press_keys(x, "alt+g");
     click_patch(x, origin_x, origin_y, small, small.grey_column, small.grey_row);
@@ -478,6 +638,94 @@ bool drive_picker(const XServer& x, const Gimp3Gui& gimp, Observations* seen,
   run_on_display(x, "import -window " + window + " '" + seen->deep_shot + "'");
   close_dialog(x, window, "Escape");
   if (!wait_for_file(profile + "/deep.done", 60)) return stopped(seen, "deep.done");
+  return true;
+}
+
+// Waits until the dialog's preview shows `photo` at the setting the fields
+// show, where its latest redraw put the rectangle; keeps that picture.
+bool wait_for_preview(const XServer& x, const Gimp3Gui& gimp, const std::string& window,
+                      const Fixture& photo, const TemperatureVals& setting,
+                      const std::string& shot) {
+  const Fixture expected{photo.width, photo.height, photo.bpp, expected_bytes(photo, setting)};
+  for (int i = 0; i < 60; ++i) {
+    const std::vector<TraceBlock> blocks = trace_blocks(gimp3_output_so_far(gimp));
+    if (!blocks.empty()) {
+      const TraceBlock rect = blocks.back();
+      run_on_display(x, "import -window " + window + " '" + shot + "'");
+      const Screenshot seen = read_screenshot(shot);
+      const auto [ox, oy] = on_screen(seen, expected, rect.x, rect.y);
+      if (ox >= 0 && ox + rect.w <= seen.width && oy + rect.h <= seen.height) {
+        size_t differing = 0;
+        for (int j = 0; j < rect.h; ++j)
+          for (int k = 0; k < rect.w; ++k)
+            differing += !std::equal(
+                &seen.rgb[(size_t(oy + j) * seen.width + ox + k) * 3],
+                &seen.rgb[(size_t(oy + j) * seen.width + ox + k) * 3 + 3],
+                &expected.bytes[(size_t(rect.y + j) * expected.width + rect.x + k) * 3]);
+        if (differing == 0) return true;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  return false;
+}
+
+// The Light rows on the photo: a light chosen and an intended temperature
+// typed, the preview, Reset, another choice and Escape; then a light and OK.
+bool drive_light(const XServer& x, const Gimp3Gui& gimp, Observations* seen,
+                 const std::string& profile) {
+  LightSeen& light = seen->light;
+  const std::string before = read_file(profile + "/before.raw");
+  const Fixture photo{PHOTO_WIDTH, PHOTO_HEIGHT, PHOTO_BPP,
+                      std::vector<unsigned char>(before.begin(), before.end())};
+  std::string window;
+  light.escaped = open_dialog(x, gimp, &window);
+  if (!light.escaped.appeared) return stopped(seen, "the Light rows' dialog");
+  if (!choose_light(x, profile, 'l', "Down", "light 7500 K to daylight: "))
+    return stopped(seen, "Shade's line");
+  light.after_shade = read_fields(x);
+  const size_t intended = times_said(profile, "light 7500 K to 5000 K: ");
+  type_kelvin_field(x, 'n', "5000");
+  if (!wait_for_said(profile, "light 7500 K to 5000 K: ", intended))
+    return stopped(seen, "the intended temperature's line");
+  light.after_intended = read_fields(x);
+  // The picture for the documentation shows the light chosen focused.
+  press_keys(x, "alt+l");
+  light.screenshot = profile + "/dialog-gimp3-light.png";
+  light.preview_shown =
+      wait_for_preview(x, gimp, window, photo, vals_of(light.after_intended), light.screenshot);
+  // GIMP's Reset offers the values the dialog opened with, the first of
+  // its choices, and the defaults.
+  focus_window(x, window);
+  const size_t offered = times_said(profile, "reset offered");
+  const size_t reset = times_said(profile, "reset: the Light rows back to daylight");
+  press_keys(x, "alt+r");
+  if (!wait_for_said(profile, "reset offered", offered)) return stopped(seen, "Reset's choices");
+  press_keys(x, "Return");
+  if (!wait_for_said(profile, "reset: the Light rows back to daylight", reset))
+    return stopped(seen, "the reset");
+  light.after_reset = read_fields(x);
+  light.light_after_reset = read_kelvin_field(x, 'l');
+  light.intended_after_reset = read_kelvin_field(x, 'n');
+  // One entry down from daylight is Shade again, and the intended
+  // temperature is daylight again.
+  if (!choose_light(x, profile, 'l', "Down", "light 7500 K to daylight: "))
+    return stopped(seen, "Shade's line after Reset");
+  light.after_shade_again = read_fields(x);
+  close_dialog(x, window, "Escape");
+  if (!wait_for_file(profile + "/light-escaped.done", 60))
+    return stopped(seen, "light-escaped.done");
+  light.last_after_escape = last_values_now(profile);
+
+  light.confirmed = open_dialog(x, gimp, &window);
+  if (!light.confirmed.appeared) return stopped(seen, "the confirmed Light dialog");
+  if (!choose_light(x, profile, 'l', "Up Up", "light 5500 K to daylight: "))
+    return stopped(seen, "Electronic flash's line");
+  light.after_flash = read_fields(x);
+  close_dialog(x, window, "alt+o");
+  if (!wait_for_file(profile + "/light-confirmed.done", 60))
+    return stopped(seen, "light-confirmed.done");
+  light.last_after_confirm = last_values_now(profile);
   return true;
 }
 
@@ -551,6 +799,7 @@ bool drive(const XServer& x, const Gimp3Gui& gimp, Observations* seen, const std
   if (!wait_for_file(profile + "/help.done", 60)) return stopped(seen, "help.done");
   seen->last_after_help = last_values_now(profile);
   if (!drive_picker(x, gimp, seen, profile)) return false;
+  if (!drive_light(x, gimp, seen, profile)) return false;
   if (!drive_stored(x, gimp, seen, profile)) {
     // The script waits for these whatever happens, or it would never end.
     for (const StoredCase& c : CONFIRMED_AND_STORED)
@@ -703,10 +952,10 @@ TEST_F(Dialog3, PreviewRedrawsTraceTheVisibleRectangle) {
     EXPECT_LE(b.x + b.w, PHOTO_WIDTH);
     EXPECT_LE(b.y + b.h, PHOTO_HEIGHT);
   }
-  // Two renders, the confirmed run and the script's before the undo, and
-  // three for each setting confirmed and brought back: its OK and two
-  // last-values runs.
-  EXPECT_EQ(whole, 2u + 3 * std::size(CONFIRMED_AND_STORED)) << seen->gimp.output;
+  // Three renders, the confirmed run, the Light rows' and the script's
+  // before the undo, and three for each setting confirmed and brought back:
+  // its OK and two last-values runs.
+  EXPECT_EQ(whole, 3u + 3 * std::size(CONFIRMED_AND_STORED)) << seen->gimp.output;
   // Every dialog drew its preview (redraws after typing are coalesced, so
   // their number varies: the screenshots show that they happen).
   EXPECT_GE(previews, 3u) << seen->gimp.output;
@@ -858,6 +1107,73 @@ TEST_F(Dialog3, AutoSetsWhatRemovesTheImagesCastAndEscapeKeepsNothing) {
   const std::regex auto_line("auto over 6000x4000 in [0-9]+ ms");
   ASSERT_TRUE(std::regex_search(seen->gimp.errors, timing, auto_line)) << seen->gimp.errors;
   std::cout << "Auto on a 24 MP layer: " << timing[0] << "\n";
+}
+
+TEST_F(Dialog3, AutoLeavesTheSlidersOnALayerNoLightExplainsAndSaysWhy) {
+  ASSERT_TRUE(seen->declined.appeared);
+  EXPECT_TRUE(seen->declined_said) << seen->gimp.errors;
+  EXPECT_EQ(seen->after_declined, seen->declined.shown);
+  const std::regex line("auto over " + std::to_string(DECLINED_WIDTH) + "x" +
+                        std::to_string(DECLINED_HEIGHT) + " in [0-9]+ ms: left as it is; " +
+                        DECLINED_REASON);
+  EXPECT_TRUE(std::regex_search(seen->gimp.errors, line)) << seen->gimp.errors;
+}
+
+TEST_F(Dialog3, LightRowsSetTheSettingThatTurnsOneLightIntoAnother) {
+  const LightSeen& light = seen->light;
+  ASSERT_TRUE(light.escaped.appeared);
+  const int opened_at = std::stoi(light.escaped.shown[1]);
+  const ExpectedSetting shade = light_expected(SHADE_KELVIN, 0, opened_at);
+  const ExpectedSetting shade_to_intended =
+      light_expected(SHADE_KELVIN, INTENDED_TYPED, shade.angle);
+  // The exposure stays as it was.
+  EXPECT_EQ(light.after_shade, fields_for(shade, TYPED.exposure));
+  EXPECT_EQ(light.after_intended, fields_for(shade_to_intended, TYPED.exposure));
+  // Each change logs its light and setting, with the line under the sliders.
+  char logged[96];
+  std::snprintf(logged, sizeof logged, "light 7500 K to 5000 K: temperature %.2f, angle %d; ",
+                shade_to_intended.hundredths / 100.0, shade_to_intended.angle);
+  EXPECT_NE(seen->gimp.errors.find(logged), std::string::npos) << logged << "\n"
+                                                               << seen->gimp.errors;
+  EXPECT_TRUE(light.preview_shown)
+      << "the preview never showed the Light rows' setting: " << light.screenshot;
+  std::cout << "Light rows' screenshot: " << light.screenshot << "\n";
+}
+
+TEST_F(Dialog3, ResetPutsTheLightRowsBackToDaylightAndEscapeKeepsNothing) {
+  const LightSeen& light = seen->light;
+  ASSERT_TRUE(light.escaped.appeared);
+  // Reset to the values the dialog opened with: nothing of the rows' own
+  // is applied, not even daylight's setting.
+  EXPECT_EQ(light.after_reset, light.escaped.shown);
+  EXPECT_EQ(light.light_after_reset, "6504");
+  EXPECT_EQ(light.intended_after_reset, "6504");
+  // The choice is at daylight again: one entry down is Shade, to daylight.
+  const ExpectedSetting shade = light_expected(SHADE_KELVIN, 0, std::stoi(light.escaped.shown[1]));
+  EXPECT_EQ(light.after_shade_again, fields_for(shade, TYPED.exposure));
+  EXPECT_EQ(one("answer-light-escaped"), "ok");
+  EXPECT_EQ(raw("light-escaped").bytes, raw("before").bytes);
+  EXPECT_EQ(one("dirty-light-escaped"), "#f");
+  EXPECT_EQ(light.last_after_escape, seen->last_after_auto);
+}
+
+TEST_F(Dialog3, OkRendersAndStoresTheLightRowsSetting) {
+  const LightSeen& light = seen->light;
+  ASSERT_TRUE(light.confirmed.appeared);
+  // Two entries up from daylight: overcast daylight, then Electronic flash.
+  const ExpectedSetting overcast = light_expected(6500, 0, std::stoi(light.confirmed.shown[1]));
+  const ExpectedSetting flash = light_expected(FLASH_KELVIN, 0, overcast.angle);
+  EXPECT_EQ(light.after_flash, fields_for(flash, TYPED.exposure));
+  EXPECT_EQ(one("answer-light-confirmed"), "ok");
+  const TemperatureVals setting = {flash.temperature(), flash.angle, TYPED.exposure};
+  EXPECT_TRUE(raw("light-confirmed").bytes == expected_bytes(raw("before"), setting));
+  TemperatureVals stored{};
+  ASSERT_TRUE(parse_last_values(light.last_after_confirm, &stored)) << light.last_after_confirm;
+  EXPECT_EQ(stored.temperature, setting.temperature);
+  EXPECT_EQ(stored.angle, setting.angle);
+  EXPECT_EQ(stored.exposure, setting.exposure);
+  // Only the setting is kept: the rows are no part of it.
+  EXPECT_EQ(light.last_after_confirm.find("kelvin"), std::string::npos) << light.last_after_confirm;
 }
 
 TEST_F(Dialog3, PickerFindsThePointWhereThePreviewDrawsASmallLayerInItsMiddle) {
