@@ -28,9 +28,10 @@ struct KelvinControl {
   double default_value;     // DAYLIGHT
 };
 
+// L belongs to GIMP 3's "_Load Saved Settings" in the same dialog.
 constexpr KelvinControl ORIGINAL_KELVIN = {
     "kelvin",
-    N_("_Light:"),
+    N_("L_ight:"),
     N_("Original temperature"),
     N_("The color temperature of the light the photo was taken under, in kelvin; 0 is daylight"),
     N_("The light the photo was taken under: the temperature and angle are set to undo its color"),

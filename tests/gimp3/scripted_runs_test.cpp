@@ -149,13 +149,13 @@ const DeclinedCase AUTO_DECLINED[] = {
     // Moss: green, far across the line of the lights' casts.
     {"moss",
      {78, 112, 52},
-     "left as it is: no light gives this tint, so the colors look like the "
+     "no light gives this tint, so the colors look like the "
      "scene's own"},
     // Autumn leaves: where a light of about 2000 K would put a grey, twice
     // the model's reach.
     {"autumn-leaves",
      {200, 96, 20},
-     "left as it is: a cast this strong is more often the scene's color than the light's; for a "
+     "a cast this strong is more often the scene's color than the light's; for a "
      "photo under a very warm light, choose the light under Light"},
     // A night scene: nothing of middling brightness.
     {"night", {12, 10, 14}, "nothing to go by: no pixel is of middling brightness"},

@@ -149,7 +149,7 @@ constexpr int LIT_WIDTH = 200, LIT_HEIGHT = 113;
 constexpr double LIT_KELVIN = 4230;
 // From the first entry of the Light choice, the sixth: "Cool white
 // fluorescent lamps".
-const char CHOOSE_LIT[] = "alt+l Home Down Down Down Down Down";
+const char CHOOSE_LIT[] = "alt+i Home Down Down Down Down Down";
 // The third entry, which the keys pass: further than the temperature goes.
 constexpr double TUNGSTEN_KELVIN = 2856;
 constexpr double INTENDED_TYPED = 5000;
@@ -666,7 +666,7 @@ void drive_light_rows(const XServer& x, Observations* seen, const std::string& p
   if (!seen->light_confirmed.appeared) return;
   // The picture for the README: the light chosen, the preview showing it,
   // the choice in focus.
-  press_keys(x, "alt+l");
+  press_keys(x, "alt+i");
   seen->light_screenshot = profile + "/dialog-light.png";
   run_on_display(x, "import -window " + window + " '" + seen->light_screenshot + "'");
   close_dialog(x, "alt+o");

@@ -124,7 +124,7 @@ constexpr int DECLINED_WIDTH = 320;
 constexpr int DECLINED_HEIGHT = 240;
 constexpr std::array<int, 3> DECLINED_COLOUR = {78, 112, 52};
 constexpr char DECLINED_REASON[] =
-    "left as it is: no light gives this tint, so the colors look like the scene's own";
+    "no light gives this tint, so the colors look like the scene's own";
 
 // The Light rows on the photo. The first dialog: Shade chosen (one entry
 // down from daylight), 5000 typed as the intended temperature, then Reset,
@@ -690,7 +690,7 @@ bool drive_light(const XServer& x, const Gimp3Gui& gimp, Observations* seen,
     return stopped(seen, "the intended temperature's line");
   light.after_intended = read_fields(x);
   // The picture for the documentation shows the light chosen focused.
-  press_keys(x, "alt+l");
+  press_keys(x, "alt+i");
   light.screenshot = profile + "/dialog-gimp3-light.png";
   light.preview_shown =
       wait_for_preview(x, gimp, window, photo, vals_of(light.after_intended), light.screenshot);
