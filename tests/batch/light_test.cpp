@@ -36,7 +36,7 @@ Pixels subsampled(const Pixels& photo, int step) {
   return small;
 }
 
-class Light : public ::testing::Test {
+class BatchLight : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = make_temp_dir("quorvant-light-test");
@@ -51,7 +51,7 @@ class Light : public ::testing::Test {
 // blue sky (near daylight the cast is a level or two and rounding is a
 // large part of it), in 8 and in 16 bits; and a light made to look like
 // another leaves at most a quarter of their difference.
-TEST_F(Light, LeavesAtMostAQuarterOfTheCastOnGreys) {
+TEST_F(BatchLight, LeavesAtMostAQuarterOfTheCastOnGreys) {
   const double kelvins[] = {3300, 4000, 5000, 6200, 7000, 10000, 16000};
   for (double kelvin : kelvins) {
     const std::string name = std::to_string(int(kelvin)) + ".png";
@@ -86,7 +86,7 @@ TEST_F(Light, LeavesAtMostAQuarterOfTheCastOnGreys) {
 }
 
 // Usage mistakes stop the command before any file is touched.
-TEST_F(Light, WhatIsNoLightOrGoesWithAnotherSettingIsAUsageMistake) {
+TEST_F(BatchLight, WhatIsNoLightOrGoesWithAnotherSettingIsAUsageMistake) {
   vips_write(lit_chart(4000), dir + "/chart.png");
   const std::vector<std::vector<std::string>> mistakes = {
       {"--light", "1000"},
@@ -113,7 +113,7 @@ TEST_F(Light, WhatIsNoLightOrGoesWithAnotherSettingIsAUsageMistake) {
 // The line names the light and its setting; the record holds both. The
 // same light again (however written) skips the file; another light, or
 // the same setting asked for without a light, is not this run's result.
-TEST_F(Light, TheRecordKnowsTheLightARunAskedFor) {
+TEST_F(BatchLight, TheRecordKnowsTheLightARunAskedFor) {
   vips_write(lit_chart(4000), dir + "/chart.png");
   const auto run_with = [&](std::vector<std::string> options) {
     std::vector<std::string> args = {BATCH};
@@ -162,7 +162,7 @@ TEST_F(Light, TheRecordKnowsTheLightARunAskedFor) {
 // installed and a fixture of one colour always, is left as it is, its line
 // says why, the summary counts it, no result is written for it, and the
 // run succeeds; a file that fails still fails the run.
-TEST_F(Light, AutoLeavesWhatItDeclinesAndSaysWhy) {
+TEST_F(BatchLight, AutoLeavesWhatItDeclinesAndSaysWhy) {
   unsigned char warm[3];
   lit_grey(128, 4500, warm);
   Pixels grey{40, 30, 3, {}}, green{40, 30, 3, {}};
@@ -230,7 +230,7 @@ TEST_F(Light, AutoLeavesWhatItDeclinesAndSaysWhy) {
 // reason in the line, the second fails; GIMP was run with the C locale's
 // messages, so that the plug-in's reason is English, whatever the user's
 // language and GIMP's own preference, and LC_ALL's other categories kept.
-TEST_F(Light, AGimpThatDeclinesLeavesTheFileAsItIs) {
+TEST_F(BatchLight, AGimpThatDeclinesLeavesTheFileAsItIs) {
   const std::string gimp = dir + "/gimp-console", seen = dir + "/environment";
   write_bytes(gimp,
               "#!/bin/sh\n"

@@ -638,7 +638,7 @@ void drive_light_run(const XServer& x, Observations::LightRun* run, const std::s
   *window = wait_for_window(x, "^Temperature$", 120);
   run->appeared = !window->empty();
   if (!run->appeared) return;
-  run->light_field = read_next_field(x, 'l');
+  run->light_field = read_next_field(x, 'i');
   run->intended_field = read_next_field(x, 'n');
   run->opened = read_sliders(x);
   press_keys(x, CHOOSE_LIT);
@@ -675,7 +675,7 @@ void drive_light_rows(const XServer& x, Observations* seen, const std::string& p
   window = wait_for_window(x, "^Temperature$", 120);
   one.appeared = !window.empty();
   if (!one.appeared) return;
-  one.light_field = read_next_field(x, 'l');
+  one.light_field = read_next_field(x, 'i');
   one.intended_field = read_next_field(x, 'n');
   one.opened = read_sliders(x);
   press_keys(x, "alt+u");

@@ -681,7 +681,7 @@ bool drive_light(const XServer& x, const Gimp3Gui& gimp, Observations* seen,
   std::string window;
   light.escaped = open_dialog(x, gimp, &window);
   if (!light.escaped.appeared) return stopped(seen, "the Light rows' dialog");
-  if (!choose_light(x, profile, 'l', "Down", "light 7500 K to daylight: "))
+  if (!choose_light(x, profile, 'i', "Down", "light 7500 K to daylight: "))
     return stopped(seen, "Shade's line");
   light.after_shade = read_fields(x);
   const size_t intended = times_said(profile, "light 7500 K to 5000 K: ");
@@ -705,11 +705,11 @@ bool drive_light(const XServer& x, const Gimp3Gui& gimp, Observations* seen,
   if (!wait_for_said(profile, "reset: the Light rows back to daylight", reset))
     return stopped(seen, "the reset");
   light.after_reset = read_fields(x);
-  light.light_after_reset = read_kelvin_field(x, 'l');
+  light.light_after_reset = read_kelvin_field(x, 'i');
   light.intended_after_reset = read_kelvin_field(x, 'n');
   // One entry down from daylight is Shade again, and the intended
   // temperature is daylight again.
-  if (!choose_light(x, profile, 'l', "Down", "light 7500 K to daylight: "))
+  if (!choose_light(x, profile, 'i', "Down", "light 7500 K to daylight: "))
     return stopped(seen, "Shade's line after Reset");
   light.after_shade_again = read_fields(x);
   close_dialog(x, window, "Escape");
@@ -719,7 +719,7 @@ bool drive_light(const XServer& x, const Gimp3Gui& gimp, Observations* seen,
 
   light.confirmed = open_dialog(x, gimp, &window);
   if (!light.confirmed.appeared) return stopped(seen, "the confirmed Light dialog");
-  if (!choose_light(x, profile, 'l', "Up Up", "light 5500 K to daylight: "))
+  if (!choose_light(x, profile, 'i', "Up Up", "light 5500 K to daylight: "))
     return stopped(seen, "Electronic flash's line");
   light.after_flash = read_fields(x);
   close_dialog(x, window, "alt+o");

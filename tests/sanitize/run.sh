@@ -20,7 +20,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # hand-off reads as a race. The AddressSanitizer build runs them.
 skip='^gegl'
 case $mode in
-  thread) flags="-fsanitize=thread" skip='^gegl|^VipsPath\.|^WholeResults\.|^Metadata\.|^Folders\.|^BatchFileXmp\.|^Precision\.|^BatchLanguage\.LinesForScriptsStayEnglish$|^BatchLanguage\.WordsFromElsewhereInTheLinesStayEnglish$' ;;
+  thread) flags="-fsanitize=thread" skip='^gegl|^VipsPath\.|^WholeResults\.|^Metadata\.|^Folders\.|^BatchFileXmp\.|^Precision\.|^BatchLight\.|^BatchLanguage\.LinesForScriptsStayEnglish$|^BatchLanguage\.WordsFromElsewhereInTheLinesStayEnglish$' ;;
   address) flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" ;;
   *) echo "unknown mode $mode" >&2; exit 2 ;;
 esac
