@@ -15,6 +15,7 @@
 
 #include "color/engine/engine.h"
 #include "color/neutral.h"
+#include "jpeg_photo.h"
 #include "light_reference.h"
 #include "scratch.h"
 #include "shell/auto_verdict.h"
@@ -23,29 +24,7 @@ namespace {
 
 namespace ref = light_reference;
 
-struct Photo {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-};
-
-// Decoded by djpeg at 1/scale of its size, as packed RGB (grey photos too).
-Photo decode(const std::string& jpeg, int scale, const std::string& scratch) {
-  Photo photo;
-  if (!std::ifstream(jpeg)) return photo;
-  const std::string ppm = scratch + "/photo.ppm";
-  const std::string command =
-      "djpeg -rgb -scale 1/" + std::to_string(scale) + " -pnm '" + jpeg + "' > '" + ppm + "'";
-  if (std::system(command.c_str()) != 0) return photo;
-  std::ifstream in(ppm, std::ios::binary);
-  std::string magic;
-  int depth = 0;
-  in >> magic >> photo.width >> photo.height >> depth;
-  in.get();
-  if (magic != "P6" || depth != 255) return Photo{};
-  photo.rgb.resize(size_t(photo.width) * photo.height * 3);
-  in.read(reinterpret_cast<char*>(photo.rgb.data()), std::streamsize(photo.rgb.size()));
-  return photo;
-}
+using Photo = JpegPhoto;
 
 // Under a light of chromaticity `xy`: each channel decoded to linear,
 // multiplied by the light's white at Y = 1, encoded and rounded.
@@ -111,7 +90,7 @@ TEST(AutoOnPhotos, RemovesMostOfALightsCastAndNeverAddsToIt) {
   int copies = 0;
   for (const PhotoFile& file : photos) {
     SCOPED_TRACE(file.path);
-    const Photo photo = decode(file.path, file.scale, scratch);
+    const Photo photo = decode_jpeg(file.path, scratch, file.scale);
     if (photo.rgb.empty()) continue;
     for (double kelvin : kelvins) {
       const std::vector<uint8_t> lit = lit_by(photo.rgb, ref::black_body(kelvin));
@@ -153,7 +132,7 @@ TEST(AutoOnPhotos, LeavesPhotosOfMostlyOneColourAloneOrNearly) {
   double total = 0;
   int counted = 0;
   for (const PhotoFile& file : photos) {
-    const Photo photo = decode(file.path, file.scale, scratch);
+    const Photo photo = decode_jpeg(file.path, scratch, file.scale);
     if (photo.rgb.empty()) continue;
     const double moved = colour_difference(after_auto(photo, photo.rgb), photo.rgb);
     std::printf("%-60s moved %6.2f\n", file.path, moved);

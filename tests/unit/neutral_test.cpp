@@ -17,6 +17,7 @@
 
 #include "color/engine/engine.h"
 #include "color/transform.h"
+#include "jpeg_photo.h"
 #include "neutral_search.h"
 #include "scratch.h"
 
@@ -209,25 +210,7 @@ TEST(Neutral, SampleIsCutToTheBufferAndLeavesClippedPixelsOut) {
   EXPECT_EQ(sample_cast(rgba.data(), 4, 3, 4, 1, 1, 0).pixels, 1);
 }
 
-// A JPEG from a Debian package, decoded by djpeg into packed RGB.
-struct Photo {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-};
-Photo decode(const std::string& jpeg, const std::string& scratch) {
-  Photo photo;
-  const std::string ppm = scratch + "/photo.ppm";
-  if (std::system(("djpeg -pnm '" + jpeg + "' > '" + ppm + "'").c_str()) != 0) return photo;
-  std::ifstream in(ppm, std::ios::binary);
-  std::string magic;
-  int depth = 0;
-  in >> magic >> photo.width >> photo.height >> depth;
-  in.get();
-  if (magic != "P6" || depth != 255) return Photo{};
-  photo.rgb.resize(size_t(photo.width) * photo.height * 3);
-  in.read(reinterpret_cast<char*>(photo.rgb.data()), std::streamsize(photo.rgb.size()));
-  return photo;
-}
+using Photo = JpegPhoto;
 
 // Real photos have casts of their own: what the estimate recovers of a cast
 // the model adds is the estimate of the cast copy less that of the photo.
@@ -245,7 +228,7 @@ TEST(Neutral, EstimateRecoversACastAddedToRealPhotos) {
                            "nature/LadyBird", "nature/RainDrops", "nature/Storm", "nature/Wood",
                            "abstract/Elephants", "desktop/GreenTraditional"}) {
     SCOPED_TRACE(name);
-    const Photo photo = decode(std::string(folder) + name + ".jpg", scratch);
+    const Photo photo = decode_jpeg(std::string(folder) + name + ".jpg", scratch);
     ASSERT_GT(photo.rgb.size(), 0u) << "mate-backgrounds is installed by the test packages";
     const CastEstimate own = estimate_cast(photo.rgb.data(), photo.width, photo.height, 3);
     std::vector<uint8_t> cast_copy(photo.rgb.size());
