@@ -45,16 +45,7 @@ const DeclinedCase& declined(const std::string& name) {
                        [&name](const DeclinedCase& c) { return c.name == name; });
 }
 
-class AutoDeclined : public ::testing::Test {
- protected:
-  void SetUp() override {
-    session = &scripted_session().result;
-    ASSERT_TRUE(session->finished) << session->errors;
-    ASSERT_EQ(session->emitted.count("case-error"), 0u) << session->errors;
-  }
-  std::string one(const std::string& key) const { return first_emitted(session->emitted, key); }
-  const GimpBatchResult* session = nullptr;
-};
+class AutoDeclined : public ScriptedCases {};
 
 // What makes each colour no light's, by the tests' own arithmetic.
 TEST_F(AutoDeclined, TheColoursAreNoLightsCast) {

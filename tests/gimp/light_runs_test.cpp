@@ -148,16 +148,7 @@ void expect_near_setting(const Found& got, const ExpectedSetting& want) {
   EXPECT_NEAR(got.angle, want.angle, 1);
 }
 
-class LightRuns : public ::testing::Test {
- protected:
-  void SetUp() override {
-    session = &scripted_session().result;
-    ASSERT_TRUE(session->finished) << session->errors;
-    ASSERT_EQ(session->emitted.count("case-error"), 0u) << session->errors;
-  }
-  std::string one(const std::string& key) const { return first_emitted(session->emitted, key); }
-  const GimpBatchResult* session = nullptr;
-};
+class LightRuns : public ScriptedCases {};
 
 TEST_F(LightRuns, RegistersTheProcedureWithBothTemperatures) {
   // A plug-in procedure of five arguments and the finders' four values.

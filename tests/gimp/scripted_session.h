@@ -3,10 +3,13 @@
 // tests/gimp/ runs in: GIMP takes seconds to start.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <string>
 
 #include "gimp_session.h"
+#include "scratch.h"
 
 struct ScriptedSession {
   GimpBatchResult result;
@@ -16,6 +19,19 @@ struct ScriptedSession {
 // Started on first use, with the cases of every file in one script
 // (scripted_runs_test.cpp).
 ScriptedSession& scripted_session();
+
+// A test of the session's cases: it needs the session to have finished
+// with no case failing in Script-Fu.
+class ScriptedCases : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    session = &scripted_session().result;
+    ASSERT_TRUE(session->finished) << session->errors;
+    ASSERT_EQ(session->emitted.count("case-error"), 0u) << session->errors;
+  }
+  std::string one(const std::string& key) const { return first_emitted(session->emitted, key); }
+  const GimpBatchResult* session = nullptr;
+};
 
 // The cases of images above 8 bits (high_precision_test.cpp), which write
 // their input files into `profile`. They call the finders through
