@@ -29,6 +29,7 @@
 #include "batch/gimp/runner.h"
 #include "batch/run/batch.h"
 #include "batch/run/files.h"
+#include "batch/run/made_folders.h"
 #include "batch/run/naming.h"
 #include "batch/run/options.h"
 #include "batch/run/partial_files.h"
@@ -67,6 +68,7 @@ bool output_folder_ready(const std::string& folder) {
   if (access(folder.c_str(), W_OK | X_OK) != 0) {
     std::fprintf(stderr, _("%s: cannot write into the output folder %s: %s\n"), PROGRAM,
                  printable(folder).c_str(), errno_text(errno).c_str());
+    remove_made_folders_left_empty();
     return false;
   }
   return true;
@@ -157,6 +159,7 @@ std::vector<std::thread> start_vips_workers(Batch& batch, VipsQueue& queue,
   report_ready(batch);
   if (!batch.work_dir.empty()) remove_work_dir(batch.work_dir);
   batch.work_dir.clear();
+  remove_made_folders_left_empty();
   print_summary(batch, "");
   const bool succeeded = nothing_failed(batch);
   std::fflush(stdout);

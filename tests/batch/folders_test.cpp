@@ -128,3 +128,30 @@ TEST_F(Folders, NoResultGoesThroughALinkInTheOutputFolder) {
 }
 
 }  // namespace
+
+// The output folder, and each folder below it, is there after a run only
+// if a result went into it; one that was there before stays.
+TEST_F(Folders, OnlyFoldersAResultWentIntoAreLeft) {
+  image(photos + "/a.png", 1);
+  folder(photos + "/bad");
+  // A PNG cut short: an image by its first bytes, so it is taken and fails.
+  image(photos + "/bad/broken.png", 2);
+  ASSERT_EQ(truncate((photos + "/bad/broken.png").c_str(), 60), 0);
+  const std::string fresh = dir + "/fresh/results";
+
+  const CommandRun every_file_fails = run_command(
+      unprivileged({BATCH, "-t", "0.3", "-o", fresh, photos + "/bad/broken.png"}), NO_GIMP, dir);
+  EXPECT_EQ(every_file_fails.exit_status, 1) << every_file_fails.output;
+  EXPECT_FALSE(exists(dir + "/fresh")) << "made for no result";
+
+  const CommandRun some_fail =
+      run_command(unprivileged({BATCH, "-t", "0.3", "-r", "-o", fresh, photos}), NO_GIMP, dir);
+  EXPECT_EQ(some_fail.exit_status, 1) << some_fail.output;
+  EXPECT_TRUE(exists(fresh + "/a.png")) << some_fail.output;
+  EXPECT_FALSE(exists(fresh + "/bad")) << "made for a file that failed";
+
+  const CommandRun into_a_folder_there = run_command(
+      unprivileged({BATCH, "-t", "0.3", "-o", out, photos + "/bad/broken.png"}), NO_GIMP, dir);
+  EXPECT_EQ(into_a_folder_there.exit_status, 1);
+  EXPECT_TRUE(exists(out));
+}

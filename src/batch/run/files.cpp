@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "batch/gimp/script.h"
+#include "batch/run/made_folders.h"
 
 std::string folder_of(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -111,9 +112,13 @@ bool make_folders(const std::string& path, std::string* why) {
   std::string sofar;
   for (size_t i = 0; i <= path.size(); ++i) {
     if (i == path.size() || path[i] == '/') {
-      if (!sofar.empty() && mkdir(sofar.c_str(), 0777) != 0 && errno != EEXIST) {
-        *why = std::strerror(errno);
-        return false;
+      if (!sofar.empty()) {
+        if (mkdir(sofar.c_str(), 0777) == 0) {
+          note_made_folder(sofar);
+        } else if (errno != EEXIST) {
+          *why = std::strerror(errno);
+          return false;
+        }
       }
     }
     if (i < path.size()) sofar += path[i];

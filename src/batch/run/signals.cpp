@@ -14,6 +14,7 @@
 
 #include "batch/gimp/console.h"
 #include "batch/run/files.h"
+#include "batch/run/made_folders.h"
 #include "batch/run/naming.h"
 #include "batch/run/partial_files.h"
 
@@ -37,6 +38,7 @@ void watch_signals(sigset_t signals, Batch& batch) {
   for (Entry& entry : batch.entries)
     if (!entry.temp.empty()) unlink(entry.temp.c_str());
   if (!batch.work_dir.empty()) remove_work_dir(batch.work_dir);
+  remove_made_folders_left_empty();
   const std::string stopped = "Stopped by SIG" + std::string(sigabbrev_np(signal_number)) + ": ";
   if (signal_number == SIGPIPE) {
     print_summary(batch, (stopped + "standard output was closed; ").c_str(), stderr);
