@@ -22,6 +22,7 @@
 #include "batch/vips/decode.h"
 #include "batch/vips/runner.h"
 #include "batch/vips/verify.h"
+#include "core/i18n.h"
 
 // A full disk under the work folder shows in GIMP only as a missing status
 // or a failed save; a small write says which.
@@ -260,7 +261,7 @@ void show_gimp_messages(Batch& batch, const std::string& log) {
   if (!batch.options->verbose) return;
   const std::string messages = gimp_messages(log);
   std::lock_guard<std::mutex> hold(batch.lock);
-  if (!messages.empty()) std::fprintf(stderr, "GIMP said:\n%s\n", messages.c_str());
+  if (!messages.empty()) std::fprintf(stderr, _("GIMP said:\n%s\n"), messages.c_str());
 }
 
 }  // namespace

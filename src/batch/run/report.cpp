@@ -10,6 +10,7 @@
 
 #include "batch/run/batch.h"
 #include "batch/run/naming.h"
+#include "core/i18n.h"
 
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
@@ -61,7 +62,10 @@ void report_ready(Batch& batch) {
   if (isatty(2) && batch.finished < batch.entries.size() && batch.finished > 0) {
     const double elapsed = seconds_since(batch.start);
     const double rate = double(batch.finished) / std::max(elapsed, 1e-3);
-    std::fprintf(stderr, "\r\033[K%zu/%zu done, %.1f files/s, about %.0f s left", batch.finished,
+    // For the person at the terminal, in their language; the lines and the
+    // summary on standard output stay English for scripts.
+    std::fputs("\r\033[K", stderr);
+    std::fprintf(stderr, _("%zu/%zu done, %.1f files/s, about %.0f s left"), batch.finished,
                  batch.entries.size(), rate, double(batch.entries.size() - batch.finished) / rate);
     batch.progress_shown = true;
   }
