@@ -56,6 +56,9 @@ void render_buffer(gint32 drawable_id, const HighPrecision& precision,
                  pool);
   }
   gimp_progress_update(1.0);
+  // Ended here rather than left for GIMP to end when the plug-in goes: its
+  // status bar then never keeps our text and Cancel button after OK.
+  gimp_progress_end();
   print_trace_end();
   if (layout.bands.empty()) return;
   gimp_drawable_merge_shadow(drawable_id, TRUE);

@@ -102,7 +102,11 @@ void process_in_bands(GimpPixelRgn* src, GimpPixelRgn* dst, int bpp,
   };
   adjust_bands(*prepared, bpp, layout.bands.size(), largest_band_pixels(layout.bands), transfer,
                pool);
-  if (show_progress) gimp_progress_update(1.0);
+  if (show_progress) {
+    gimp_progress_update(1.0);
+    // As in the render above 8 bits: ended here, not left to GIMP.
+    gimp_progress_end();
+  }
   print_trace_end();
 }
 
