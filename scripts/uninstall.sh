@@ -28,6 +28,10 @@ while IFS= read -r line; do
   case "$line" in
     "f /"*)
       path=${line#f }
+      # A folder where our file was is yours now: it stays.
+      if [ -d "$path" ] && [ ! -L "$path" ]; then
+        continue
+      fi
       if [ -e "$path" ] || [ -L "$path" ]; then
         rm -f "$path"
         removed=$((removed + 1))
