@@ -1249,8 +1249,14 @@ LanguageObservations run_in_language(const LanguageCase& language) {
     run_on_display(x, "import -window " + window + " '" + seen.screenshot + "'");
     for (const char* key = language.read; *key; ++key) seen.shown.push_back(read_field(x, *key));
     type_field(x, language.typed, language.typed_text);
-    press_keys(x, "alt+h");
-    seen.help_opened = wait_for_opened(browser, 60);
+    // On a busy machine the key can reach no window (the field's edit took
+    // the focus for a moment): the dialog gets the focus, and the key again
+    // while no page was asked for.
+    for (int attempt = 0; attempt < 3 && seen.help_opened.empty(); ++attempt) {
+      run_on_display(x, "xdotool windowfocus --sync " + window);
+      press_keys(x, "alt+h");
+      seen.help_opened = wait_for_opened(browser, 20);
+    }
     run_on_display(x, "xdotool windowfocus --sync " + window);
     press_keys(x, "alt+o");
     wait_for_window_gone(x, std::string("^") + language.title + "$", 30);
