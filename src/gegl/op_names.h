@@ -21,5 +21,4 @@
 #define GEGL_OP_MENU_LABEL N_("Color temperature as layer _filter...")
 // The tooltip of the menu entry in GIMP 3, and the text inside GIMP 2.10's
 // GEGL tool, so true in both: one short phrase, as GIMP's own.
-#define GEGL_OP_DESCRIPTION \
-  N_("Warm or cool the image and correct its exposure, as a filter")
+#define GEGL_OP_DESCRIPTION N_("Warm or cool the image and correct its exposure, as a filter")

@@ -1441,8 +1441,9 @@ TEST(Gimp3German, MenuEntryBlurbAndRefusalsInGerman) {
   // The letter is none of GIMP's German Colors entries', the ellipsis as
   // GIMP's German writes it.
   EXPECT_EQ(one("menu-label"), "Farbtemperat_ur anpassen …");
-  EXPECT_EQ(one("blurb"), "Das Bild wärmer oder kühler machen und seine Belichtung korrigieren, "
-                          "in einem Dialog mit Live-Vorschau");
+  EXPECT_EQ(one("blurb"),
+            "Das Bild wärmer oder kühler machen und seine Belichtung korrigieren, "
+            "in einem Dialog mit Live-Vorschau");
   EXPECT_EQ(one("gray-status"),
             "execution-error: Farbtemperatur anpassen arbeitet auf RGB-Ebenen; die gewählte Ebene "
             "ist in Graustufen. Wandeln Sie das Bild zuerst in RGB um (Bild > Modus > RGB).");

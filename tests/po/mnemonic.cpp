@@ -25,8 +25,8 @@ std::string mnemonic_key(const std::string& label) {
 std::string ellipsis_of(const std::string& label) {
   // Spaces GIMP's catalogues put before an ellipsis: plain, no-break, thin
   // and narrow no-break.
-  const std::array<std::string, 6> pieces = {".", "\342\200\246", " ", "\302\240",
-                                             "\342\200\211", "\342\200\257"};
+  const std::array<std::string, 6> pieces = {".",        "\342\200\246", " ",
+                                             "\302\240", "\342\200\211", "\342\200\257"};
   size_t end = label.size();
   for (bool more = true; more;) {
     more = false;

@@ -71,7 +71,8 @@ std::vector<std::string> gimp_labels(const Gimp& gimp, const std::string& langua
     std::string domain = std::string(entry.domain);
     domain.insert(4, gimp.version);  // "gimp" + "30" + "-std-plug-ins"
     const MoCatalogue catalogue =
-        language.empty() ? MoCatalogue{} : read_mo_catalogue(locale_dir(gimp, language) + domain + ".mo");
+        language.empty() ? MoCatalogue{}
+                         : read_mo_catalogue(locale_dir(gimp, language) + domain + ".mo");
     labels.push_back(shown_text(catalogue, entry.context, entry.id));
   }
   return labels;
@@ -86,10 +87,10 @@ void check_language(const Gimp& gimp, const std::string& language) {
   SCOPED_TRACE(gimp.name + ", " + (language.empty() ? "English" : language));
   std::vector<OurEntry> ours = {{"the plug-in's entry", MENU_LABEL}};
   if (gimp.has_layer_filter) ours.push_back({"the layer filter's entry", GEGL_OP_MENU_LABEL});
-  const MoCatalogue catalogue =
-      language.empty() ? MoCatalogue{}
-                       : read_mo_catalogue(QUORVANT_LOCALE_DIR "/" + language +
-                                           "/LC_MESSAGES/quorvant-temperature.mo");
+  const MoCatalogue catalogue = language.empty()
+                                    ? MoCatalogue{}
+                                    : read_mo_catalogue(QUORVANT_LOCALE_DIR "/" + language +
+                                                        "/LC_MESSAGES/quorvant-temperature.mo");
   if (!language.empty()) {
     ASSERT_FALSE(catalogue.empty()) << "no catalogue of ours for " << language;
   }

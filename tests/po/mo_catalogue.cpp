@@ -38,7 +38,8 @@ MoCatalogue read_mo_catalogue(const std::string& path) {
   for (uint32_t i = 0; i < count; ++i) {
     const std::string translation = string_at(bytes, translations + 8 * i);
     // Plural forms follow the first after a NUL: the first is the one a menu shows.
-    catalogue[string_at(bytes, ids + 8 * i)] = translation.substr(0, std::strlen(translation.c_str()));
+    catalogue[string_at(bytes, ids + 8 * i)] =
+        translation.substr(0, std::strlen(translation.c_str()));
   }
   return catalogue;
 }
