@@ -63,18 +63,15 @@ constexpr char DIALOG_TITLE[] = N_("Temperature");
 constexpr char PROGRESS_TEXT[] = N_("Color temperature");
 
 // GIMP 3 only: the procedure's blurb, which GIMP 3 shows as the tooltip of
-// its menu entry, and its help text. Beside GIMP's own Color Temperature
-// (a conversion between two temperatures in Kelvin) and our filter, the
-// entry must say what it does and how it is applied. GIMP 2.10 keeps
-// PROCEDURE_BLURB and PROCEDURE_HELP above as they are.
+// its menu entry, and its help text. GIMP's own tooltips are one short
+// phrase beginning with a verb; beside GIMP's Color Temperature ("Change
+// the color temperature of the image") and our layer filter, this one says
+// what sets it apart. GIMP 2.10 keeps PROCEDURE_BLURB and PROCEDURE_HELP
+// above as they are.
 constexpr char GIMP3_PROCEDURE_BLURB[] =
-    N_("Warm or cool by shifting the colours along an adjustable angle, and correct the "
-       "exposure, in a dialog with a live preview. Applied once to the pixels, scriptable, "
-       "the same as in GIMP 2.10. For a filter that stays editable on the layer, take "
-       "\"Color temperature as layer filter\". GIMP's own Color Temperature converts "
-       "between two temperatures in Kelvin instead.");
+    N_("Warm or cool the image and correct its exposure, in a dialog with a live preview");
 constexpr char GIMP3_PROCEDURE_HELP[] =
-    N_("Shifts the two colour differences of every pixel along an angle (1 to 89 degrees "
+    N_("Shifts the two color differences of every pixel along an angle (1 to 89 degrees "
        "between the blue-yellow and red-cyan axes) by the temperature (-1 cools, 1 warms) "
        "and adds the exposure (-50 to 50 levels) to the luma. The result is written into "
        "the layer as one undo step, through the selection mask. The same adjustment as a "

@@ -14,14 +14,11 @@
 #define GEGL_OP_NAME_STRING OPERATION_NAME
 // The title names the filter dialog, the entry in the layer's list of
 // filters and the undo step; the menu entry is the same with an ellipsis,
-// as it opens a dialog (GIMP adds none to an operation's label).
+// as it opens a dialog (GIMP adds none to an operation's label), and a
+// mnemonic that none of GIMP's entries in the Colors menu takes.
 // Message ids, each whole, as xgettext reads them; shown through _().
 #define GEGL_OP_TITLE N_("Color temperature as layer filter")
-#define GEGL_OP_MENU_LABEL N_("Color temperature as layer filter...")
+#define GEGL_OP_MENU_LABEL N_("Color temperature as layer _filter...")
 // The tooltip of the menu entry in GIMP 3, and the text inside GIMP 2.10's
-// GEGL tool, so true in both.
-#define GEGL_OP_DESCRIPTION                                                                      \
-  N_("Warm or cool by shifting the colours along an adjustable angle, and correct the "          \
-     "exposure: the same result as Colors > Color temperature..., as a filter. In GIMP 3 it "    \
-     "stays on the layer, editable, with on-canvas preview, blend mode and opacity. GIMP's own " \
-     "Color Temperature converts between two temperatures in Kelvin instead.")
+// GEGL tool, so true in both: one short phrase, as GIMP's own.
+#define GEGL_OP_DESCRIPTION N_("Warm or cool the image and correct its exposure, as a filter")

@@ -17,20 +17,23 @@
 #ifdef GEGL_PROPERTIES
 
 // GEGL's property macros read as a list, one property and its keys at a time.
+// The descriptions are the tooltips of the plug-in's GIMP 3 dialog, which
+// GIMP shows on the filter's sliders; the scripts' argument blurbs stay the
+// plug-in's.
 // clang-format off
 property_double(temperature, _(TEMPERATURE_CONTROL.plain_label), TEMPERATURE_CONTROL.default_value)
-  description(operation_temperature_blurb(_(TEMPERATURE_CONTROL.blurb)).c_str())
+  description(operation_temperature_blurb(_(TEMPERATURE_TOOLTIP)).c_str())
   value_range(TEMPERATURE_CONTROL.lower, TEMPERATURE_CONTROL.upper)
   ui_steps(TEMPERATURE_CONTROL.step, TEMPERATURE_CONTROL.page)
   ui_digits(TEMPERATURE_CONTROL.digits)
 
 property_int(angle, _(ANGLE_CONTROL.plain_label), static_cast<int>(ANGLE_CONTROL.default_value))
-  description(_(ANGLE_CONTROL.blurb))
+  description(_(ANGLE_TOOLTIP))
   value_range(static_cast<int>(ANGLE_CONTROL.lower), static_cast<int>(ANGLE_CONTROL.upper))
   ui_steps(static_cast<int>(ANGLE_CONTROL.step), static_cast<int>(ANGLE_CONTROL.page))
 
 property_int(exposure, _(EXPOSURE_CONTROL.plain_label), static_cast<int>(EXPOSURE_CONTROL.default_value))
-  description(_(EXPOSURE_CONTROL.blurb))
+  description(_(EXPOSURE_TOOLTIP))
   value_range(static_cast<int>(EXPOSURE_CONTROL.lower), static_cast<int>(EXPOSURE_CONTROL.upper))
   ui_steps(static_cast<int>(EXPOSURE_CONTROL.step), static_cast<int>(EXPOSURE_CONTROL.page))
 // clang-format on
@@ -48,6 +51,7 @@ property_int(exposure, _(EXPOSURE_CONTROL.plain_label), static_cast<int>(EXPOSUR
 #include "color/engine/engine.h"
 #include "color/precise.h"
 #include "core/controls.h"
+#include "core/gimp3_dialog_texts.h"
 #include "gegl/catalogues.h"
 #include "gegl/op_formats.h"
 #include "gegl/op_names.h"

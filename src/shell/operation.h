@@ -23,8 +23,10 @@
 // API hands a plug-in the descriptions of the operation GIMP itself loaded
 // (not of the file the plug-in's own process would load), and XCF files keep
 // only the properties' values, so this line tells the plug-in the release
-// without changing what saved files hold. Not translated: it is read back.
-constexpr char OPERATION_RELEASE_LINE[] = OPERATION_NAME " " QUORVANT_OPERATION_RELEASE;
+// without changing what saved files hold. GIMP shows it under the slider's
+// tooltip, so it reads as the product and its release. Not translated: it is
+// read back.
+constexpr char OPERATION_RELEASE_LINE[] = "Quorvant Temperature " QUORVANT_OPERATION_RELEASE;
 
 inline std::string operation_temperature_blurb(const char* blurb) {
   return std::string(blurb) + "\n" + OPERATION_RELEASE_LINE;

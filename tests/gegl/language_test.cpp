@@ -24,19 +24,19 @@ TEST(GeglLanguage, TitleMenuAndPropertiesInGerman) {
 
   const char* op = "quorvant:temperature";
   EXPECT_STREQ(gegl_operation_get_key(op, "title"), "Farbtemperatur als Ebenenfilter");
-  EXPECT_STREQ(gegl_operation_get_key(op, "gimp:menu-label"), "Farbtemperatur als Ebenenfilter...");
-  const std::string description = gegl_operation_get_key(op, "description");
-  EXPECT_EQ(description.rfind("Wärmen oder kühlen, ", 0), 0u) << description;
+  EXPECT_STREQ(gegl_operation_get_key(op, "gimp:menu-label"), "Farbtemperatur als Ebenen_filter …");
+  EXPECT_STREQ(gegl_operation_get_key(op, "description"),
+               "Das Bild wärmer oder kühler machen und seine Belichtung korrigieren, als Filter");
 
   struct Property {
     const char* name;
     const char* nick;
-    const char* blurb_start;
+    const char* blurb_start;  // the German tooltip of the plug-in's GIMP 3 dialog
   };
   const Property properties[] = {
-      {"temperature", "Temperatur", "Farbtemperatur [-1 ..1]"},
-      {"angle", "Winkel", "YUV-Winkel [1 .. 89]"},
-      {"exposure", "Belichtungsausgleich", "Belichtungsausgleich [-50 .. 50]"}};
+      {"temperature", "Temperatur", "Positive Werte machen das Bild wärmer, negative kühler."},
+      {"angle", "Winkel", "In welche Richtung sich die Farben verschieben: "},
+      {"exposure", "Belichtungsausgleich", "Das Bild aufhellen oder abdunkeln, ohne "}};
   for (const Property& p : properties) {
     GParamSpec* property = gegl_operation_find_property(op, p.name);
     ASSERT_NE(property, nullptr) << p.name;

@@ -13,9 +13,11 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "colour_cube.h"
 #include "core/controls.h"
+#include "core/gimp3_dialog_texts.h"
 #include "gegl-paramspecs.h"
 #include "gegl/op_names.h"
 #include "gegl/op_values.h"
@@ -483,10 +485,16 @@ TEST_F(GeglOp, ProcessBeforeAnyPrepareGivesThePropertiesBytes) {
 }
 
 // Names, labels, descriptions, ranges, defaults, steps and digits are those
-// of src/core, which the plug-ins show; the temperature's description ends
-// with the line that tells GIMP 3's plug-in the operation's release.
+// of src/core, which the plug-ins show: the descriptions, which GIMP shows on
+// the filter's sliders, are the tooltips of the plug-in's GIMP 3 dialog; the
+// temperature's ends with the line that tells GIMP 3's plug-in the
+// operation's release.
 TEST_F(GeglOp, PropertiesComeFromTheSharedControls) {
-  for (const SettingControl* c : {&TEMPERATURE_CONTROL, &ANGLE_CONTROL, &EXPOSURE_CONTROL}) {
+  const std::pair<const SettingControl*, const char*> controls[] = {
+      {&TEMPERATURE_CONTROL, TEMPERATURE_TOOLTIP},
+      {&ANGLE_CONTROL, ANGLE_TOOLTIP},
+      {&EXPOSURE_CONTROL, EXPOSURE_TOOLTIP}};
+  for (const auto& [c, tooltip] : controls) {
     SCOPED_TRACE(c->name);
     GParamSpec* pspec = gegl_operation_find_property("quorvant:temperature", c->name);
     ASSERT_NE(pspec, nullptr);
@@ -494,8 +502,8 @@ TEST_F(GeglOp, PropertiesComeFromTheSharedControls) {
     EXPECT_EQ(std::string(c->plain_label).find('_'), std::string::npos);
     const std::string blurb = g_param_spec_get_blurb(pspec);
     EXPECT_EQ(blurb, c == &TEMPERATURE_CONTROL
-                         ? std::string(c->blurb) + "\nquorvant:temperature " QUORVANT_VERSION
-                         : std::string(c->blurb));
+                         ? std::string(tooltip) + "\nQuorvant Temperature " QUORVANT_VERSION
+                         : std::string(tooltip));
     EXPECT_EQ(is_this_release(blurb.c_str()), c == &TEMPERATURE_CONTROL);
     if (G_IS_PARAM_SPEC_DOUBLE(pspec)) {
       auto* d = G_PARAM_SPEC_DOUBLE(pspec);
@@ -528,25 +536,28 @@ TEST_F(GeglOp, PropertiesComeFromTheSharedControls) {
 }
 
 // One name for the filter wherever GIMP 3 shows it: the menu entry is the
-// title with the ellipsis of an entry that opens a dialog. It is neither the
-// plug-in's entry nor GIMP's own "Color Temperature", and carries no
-// operation id. The description names the plug-in's entry as the menu shows
-// it, so that it cannot point at an entry that is not there.
+// title with a mnemonic and the ellipsis of an entry that opens a dialog. It
+// is neither the plug-in's entry nor GIMP's own "Color Temperature", and
+// carries no operation id. The description is a tooltip as GIMP writes
+// them: one short phrase in a user's words.
 TEST_F(GeglOp, OneUserFacingNameAndADescriptionForUsers) {
   const std::string title = gegl_operation_get_key("quorvant:temperature", "title");
   const std::string label = gegl_operation_get_key("quorvant:temperature", "gimp:menu-label");
   const std::string description = gegl_operation_get_key("quorvant:temperature", "description");
-  EXPECT_EQ(label, title + "...");
+  std::string shown = label;
+  shown.erase(std::remove(shown.begin(), shown.end(), '_'), shown.end());
+  EXPECT_EQ(shown, title + "...");
+  EXPECT_NE(shown, label) << "the entry has no mnemonic";
   std::string plugin_entry = MENU_LABEL;
   plugin_entry.erase(std::remove(plugin_entry.begin(), plugin_entry.end(), '_'),
                      plugin_entry.end());
-  EXPECT_NE(label, plugin_entry);
+  EXPECT_NE(shown, plugin_entry);
   EXPECT_NE(title, "Color Temperature");
   EXPECT_EQ(title.find("quorvant"), std::string::npos);
   EXPECT_EQ(title.find(':'), std::string::npos);
-  EXPECT_NE(description.find("Colors > " + plugin_entry), std::string::npos) << description;
-  EXPECT_NE(description.find("Kelvin"), std::string::npos) << description;
-  for (const char* developer_text : {"bytes", "8-bit", "decimals", "plug-in"})
+  EXPECT_EQ(description.find('\n'), std::string::npos) << description;
+  EXPECT_LE(description.size(), 80u) << description;
+  for (const char* developer_text : {"bytes", "8-bit", "decimals", "plug-in", "colour", "GIMP"})
     EXPECT_EQ(description.find(developer_text), std::string::npos) << developer_text;
 }
 

@@ -865,11 +865,10 @@ TEST_F(Gimp3ScriptedRuns, RegistersTheProcedureAsDocumented) {
                        "/plug-ins/quorvant-temperature/help\")"),
             std::string::npos)
       << block;
-  // GIMP 3 shows the blurb as the menu entry's tooltip: its own text, which
-  // names the layer filter and GIMP's own Kelvin conversion beside it.
-  EXPECT_EQ(one(*py, "blurb"), GIMP3_PROCEDURE_BLURB);
-  EXPECT_NE(one(*py, "blurb").find("\"Color temperature as layer filter\""), std::string::npos);
-  EXPECT_NE(one(*py, "blurb").find("Kelvin"), std::string::npos);
+  // GIMP 3 shows the blurb as the menu entry's tooltip: one short phrase,
+  // as GIMP's own, that says what sets the entry apart.
+  EXPECT_EQ(one(*py, "blurb"),
+            "Warm or cool the image and correct its exposure, in a dialog with a live preview");
   EXPECT_EQ(one(*py, "help"), GIMP3_PROCEDURE_HELP);
   EXPECT_EQ(one(*py, "attribution"),
             "Quorvant Temperature developers (contact: the project's issue tracker) | "
@@ -1439,12 +1438,12 @@ TEST(Gimp3German, MenuEntryBlurbAndRefusalsInGerman) {
       run_gimp3_python(GERMAN_PYTHON, "", language_environment("de_DE.UTF-8"));
   ASSERT_TRUE(german.finished) << german.errors;
   const auto one = [&german](const std::string& key) { return first_emitted(german.emitted, key); };
-  EXPECT_EQ(one("menu-label"), "Farb_temperatur anpassen...");
-  EXPECT_EQ(one("blurb").rfind("Wärmen oder kühlen, indem die Farben entlang eines einstellbaren "
-                               "Winkels verschoben werden",
-                               0),
-            0u)
-      << one("blurb");
+  // The letter is none of GIMP's German Colors entries', the ellipsis as
+  // GIMP's German writes it.
+  EXPECT_EQ(one("menu-label"), "Farbtemperat_ur anpassen …");
+  EXPECT_EQ(one("blurb"),
+            "Das Bild wärmer oder kühler machen und seine Belichtung korrigieren, "
+            "in einem Dialog mit Live-Vorschau");
   EXPECT_EQ(one("gray-status"),
             "execution-error: Farbtemperatur anpassen arbeitet auf RGB-Ebenen; die gewählte Ebene "
             "ist in Graustufen. Wandeln Sie das Bild zuerst in RGB um (Bild > Modus > RGB).");

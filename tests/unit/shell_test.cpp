@@ -238,12 +238,15 @@ TEST(ShellOperation, UndoLabelAsGimpMakesIt) {
 }
 
 TEST(ShellOperation, ReleaseLineAndExactTemperatures) {
-  const std::string ours = operation_temperature_blurb("Color temperature [-1 ..1]");
-  EXPECT_EQ(ours, "Color temperature [-1 ..1]\nquorvant:temperature " QUORVANT_VERSION);
+  // GIMP shows the line under the slider's tooltip: the product's name and
+  // release, as a user reads them.
+  const std::string ours = operation_temperature_blurb("Warms or cools.");
+  EXPECT_EQ(ours, "Warms or cools.\nQuorvant Temperature " QUORVANT_VERSION);
   EXPECT_TRUE(is_this_release(ours.c_str()));
   for (const char* other :
-       {"Color temperature [-1 ..1]", "quorvant:temperature " QUORVANT_VERSION,
-        "x\nquorvant:temperature 0.0.0", "x\nquorvant:temperature " QUORVANT_VERSION "1", ""})
+       {"Warms or cools.", "Quorvant Temperature " QUORVANT_VERSION,
+        "x\nQuorvant Temperature 0.0.0", "x\nQuorvant Temperature " QUORVANT_VERSION "1",
+        "x\nquorvant:temperature " QUORVANT_VERSION, ""})
     EXPECT_FALSE(is_this_release(other)) << other;
   EXPECT_FALSE(is_this_release(nullptr));
   // Up to six decimals pass unchanged, -0 too (it renders as +0); more do not.
