@@ -522,9 +522,12 @@ TEST_F(VipsPath, TheNextRunRemovesPartialsAKilledRunLeft) {
     ADD_FAILURE() << "every run of " << input << " finished before it was caught";
     return std::string();
   };
+  // The live one first: a run starting after the kill would itself take
+  // away the killed run's partial, once a second has passed since it was
+  // written.
   CommandRun killed, held;
-  const std::string left = caught("big.png", SIGKILL, {}, &killed);
-  const std::string live = caught("big2.png", SIGSTOP, {left}, &held);
+  const std::string live = caught("big2.png", SIGSTOP, {}, &held);
+  const std::string left = caught("big.png", SIGKILL, {live}, &killed);
   ASSERT_FALSE(left.empty() || live.empty());
 
   const timespec an_hour_ago[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
