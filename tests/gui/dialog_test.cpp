@@ -1197,17 +1197,16 @@ bool same_buttons(const Screenshot& a, const Screenshot& b) {
 TEST_F(Dialog_, TheDialogHoldsStillWhenTheLineUnderTheSlidersChanges) {
   ASSERT_TRUE(seen->patches_found);
   ASSERT_TRUE(seen->one_colour.appeared);
-  for (const auto& [name, steady] :
-       {std::make_pair("the green pick", &seen->steady_green),
-        std::make_pair("the clipped pick", &seen->steady_refusal),
-        std::make_pair("the Light row", &seen->steady_light),
-        std::make_pair("Auto declining", &seen->steady_declined)}) {
+  for (const auto& [name, steady] : {std::make_pair("the green pick", &seen->steady_green),
+                                     std::make_pair("the clipped pick", &seen->steady_refusal),
+                                     std::make_pair("the Light row", &seen->steady_light),
+                                     std::make_pair("Auto declining", &seen->steady_declined)}) {
     ASSERT_FALSE(steady->geometry_before.empty()) << name;
     EXPECT_EQ(steady->geometry_after, steady->geometry_before) << name;
     EXPECT_TRUE(same_buttons(steady->before, steady->after))
         << name << ": the buttons moved; pictures in " << profile;
-    std::cout << name << ": " << steady->geometry_before << " before, "
-              << steady->geometry_after << " after\n";
+    std::cout << name << ": " << steady->geometry_before << " before, " << steady->geometry_after
+              << " after\n";
   }
 }
 
