@@ -1197,10 +1197,12 @@ bool same_buttons(const Screenshot& a, const Screenshot& b) {
 TEST_F(Dialog_, TheDialogHoldsStillWhenTheLineUnderTheSlidersChanges) {
   ASSERT_TRUE(seen->patches_found);
   ASSERT_TRUE(seen->one_colour.appeared);
-  for (const auto& [name, steady] : {std::make_pair("the green pick", &seen->steady_green),
-                                     std::make_pair("the clipped pick", &seen->steady_refusal),
-                                     std::make_pair("the Light row", &seen->steady_light),
-                                     std::make_pair("Auto declining", &seen->steady_declined)}) {
+  const std::pair<const char*, const Observations::Steady*> cases[] = {
+      {"the green pick", &seen->steady_green},
+      {"the clipped pick", &seen->steady_refusal},
+      {"the Light row", &seen->steady_light},
+      {"Auto declining", &seen->steady_declined}};
+  for (const auto& [name, steady] : cases) {
     ASSERT_FALSE(steady->geometry_before.empty()) << name;
     EXPECT_EQ(steady->geometry_after, steady->geometry_before) << name;
     EXPECT_TRUE(same_buttons(steady->before, steady->after))
@@ -1210,13 +1212,14 @@ TEST_F(Dialog_, TheDialogHoldsStillWhenTheLineUnderTheSlidersChanges) {
   }
 }
 
-// Pressed, the picker's label turns bold: a good many pixels of the dialog
-// change clearly, though nothing else in it does.
+// Pressed, the picker's label turns bold: far more pixels of the dialog
+// change clearly than the theme's own pressed look changes (187 of them,
+// measured with the plain label), and its buttons stay.
 TEST_F(Dialog_, ThePressedPickerLooksPressed) {
   ASSERT_TRUE(seen->patches_found);
   const long changed = clearly_differing(seen->picker_off, seen->picker_on);
   std::cout << "pixels changed by pressing the picker: " << changed << "\n";
-  EXPECT_GE(changed, 40) << "pictures: " << profile << "/picker-off.png, picker-on.png";
+  EXPECT_GE(changed, 350) << "pictures: " << profile << "/picker-off.png, picker-on.png";
   EXPECT_TRUE(same_buttons(seen->picker_off, seen->picker_on));
 }
 
