@@ -77,7 +77,7 @@ bool temperature_dialog(GimpDrawable* drawable, const HighPrecision* precision,
   SettingLine* line = new_setting_line(dialog, sliders);
   add_light_rows(dialog, GTK_TABLE(table), 3, settings, line);
   add_neutral_controls(dialog, preview, GTK_BOX(main_vbox), drawable, precision, settings, line);
-  gtk_box_pack_start(GTK_BOX(main_vbox), setting_line_label(line), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(main_vbox), setting_line_widget(line), FALSE, FALSE, 0);
 
   gtk_widget_show(dialog);
   const bool confirmed = gimp_dialog_run(GIMP_DIALOG(dialog)) == GTK_RESPONSE_OK;

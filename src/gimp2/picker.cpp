@@ -21,6 +21,7 @@ struct NeutralControls {
   GimpPreview* preview;
   SettingLine* line;
   GtkWidget* picker = nullptr;
+  GtkWidget* picker_label = nullptr;
   GdkCursor* crosshair = nullptr;
   // The preview's own cursors while the crosshair stands in for them.
   GdkCursor* default_cursor = nullptr;
@@ -77,6 +78,26 @@ gboolean area_event(GtkWidget*, GdkEvent* event, NeutralControls* controls) {
   return TRUE;
 }
 
+// The label as `bold` or plain markup, its mnemonic kept.
+void mark_picker_label(GtkWidget* label, bool bold) {
+  gchar* escaped = g_markup_escape_text(_(PICKER_LABEL), -1);
+  gchar* markup = bold ? g_strconcat("<b>", escaped, "</b>", nullptr) : g_strdup(escaped);
+  gtk_label_set_markup_with_mnemonic(GTK_LABEL(label), markup);
+  g_free(markup);
+  g_free(escaped);
+}
+
+// GTK 2's themes draw a pressed toggle much as a raised one: the label
+// turns bold while the picker is on. It keeps the bold width throughout, so
+// that the preview's controls do not move when it turns.
+void keep_bold_width(GtkWidget* label) {
+  mark_picker_label(label, true);
+  GtkRequisition bold;
+  gtk_widget_size_request(label, &bold);
+  mark_picker_label(label, false);
+  gtk_widget_set_size_request(label, bold.width, -1);
+}
+
 // The preview puts back its own cursor after every redraw and resize, the
 // scrolled one its move cursor when there is anywhere to scroll; so the
 // crosshair takes the place of both while the picker is on.
@@ -84,6 +105,8 @@ void picker_toggled(GtkToggleButton* toggle, NeutralControls* controls) {
   GimpPreview* preview = controls->preview;
   GimpScrolledPreview* scrolled = GIMP_SCROLLED_PREVIEW(preview);
   GtkWidget* area = gimp_preview_get_area(preview);
+  mark_picker_label(controls->picker_label, gtk_toggle_button_get_active(toggle));
+  g_debug("picker %s", gtk_toggle_button_get_active(toggle) ? "on" : "off");
   if (gtk_toggle_button_get_active(toggle)) {
     if (controls->crosshair) return;
     controls->crosshair = gdk_cursor_new_for_display(gtk_widget_get_display(area), GDK_CROSSHAIR);
@@ -146,9 +169,11 @@ void add_neutral_controls(GtkWidget* dialog, GtkWidget* preview, GtkBox* box,
   gtk_box_pack_start(GTK_BOX(inside),
                      gtk_image_new_from_stock(GIMP_STOCK_COLOR_PICKER_GRAY, GTK_ICON_SIZE_BUTTON),
                      FALSE, FALSE, 0);
-  GtkWidget* label = gtk_label_new_with_mnemonic(_(PICKER_LABEL));
+  GtkWidget* label = gtk_label_new(nullptr);
+  keep_bold_width(label);
   gtk_label_set_mnemonic_widget(GTK_LABEL(label), controls->picker);
   gtk_box_pack_start(GTK_BOX(inside), label, FALSE, FALSE, 0);
+  controls->picker_label = label;
   gtk_container_add(GTK_CONTAINER(controls->picker), inside);
   gtk_widget_show_all(controls->picker);
   gimp_help_set_help_data(controls->picker, _(PICKER_TOOLTIP), nullptr);

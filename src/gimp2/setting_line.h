@@ -20,10 +20,11 @@ struct NeutralSliders {
 
 struct SettingLine;
 
-// A new line for the sliders, living as long as `dialog`; its label is for
-// the caller to pack.
+// A new line for the sliders, living as long as `dialog`; its widget is for
+// the caller to pack. It keeps the room of a few lines, wrapped at the
+// dialog's width, whether it says something or not.
 SettingLine* new_setting_line(GtkWidget* dialog, const NeutralSliders& sliders);
-GtkWidget* setting_line_label(const SettingLine* line);
+GtkWidget* setting_line_widget(const SettingLine* line);
 
 // Moves the temperature and angle to `setting` and shows `text`.
 void show_setting(SettingLine* line, const NeutralSetting& setting, const std::string& text);

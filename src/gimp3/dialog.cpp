@@ -53,23 +53,61 @@ void keep_height(GtkWidget* widget) {
     gtk_container_child_set(GTK_CONTAINER(box), widget, "expand", FALSE, "fill", FALSE, nullptr);
 }
 
+// GimpPreview keeps its grid (the area, its scroll bars and the controls
+// row) in an aspect frame of the shape the area first asked for, which
+// leaves room unused beside it in a dialog made wider than that shape. The
+// grid takes the frame's place in the preview's box instead, and the area
+// takes what room the grid is given: the controls row then spans the
+// dialog's width, as the sliders do.
+void drop_aspect_frame(GimpPreview* preview) {
+  GtkWidget* frame = gimp_preview_get_frame(preview);
+  GtkWidget* grid = gimp_preview_get_grid(preview);
+  GtkWidget* box = frame ? gtk_widget_get_parent(frame) : nullptr;
+  if (!GTK_IS_ASPECT_FRAME(frame) || gtk_widget_get_parent(grid) != frame || !GTK_IS_BOX(box)) {
+    g_debug("the preview is not in an aspect frame: it keeps its shape");
+    return;
+  }
+  g_object_ref(grid);
+  gtk_container_remove(GTK_CONTAINER(frame), grid);
+  gtk_box_pack_start(GTK_BOX(box), grid, TRUE, TRUE, 0);
+  gtk_box_reorder_child(GTK_BOX(box), grid, 0);
+  g_object_unref(grid);
+  gtk_widget_hide(frame);
+  GtkWidget* area_frame = gtk_widget_get_parent(gimp_preview_get_area(preview));
+  gtk_widget_set_hexpand(area_frame, TRUE);
+  gtk_widget_set_vexpand(area_frame, TRUE);
+}
+
 // Puts the middle of the previewed area (the selection, or the whole
-// drawable) in the middle of the preview once it first has its size; later
-// sizes keep wherever the user has scrolled to.
+// drawable) in the middle of the preview at its first size, and again at
+// each later size until the user scrolls it: from then on a new size keeps
+// wherever the user scrolled to.
 struct Centring {
   GimpPreview* preview;
   gulong handler;
+  int width = 0, height = 0;  // the size it was last centred for
+  int x = 0, y = 0;           // where that put it
 };
 
-void centre_on_first_size(GtkWidget* area, GdkRectangle* /*allocation*/, Centring* centring) {
+void centre_until_scrolled(GtkWidget* area, GdkRectangle* /*allocation*/, Centring* centring) {
   gint width = 0, height = 0;
   gimp_preview_get_size(centring->preview, &width, &height);
-  if (width <= 1 || height <= 1) return;
+  if (width <= 1 || height <= 1 || (width == centring->width && height == centring->height)) return;
+  if (centring->width > 0) {
+    gint x = 0, y = 0;
+    gimp_preview_get_position(centring->preview, &x, &y);
+    if (x != centring->x || y != centring->y) {
+      g_signal_handler_disconnect(area, centring->handler);
+      return;
+    }
+  }
   gint xmin = 0, ymin = 0, xmax = 0, ymax = 0;
   gimp_preview_get_bounds(centring->preview, &xmin, &ymin, &xmax, &ymax);
   gimp_scrolled_preview_set_position(GIMP_SCROLLED_PREVIEW(centring->preview),
                                      (xmin + xmax - width) / 2, (ymin + ymax - height) / 2);
-  g_signal_handler_disconnect(area, centring->handler);
+  gimp_preview_get_position(centring->preview, &centring->x, &centring->y);
+  centring->width = width;
+  centring->height = height;
 }
 
 }  // namespace
@@ -88,8 +126,9 @@ bool temperature_dialog(GimpProcedure* procedure, GimpProcedureConfig* config,
   GtkWidget* area = gimp_preview_get_area(GIMP_PREVIEW(preview));
   Centring centring = {GIMP_PREVIEW(preview), 0};
   centring.handler =
-      g_signal_connect_after(area, "size-allocate", G_CALLBACK(centre_on_first_size), &centring);
+      g_signal_connect_after(area, "size-allocate", G_CALLBACK(centre_until_scrolled), &centring);
   g_signal_connect(preview, "invalidated", G_CALLBACK(preview_update), config);
+  drop_aspect_frame(GIMP_PREVIEW(preview));
 
   GtkWidget* const scales[] = {
       add_spin_scale(procedure_dialog, TEMPERATURE_CONTROL, TEMPERATURE_TOOLTIP),
@@ -100,7 +139,7 @@ bool temperature_dialog(GimpProcedure* procedure, GimpProcedureConfig* config,
   // The preview takes what the dialog grows by; the scales keep their height.
   for (GtkWidget* scale : scales) keep_height(scale);
   // Under the sliders the Light rows, then the line that the rows, the
-  // picker and Auto share, shown only while it has something to say.
+  // picker and Auto share, whose room is kept when it says nothing.
   SettingLine* line = make_setting_line(procedure_dialog, config);
   GtkBox* content = GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog)));
   gtk_box_pack_start(content, make_light_rows(procedure_dialog, line), FALSE, FALSE, 0);

@@ -18,10 +18,11 @@ struct SettingLine {
 };
 
 // A line for the dialog's config, which the dialog owns; its label is not
-// packed yet.
+// packed yet. It keeps the room of a few lines, wrapped at the dialog's
+// width, whether it says something or not.
 SettingLine* make_setting_line(GimpProcedureDialog* dialog, GimpProcedureConfig* config);
 
-// Shows `text`, or hides the line for "".
+// Shows `text`; "" leaves the room empty.
 void say(SettingLine* line, const std::string& text);
 
 // Sets the setting's temperature and angle on the config as a slider change

@@ -337,6 +337,12 @@ std::string script_body(const std::string& lit_picture) {
   return body;
 }
 
+// A window's screenshot as packed RGB rows.
+struct Screenshot {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+};
+
 struct Dialog {
   bool appeared = false;
   std::string temperature, angle, exposure;  // as the spin buttons show them on opening
@@ -388,6 +394,15 @@ struct Observations {
   LightRun one_colour;
   Shown one_colour_after_auto;
   std::string declined_line;
+  // The dialog before a line appears under the sliders (or goes) and once
+  // the debug line says it was set: its geometry and picture.
+  struct Steady {
+    std::string geometry_before, geometry_after;
+    Screenshot before, after;
+  };
+  Steady steady_green, steady_refusal, steady_light, steady_declined;
+  // The picker's button off and on, in pictures of the dialog.
+  Screenshot picker_off, picker_on;
   GimpBatchResult gimp;
 };
 
@@ -407,11 +422,6 @@ void close_dialog(const XServer& x, const std::string& keys) {
   wait_for_window_gone(x, "^Temperature$", 30);
 }
 
-// A window's screenshot as packed RGB rows.
-struct Screenshot {
-  int width = 0, height = 0;
-  std::vector<unsigned char> rgb;
-};
 Screenshot screenshot(const XServer& x, const std::string& window, const std::string& png) {
   run_on_display(x, "import -window " + window + " '" + png + "'");
   Screenshot shot;
@@ -421,6 +431,44 @@ Screenshot screenshot(const XServer& x, const std::string& window, const std::st
   const std::string bytes = read_file(png + ".rgb");
   shot.rgb.assign(bytes.begin(), bytes.end());
   if (shot.rgb.size() != size_t(shot.width) * shot.height * 3) shot.width = shot.height = 0;
+  return shot;
+}
+
+// The window's size and place as the X server has them: "WxH at X,Y".
+std::string window_geometry(const XServer& x, const std::string& window) {
+  const std::string text = run_on_display(x, "xdotool getwindowgeometry " + window);
+  int left = 0, top = 0, width = 0, height = 0;
+  const size_t position = text.find("Position: "), geometry = text.find("Geometry: ");
+  if (position == std::string::npos || geometry == std::string::npos ||
+      std::sscanf(text.c_str() + position + 10, "%d,%d", &left, &top) != 2 ||
+      std::sscanf(text.c_str() + geometry + 10, "%dx%d", &width, &height) != 2)
+    return "";
+  return std::to_string(width) + "x" + std::to_string(height) + " at " + std::to_string(left) +
+         "," + std::to_string(top);
+}
+
+// Pixels of two pictures of one size that differ clearly (by a quarter of
+// the range in a channel): -1 when the sizes differ.
+long clearly_differing(const Screenshot& a, const Screenshot& b, int first_row = 0) {
+  if (a.width != b.width || a.height != b.height || a.width == 0) return -1;
+  long n = 0;
+  for (size_t i = size_t(first_row) * a.width * 3; i < a.rgb.size(); i += 3)
+    for (int k = 0; k < 3; ++k)
+      if (std::abs(a.rgb[i + k] - b.rgb[i + k]) >= 64) {
+        ++n;
+        break;
+      }
+  return n;
+}
+
+// The dialog's picture once it differs from `before`: the redraw after a
+// change comes when GTK gets to it.
+Screenshot redrawn(const XServer& x, const std::string& window, const std::string& png,
+                   const Screenshot& before) {
+  Screenshot shot;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  do shot = screenshot(x, window, png);
+  while (clearly_differing(shot, before) == 0 && std::chrono::steady_clock::now() < deadline);
   return shot;
 }
 
@@ -529,12 +577,28 @@ void pick_patches(const XServer& x, Observations* seen, const std::string& windo
   };
   seen->cursor_before = cursor_at(target_at);
   const char toggle_picker[] = "alt+g";
+  seen->picker_off = screenshot(x, window, profile + "/picker-off.png");
   press_keys(x, toggle_picker);
+  wait_for_output(profile, "picker on", 1, 30);
+  seen->picker_on = redrawn(x, window, profile + "/picker-on.png", seen->picker_off);
   seen->cursor_on = cursor_at({target_at.first + 1, target_at.second});
+  // Each pick's line, the green cast's and the clipped square's, in a
+  // dialog made taller than it opened.
+  Observations::Steady* steady = &seen->steady_green;
+  steady->geometry_before = window_geometry(x, window);
+  steady->before = seen->picker_on;
   click(x, window, green_at);
-  run_on_display(x, "import -window " + window + " '" + profile + "/picker.png'");
+  wait_for_output(profile, "picked (", 1, 30);
+  steady->after = redrawn(x, window, profile + "/picker.png", steady->before);
+  steady->geometry_after = window_geometry(x, window);
   seen->after_green = read_sliders(x);
+  steady = &seen->steady_refusal;
+  steady->geometry_before = window_geometry(x, window);
+  steady->before = seen->steady_green.after;
   click(x, window, white_at);
+  wait_for_output(profile, "picked (", 2, 30);
+  steady->after = redrawn(x, window, profile + "/picker-refusal.png", steady->before);
+  steady->geometry_after = window_geometry(x, window);
   seen->after_white = read_sliders(x);
   click(x, window, target_at);
   seen->after_target = read_sliders(x);
@@ -633,19 +697,30 @@ std::string light_marker(double kelvin, double intended) {
 
 // Opens on the lit picture, reads the rows and sliders, chooses the light
 // and, when `intended` is given, types it.
+// The keys pass tungsten, whose line appears and goes again: `steady`, when
+// given, keeps the dialog before and after.
 void drive_light_run(const XServer& x, Observations::LightRun* run, const std::string& profile,
-                     int run_number, const char* intended, std::string* window) {
+                     int run_number, const char* intended, std::string* window,
+                     Observations::Steady* steady = nullptr) {
   *window = wait_for_window(x, "^Temperature$", 120);
   run->appeared = !window->empty();
   if (!run->appeared) return;
   run->light_field = read_next_field(x, 'i');
   run->intended_field = read_next_field(x, 'n');
   run->opened = read_sliders(x);
+  if (steady) {
+    steady->geometry_before = window_geometry(x, *window);
+    steady->before = screenshot(x, *window, profile + "/light-before.png");
+  }
   press_keys(x, CHOOSE_LIT);
   run->choice_line =
       wait_for_output(profile, light_marker(LIT_KELVIN, lit_greys::DAYLIGHT), run_number, 30);
   run->tungsten_line =
       wait_for_output(profile, light_marker(TUNGSTEN_KELVIN, lit_greys::DAYLIGHT), run_number, 5);
+  if (steady) {
+    steady->after = redrawn(x, *window, profile + "/light-after.png", steady->before);
+    steady->geometry_after = window_geometry(x, *window);
+  }
   run->after_choice = read_sliders(x);
   run->choice_previewed =
       shows_within(x, *window, profile + "/light-choice.png", card_shown(run->after_choice), 30);
@@ -659,7 +734,7 @@ void drive_light_run(const XServer& x, Observations::LightRun* run, const std::s
 
 void drive_light_rows(const XServer& x, Observations* seen, const std::string& profile) {
   std::string window;
-  drive_light_run(x, &seen->light_cancelled, profile, 1, "5000", &window);
+  drive_light_run(x, &seen->light_cancelled, profile, 1, "5000", &window, &seen->steady_light);
   if (!seen->light_cancelled.appeared) return;
   close_dialog(x, "Escape");
   drive_light_run(x, &seen->light_confirmed, profile, 2, nullptr, &window);
@@ -678,10 +753,14 @@ void drive_light_rows(const XServer& x, Observations* seen, const std::string& p
   one.light_field = read_next_field(x, 'i');
   one.intended_field = read_next_field(x, 'n');
   one.opened = read_sliders(x);
+  Observations::Steady& steady = seen->steady_declined;
+  steady.geometry_before = window_geometry(x, window);
+  steady.before = screenshot(x, window, profile + "/auto-before.png");
   press_keys(x, "alt+u");
   seen->declined_line = wait_for_output(profile, "left as it is; ", 1, 30);
+  steady.after = redrawn(x, window, profile + "/auto-declined.png", steady.before);
+  steady.geometry_after = window_geometry(x, window);
   seen->one_colour_after_auto = read_sliders(x);
-  run_on_display(x, "import -window " + window + " '" + profile + "/auto-declined.png'");
   close_dialog(x, "Escape");
 }
 
@@ -1105,6 +1184,45 @@ TEST_F(Dialog_, AutoOnOneColourKeepsTheSlidersAndSaysWhy) {
   std::cout << "Auto declined: " << profile << "/auto-declined.png\n";
 }
 
+// The rows of the dialog's buttons at the bottom of its picture.
+constexpr int BUTTON_ROWS = 48;
+
+bool same_buttons(const Screenshot& a, const Screenshot& b) {
+  return a.height > BUTTON_ROWS && clearly_differing(a, b, a.height - BUTTON_ROWS) == 0;
+}
+
+// The line under the sliders has its room from the start: a pick's line, the
+// clipped square's longer one, a Light row's that comes and goes and Auto's
+// leave the dialog's size, place and buttons as they were.
+TEST_F(Dialog_, TheDialogHoldsStillWhenTheLineUnderTheSlidersChanges) {
+  ASSERT_TRUE(seen->patches_found);
+  ASSERT_TRUE(seen->one_colour.appeared);
+  const std::pair<const char*, const Observations::Steady*> cases[] = {
+      {"the green pick", &seen->steady_green},
+      {"the clipped pick", &seen->steady_refusal},
+      {"the Light row", &seen->steady_light},
+      {"Auto declining", &seen->steady_declined}};
+  for (const auto& [name, steady] : cases) {
+    ASSERT_FALSE(steady->geometry_before.empty()) << name;
+    EXPECT_EQ(steady->geometry_after, steady->geometry_before) << name;
+    EXPECT_TRUE(same_buttons(steady->before, steady->after))
+        << name << ": the buttons moved; pictures in " << profile;
+    std::cout << name << ": " << steady->geometry_before << " before, " << steady->geometry_after
+              << " after\n";
+  }
+}
+
+// Pressed, the picker's label turns bold: far more pixels of the dialog
+// change clearly than the theme's own pressed look changes (187 of them,
+// measured with the plain label), and its buttons stay.
+TEST_F(Dialog_, ThePressedPickerLooksPressed) {
+  ASSERT_TRUE(seen->patches_found);
+  const long changed = clearly_differing(seen->picker_off, seen->picker_on);
+  std::cout << "pixels changed by pressing the picker: " << changed << "\n";
+  EXPECT_GE(changed, 350) << "pictures: " << profile << "/picker-off.png, picker-on.png";
+  EXPECT_TRUE(same_buttons(seen->picker_off, seen->picker_on));
+}
+
 // A 16-bit layer: the dialog's preview shows it adjusted (at 8 bits, as
 // the display takes it), Auto reads its 8-bit copy, OK renders it at its
 // own precision as one undo step.
@@ -1211,6 +1329,12 @@ struct LanguageObservations {
   std::vector<std::string> shown;
   std::string help_opened;
   std::string screenshot, search_screenshot;
+  // Auto on the layer, which no light explains: its line in the language,
+  // the dialog before and after it, and made larger.
+  std::string auto_line;
+  std::string geometry_before, geometry_after;
+  Screenshot before, after;
+  std::string enlarged_shot;
   std::string profile;
   GimpBatchResult gimp;
 };
@@ -1219,6 +1343,8 @@ LanguageObservations run_in_language(const LanguageCase& language) {
   LanguageObservations seen;
   const StubBrowser browser = install_stub_browser(make_temp_dir("quorvant-browser"));
   const XServer x = start_xvfb();
+  // Auto's line, on GIMP's standard output.
+  setenv("G_MESSAGES_DEBUG", "quorvant-temperature", 1);
   const GimpProcess gimp = [&x, &language] {
     const ScopedEnvironment in_language(language_environment(language.locale));
     return start_gimp_gui(LANGUAGE_SCRIPT, x.display);
@@ -1248,6 +1374,12 @@ LanguageObservations run_in_language(const LanguageCase& language) {
     seen.screenshot = gimp.profile_dir + "/dialog.png";
     run_on_display(x, "import -window " + window + " '" + seen.screenshot + "'");
     for (const char* key = language.read; *key; ++key) seen.shown.push_back(read_field(x, *key));
+    seen.geometry_before = window_geometry(x, window);
+    seen.before = screenshot(x, window, gimp.profile_dir + "/auto-before.png");
+    press_keys(x, "alt+u");
+    seen.auto_line = wait_for_output(gimp.profile_dir, "left as it is; ", 1, 30);
+    seen.after = redrawn(x, window, gimp.profile_dir + "/auto-after.png", seen.before);
+    seen.geometry_after = window_geometry(x, window);
     type_field(x, language.typed, language.typed_text);
     // On a busy machine the key can reach no window (the field's edit took
     // the focus for a moment): the dialog gets the focus, and the key again
@@ -1258,6 +1390,12 @@ LanguageObservations run_in_language(const LanguageCase& language) {
       seen.help_opened = wait_for_opened(browser, 20);
     }
     run_on_display(x, "xdotool windowfocus --sync " + window);
+    // Larger, for the pictures in docs/: the line keeps its place under the
+    // sliders.
+    const Screenshot at_first_size = screenshot(x, window, gimp.profile_dir + "/help-done.png");
+    run_on_display(x, "xdotool windowsize --sync " + window + " 700 640");
+    seen.enlarged_shot = gimp.profile_dir + "/auto-enlarged.png";
+    redrawn(x, window, seen.enlarged_shot, at_first_size);
     press_keys(x, "alt+o");
     wait_for_window_gone(x, std::string("^") + language.title + "$", 30);
   }
@@ -1279,6 +1417,15 @@ TEST_P(DialogLanguages, MenuEntryTitleLabelsAndHelp) {
                            << in.windows << in.gimp.errors;
   // The defaults, with the locale's decimal comma (Dutch has one too).
   EXPECT_EQ(in.shown, language.shown);
+  // Auto leaves the sliders, says why in the language, and the dialog holds
+  // still.
+  EXPECT_FALSE(in.auto_line.empty()) << in.gimp.output;
+  ASSERT_FALSE(in.geometry_before.empty());
+  EXPECT_EQ(in.geometry_after, in.geometry_before);
+  EXPECT_TRUE(same_buttons(in.before, in.after)) << "pictures in " << in.profile;
+  std::cout << language.locale << ": " << in.geometry_before << " before Auto's line, "
+            << in.geometry_after << " after; \"" << in.auto_line << "\"; enlarged "
+            << in.enlarged_shot << "\n";
   EXPECT_TRUE(
       opened_our_page(in.help_opened, in.profile + "/plug-ins/quorvant-temperature", language.help))
       << "the browser was asked to open \"" << in.help_opened << "\"";

@@ -63,7 +63,10 @@ constexpr int FIRST_PREVIEW_HEIGHT = 360;
 // dialog is given once it is shown. The preview keeps its first shape as it
 // grows, so the height is what lets it grow: the Light rows take some.
 constexpr int DIALOG_WIDTH = 760;
-constexpr int DIALOG_HEIGHT = 840;
+constexpr int DIALOG_HEIGHT = 900;
+// Larger still: the preview takes the width it is given.
+constexpr int ENLARGED_WIDTH = 1000;
+constexpr int ENLARGED_HEIGHT = 900;
 
 // The picker's chart, as wide as the photo and taller: the grey patch and
 // the green one lie below what the preview first shows, so it must be
@@ -342,8 +345,18 @@ struct LightSeen {
   std::string last_after_escape, last_after_confirm;
 };
 
+// The dialog before a line appears under the sliders and once the debug
+// line says it was set: its geometry and picture.
+struct Steady {
+  std::string geometry_before, geometry_after;
+  Screenshot before, after;
+};
+
 struct Observations {
   Dialog confirmed, escaped, help;
+  TraceBlock enlarged{};  // the help dialog's preview once the dialog is enlarged
+  bool enlarged_drawn = false;
+  Steady steady_green, steady_declined;  // the green pick's line, Auto's
   // The last-values file as each run left it ("" when there was none).
   std::string last_after_confirmed, last_after_escaped;
   bool last_existed_after_confirmed = false;
@@ -399,9 +412,61 @@ size_t blocks_so_far(const Gimp3Gui& gimp) {
   return trace_blocks(gimp3_output_so_far(gimp)).size();
 }
 
+// The window's size and place as the X server has them: "WxH at X,Y".
+std::string window_geometry(const XServer& x, const std::string& window) {
+  const std::string text = run_on_display(x, "xdotool getwindowgeometry " + window);
+  int left = 0, top = 0, width = 0, height = 0;
+  const size_t position = text.find("Position: "), geometry = text.find("Geometry: ");
+  if (position == std::string::npos || geometry == std::string::npos ||
+      std::sscanf(text.c_str() + position + 10, "%d,%d", &left, &top) != 2 ||
+      std::sscanf(text.c_str() + geometry + 10, "%dx%d", &width, &height) != 2)
+    return "";
+  return std::to_string(width) + "x" + std::to_string(height) + " at " + std::to_string(left) +
+         "," + std::to_string(top);
+}
+
+Screenshot window_shot(const XServer& x, const std::string& window, const std::string& png) {
+  run_on_display(x, "import -window " + window + " '" + png + "'");
+  return read_screenshot(png);
+}
+
+// Pixels of two pictures of one size that differ clearly (by a quarter of
+// the range in a channel), from `first_row` down: -1 when the sizes differ.
+long clearly_differing(const Screenshot& a, const Screenshot& b, int first_row = 0) {
+  if (a.width != b.width || a.height != b.height || a.width == 0) return -1;
+  long n = 0;
+  for (size_t i = size_t(first_row) * a.width * 3; i < a.rgb.size(); i += 3)
+    for (int k = 0; k < 3; ++k)
+      if (std::abs(a.rgb[i + k] - b.rgb[i + k]) >= 64) {
+        ++n;
+        break;
+      }
+  return n;
+}
+
+// The dialog's picture once it differs from `before`: GTK redraws a change
+// when it gets to it.
+Screenshot redrawn(const XServer& x, const std::string& window, const std::string& png,
+                   const Screenshot& before) {
+  Screenshot shot;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  do shot = window_shot(x, window, png);
+  while (clearly_differing(shot, before) == 0 && std::chrono::steady_clock::now() < deadline);
+  return shot;
+}
+
+// The rows of the dialog's buttons at the bottom of its picture.
+constexpr int BUTTON_ROWS = 48;
+
+bool same_buttons(const Screenshot& a, const Screenshot& b) {
+  return a.height > BUTTON_ROWS && clearly_differing(a, b, a.height - BUTTON_ROWS) == 0;
+}
+
 // The preview draws as soon as it has its first size, before the dialog is
-// given another: that first rectangle is kept.
-Dialog open_dialog(const XServer& x, const Gimp3Gui& gimp, std::string* window) {
+// given another: that first rectangle is kept. Unless `settle` is false, the
+// dialog is then given DIALOG_WIDTH x DIALOG_HEIGHT.
+Dialog open_dialog(const XServer& x, const Gimp3Gui& gimp, std::string* window,
+                   bool settle = true) {
   Dialog d;
   const size_t before = blocks_so_far(gimp);
   *window = wait_for_window(x, "^Temperature$", 120);
@@ -409,7 +474,10 @@ Dialog open_dialog(const XServer& x, const Gimp3Gui& gimp, std::string* window) 
   if (!d.appeared) return d;
   d.drawn = wait_for_block(
       gimp, before, [](const TraceBlock&) { return true; }, &d.first);
-  settle_dialog(x, *window, DIALOG_WIDTH, DIALOG_HEIGHT);
+  if (settle)
+    settle_dialog(x, *window, DIALOG_WIDTH, DIALOG_HEIGHT);
+  else
+    focus_window(x, *window);
   d.shown = {read_field(x, 't'), read_field(x, 'a'), read_field(x, 'e')};
   return d;
 }
@@ -581,9 +649,15 @@ bool drive_picker(const XServer& x, const Gimp3Gui& gimp, Observations* seen,
     if (origin.found) {
       focus_window(x, window);
       press_keys(x, "alt+g");
+      Steady& steady = seen->steady_green;
+      steady.geometry_before = window_geometry(x, window);
+      steady.before = window_shot(x, window, profile + "/picker-before.png");
+      const size_t picks = times_said(profile, "picked (");
       click_patch(x, origin_x, origin_y, patches, patches.green_column, patches.green_row);
+      wait_for_said(profile, "picked (", picks);
       seen->picker_shot = profile + "/dialog-gimp3-picker.png";
-      run_on_display(x, "import -window " + window + " '" + seen->picker_shot + "'");
+      steady.after = redrawn(x, window, seen->picker_shot, steady.before);
+      steady.geometry_after = window_geometry(x, window);
       click_patch(x, origin_x, origin_y, patches, patches.grey_column, patches.grey_row);
       seen->clicked = true;
     }
@@ -603,13 +677,21 @@ bool drive_picker(const XServer& x, const Gimp3Gui& gimp, Observations* seen,
   if (!wait_for_file(profile + "/auto.done", 120)) return stopped(seen, "auto.done");
   seen->last_after_auto = last_values_now(profile);
 
-  // Auto on a layer of one colour no light gives.
-  seen->declined = open_dialog(x, gimp, &window);
+  // Auto on a layer of one colour no light gives, in the dialog at the size
+  // it opens with; then enlarged, for the pictures in docs/.
+  seen->declined = open_dialog(x, gimp, &window, false);
   if (!seen->declined.appeared) return stopped(seen, "the moss layer's dialog");
+  Steady& steady = seen->steady_declined;
+  steady.geometry_before = window_geometry(x, window);
+  steady.before = window_shot(x, window, profile + "/declined-before.png");
   const size_t declined = times_said(profile, "left as it is; ");
   press_keys(x, "alt+u");
   seen->declined_said = wait_for_said(profile, "left as it is; ", declined);
+  steady.after = redrawn(x, window, profile + "/declined-after.png", steady.before);
+  steady.geometry_after = window_geometry(x, window);
   seen->after_declined = read_fields(x);
+  settle_dialog(x, window, ENLARGED_WIDTH, ENLARGED_HEIGHT);
+  redrawn(x, window, profile + "/declined-enlarged.png", steady.after);
   close_dialog(x, window, "Escape");
   if (!wait_for_file(profile + "/declined.done", 60)) return stopped(seen, "declined.done");
 
@@ -795,6 +877,15 @@ bool drive(const XServer& x, const Gimp3Gui& gimp, Observations* seen, const std
   if (!seen->help.appeared) return stopped(seen, "the help dialog");
   press_keys(x, "alt+h");
   seen->help_opened = wait_for_opened(browser, 60);
+  // Enlarged: the preview redraws at the size it then has.
+  const size_t blocks_before_enlarging = blocks_so_far(gimp);
+  const Screenshot settled = window_shot(x, window, profile + "/help-settled.png");
+  settle_dialog(x, window, ENLARGED_WIDTH, ENLARGED_HEIGHT);
+  const int settled_width = seen->help.first.w;
+  seen->enlarged_drawn = wait_for_block(
+      gimp, blocks_before_enlarging,
+      [settled_width](const TraceBlock& b) { return b.w > settled_width; }, &seen->enlarged);
+  redrawn(x, window, profile + "/help-enlarged.png", settled);
   close_dialog(x, window, "Escape");
   if (!wait_for_file(profile + "/help.done", 60)) return stopped(seen, "help.done");
   seen->last_after_help = last_values_now(profile);
@@ -999,6 +1090,37 @@ TEST_F(Dialog3, PreviewGrowsWithTheDialog) {
   EXPECT_GE(seen->grown.h, seen->confirmed.first.h + 100);
   EXPECT_LE(seen->grown.x + seen->grown.w, PHOTO_WIDTH);
   EXPECT_LE(seen->grown.y + seen->grown.h, PHOTO_HEIGHT);
+}
+
+// Made larger than the preview's first shape allows, the dialog's width goes
+// to the preview (but for the dialog's margins and the scroll bar), not to
+// room beside it.
+TEST_F(Dialog3, PreviewTakesTheWidthOfAnEnlargedDialog) {
+  ASSERT_TRUE(seen->help.drawn);
+  ASSERT_TRUE(seen->enlarged_drawn) << "the preview stayed " << seen->help.first.w << " wide";
+  std::cout << "preview at " << ENLARGED_WIDTH << "x" << ENLARGED_HEIGHT << ": " << seen->enlarged.w
+            << "x" << seen->enlarged.h << ", pictures " << profile
+            << "/help-settled.png, help-enlarged.png\n";
+  EXPECT_GE(seen->enlarged.w, ENLARGED_WIDTH - 80);
+  EXPECT_LE(seen->enlarged.x + seen->enlarged.w, PHOTO_WIDTH);
+}
+
+// The line under the sliders has its room from the start: a pick's line in
+// a dialog given a size, and Auto's in one at the size it opened with, leave
+// the dialog's size, place and buttons as they were.
+TEST_F(Dialog3, TheDialogHoldsStillWhenTheLineUnderTheSlidersAppears) {
+  ASSERT_TRUE(seen->clicked);
+  ASSERT_TRUE(seen->declined_said);
+  const std::pair<const char*, const Steady*> cases[] = {
+      {"the green pick", &seen->steady_green}, {"Auto declining", &seen->steady_declined}};
+  for (const auto& [name, steady] : cases) {
+    ASSERT_FALSE(steady->geometry_before.empty()) << name;
+    EXPECT_EQ(steady->geometry_after, steady->geometry_before) << name;
+    EXPECT_TRUE(same_buttons(steady->before, steady->after))
+        << name << ": the buttons moved; pictures in " << profile;
+    std::cout << name << ": " << steady->geometry_before << " before, " << steady->geometry_after
+              << " after\n";
+  }
 }
 
 // How many pixels of `rect` differ between the screenshot at (ox, oy) and the expected image.
@@ -1345,6 +1467,10 @@ struct LanguageObservations {
   std::string screenshot;
   std::string windows;           // the windows on the screen when the dialog was looked for
   std::string other_title_shot;  // the dialog under another title, when it came so
+  // Auto on the photo: whether it said so, the dialog before and after.
+  bool auto_said = false;
+  Steady steady;
+  std::string profile;
   Gimp3GuiResult gimp;
 };
 
@@ -1383,6 +1509,14 @@ LanguageObservations run_in_language(const LanguageCase& language) {
     seen.screenshot =
         profile + "/dialog-gimp3-" + std::string(language.locale).substr(0, 2) + ".png";
     run_on_display(x, "import -window " + window + " '" + seen.screenshot + "'");
+    seen.profile = profile;
+    seen.steady.geometry_before = window_geometry(x, window);
+    seen.steady.before = read_screenshot(seen.screenshot);
+    const size_t autos = times_said(profile, "auto over ");
+    press_keys(x, "alt+u");
+    seen.auto_said = wait_for_said(profile, "auto over ", autos);
+    seen.steady.after = redrawn(x, window, profile + "/auto-after.png", seen.steady.before);
+    seen.steady.geometry_after = window_geometry(x, window);
     press_keys(x, std::string("alt+") + language.help_mnemonic);
     seen.help_opened = wait_for_opened(browser, 60);
     close_dialog(x, window, "Escape", language.title);
@@ -1428,6 +1562,13 @@ TEST_F(Dialog3Languages, TitleLabelsAndNumbersFollowTheLanguage) {
     if (!got.appeared) continue;
     EXPECT_EQ(got.shown, language.defaults);
     std::cout << language.locale << " dialog screenshot: " << got.screenshot << "\n";
+    // Auto's line in the language leaves the dialog as it was.
+    EXPECT_TRUE(got.auto_said);
+    ASSERT_FALSE(got.steady.geometry_before.empty());
+    EXPECT_EQ(got.steady.geometry_after, got.steady.geometry_before);
+    EXPECT_TRUE(same_buttons(got.steady.before, got.steady.after)) << "pictures in " << got.profile;
+    std::cout << language.locale << ": " << got.steady.geometry_before << " before Auto, "
+              << got.steady.geometry_after << " after\n";
   }
 }
 
