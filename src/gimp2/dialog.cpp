@@ -28,7 +28,7 @@ GtkAdjustment* add_slider(GtkTable* table, int row, const SettingControl& contro
 }  // namespace
 
 bool temperature_dialog(GimpDrawable* drawable, const HighPrecision* precision,
-                        TemperatureVals* settings) {
+                        TemperatureVals* settings, SampleSize* sample_size) {
   gimp_ui_init(PLUG_IN_PROC, TRUE);
 
   GtkWidget* dialog =
@@ -76,7 +76,8 @@ bool temperature_dialog(GimpDrawable* drawable, const HighPrecision* precision,
                  G_CALLBACK(gimp_int_adjustment_update), &settings->exposure, preview);
   SettingLine* line = new_setting_line(dialog, sliders);
   add_light_rows(dialog, GTK_TABLE(table), 3, settings, line);
-  add_neutral_controls(dialog, preview, GTK_BOX(main_vbox), drawable, precision, settings, line);
+  add_neutral_controls(dialog, preview, GTK_BOX(main_vbox), drawable, precision, settings,
+                       sample_size, line);
   gtk_box_pack_start(GTK_BOX(main_vbox), setting_line_widget(line), FALSE, FALSE, 0);
 
   gtk_widget_show(dialog);

@@ -18,6 +18,7 @@ struct NeutralControls {
   GimpDrawable* drawable;
   const HighPrecision* precision;
   const TemperatureVals* settings;
+  SampleSize* sample_size;
   GimpPreview* preview;
   SettingLine* line;
   GtkWidget* picker = nullptr;
@@ -49,8 +50,8 @@ void pick(NeutralControls* controls, gint x, gint y) {
   if (x < 0 || y < 0 || x >= static_cast<gint>(drawable->width) ||
       y >= static_cast<gint>(drawable->height))
     return;
-  const CastSample sample =
-      sample_drawable_cast(drawable, controls->precision, x, y, RADIUS_DEFAULT);
+  const CastSample sample = sample_drawable_cast(drawable, controls->precision, x, y,
+                                                 sampled_radius(*controls->sample_size));
   if (sample.pixels == 0) {
     const char* refusal = nothing_to_sample_refusal().message;
     show_line(controls->line, refusal);
@@ -155,12 +156,48 @@ void dialog_answered(GtkDialog*, gint, NeutralControls* controls) {
 
 void free_controls(NeutralControls* controls) { delete controls; }
 
+void average_toggled(GtkToggleButton* toggle, NeutralControls* controls) {
+  controls->sample_size->average = gtk_toggle_button_get_active(toggle) ? 1 : 0;
+}
+
+void radius_changed(GtkSpinButton* spin, NeutralControls* controls) {
+  controls->sample_size->radius = gtk_spin_button_get_value_as_int(spin);
+}
+
+// At the end of the Auto row, as GIMP's color picker has them: the toggle,
+// then the radius, which only a toggle that is on makes matter.
+void add_sample_size(GtkBox* row, NeutralControls* controls) {
+  const SampleSize& size = *controls->sample_size;
+  GtkObject* adjustment = gtk_adjustment_new(size.radius, SAMPLE_RADIUS_MIN, RADIUS_MAX, 1, 10, 0);
+  GtkWidget* radius = gtk_spin_button_new(GTK_ADJUSTMENT(adjustment), 1, 0);
+  gtk_spin_button_set_numeric(GTK_SPIN_BUTTON(radius), TRUE);
+  gtk_box_pack_end(row, radius, FALSE, FALSE, 0);
+  GtkWidget* label = gtk_label_new(_(SAMPLE_RADIUS_LABEL));
+  gtk_label_set_mnemonic_widget(GTK_LABEL(label), radius);
+  gtk_box_pack_end(row, label, FALSE, FALSE, 0);
+  GtkWidget* average = gtk_check_button_new_with_label(_(SAMPLE_AVERAGE_LABEL));
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(average), size.average != 0);
+  gimp_help_set_help_data(average, _(SAMPLE_AVERAGE_TOOLTIP), nullptr);
+  gimp_help_set_help_data(radius, _(SAMPLE_AVERAGE_TOOLTIP), nullptr);
+  gtk_box_pack_end(row, average, FALSE, FALSE, 6);
+  g_signal_connect(average, "toggled", G_CALLBACK(average_toggled), controls);
+  g_signal_connect(radius, "value-changed", G_CALLBACK(radius_changed), controls);
+  // Greyed out while off, as GIMP's own radius is.
+  g_object_bind_property(average, "active", radius, "sensitive", G_BINDING_SYNC_CREATE);
+  g_object_bind_property(average, "active", label, "sensitive", G_BINDING_SYNC_CREATE);
+  gtk_widget_show(average);
+  gtk_widget_show(label);
+  gtk_widget_show(radius);
+}
+
 }  // namespace
 
 void add_neutral_controls(GtkWidget* dialog, GtkWidget* preview, GtkBox* box,
                           GimpDrawable* drawable, const HighPrecision* precision,
-                          const TemperatureVals* settings, SettingLine* line) {
-  auto* controls = new NeutralControls{drawable, precision, settings, GIMP_PREVIEW(preview), line};
+                          const TemperatureVals* settings, SampleSize* sample_size,
+                          SettingLine* line) {
+  auto* controls =
+      new NeutralControls{drawable, precision, settings, sample_size, GIMP_PREVIEW(preview), line};
   g_signal_connect_swapped(dialog, "destroy", G_CALLBACK(free_controls), controls);
   g_signal_connect(dialog, "response", G_CALLBACK(dialog_answered), controls);
 
@@ -191,4 +228,5 @@ void add_neutral_controls(GtkWidget* dialog, GtkWidget* preview, GtkBox* box,
   gtk_box_pack_start(GTK_BOX(row), auto_button, FALSE, FALSE, 0);
   gtk_widget_show(auto_button);
   g_signal_connect(auto_button, "clicked", G_CALLBACK(auto_clicked), controls);
+  add_sample_size(GTK_BOX(row), controls);
 }

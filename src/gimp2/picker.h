@@ -13,10 +13,14 @@
 #include "core/settings.h"
 #include "gimp2/precision.h"
 #include "gimp2/setting_line.h"
+#include "shell/sample_size.h"
 
 // Adds the picker to the preview's controls and the Auto row to `box`,
-// under the sliders. The controls live as long as `dialog`; so must
-// `precision` (nullptr for an 8-bit image).
+// under the sliders, with the picker's "Sample average" toggle and radius
+// at the row's end, which edit `sample_size`. The controls live as long as
+// `dialog`; so must `precision` (nullptr for an 8-bit image) and
+// `sample_size`.
 void add_neutral_controls(GtkWidget* dialog, GtkWidget* preview, GtkBox* box,
                           GimpDrawable* drawable, const HighPrecision* precision,
-                          const TemperatureVals* settings, SettingLine* line);
+                          const TemperatureVals* settings, SampleSize* sample_size,
+                          SettingLine* line);

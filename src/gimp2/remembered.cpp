@@ -16,3 +16,15 @@ void load_remembered_settings(TemperatureVals* settings) {
 void store_remembered_settings(const TemperatureVals& settings) {
   gimp_procedural_db_set_data(PLUG_IN_PROC, &settings, sizeof(TemperatureVals));
 }
+
+void load_remembered_sample_size(SampleSize* size) {
+  if (gimp_procedural_db_get_data_size(SAMPLE_DATA_KEY) != static_cast<gint>(sizeof(SampleSize)))
+    return;
+  SampleSize stored = *size;
+  gimp_procedural_db_get_data(SAMPLE_DATA_KEY, &stored);
+  if (sample_size_in_range(stored)) *size = stored;
+}
+
+void store_remembered_sample_size(const SampleSize& size) {
+  gimp_procedural_db_set_data(SAMPLE_DATA_KEY, &size, sizeof(SampleSize));
+}

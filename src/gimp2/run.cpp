@@ -22,6 +22,8 @@ namespace {
 // The process-wide settings record: what the dialog edits and the render
 // uses. Starts with the defaults.
 TemperatureVals vals = DEFAULT_VALS;
+// The picker's sample size, which only the dialog uses.
+SampleSize sample_size = DEFAULT_SAMPLE_SIZE;
 
 // The status, then a message for a refusal that has words for it, or the
 // four values a finder returns. GimpParam holds a non-const string: the
@@ -45,7 +47,9 @@ Outcome run_on_drawable(const RunRequest& request) {
   switch (request.run_mode) {
     case GIMP_RUN_INTERACTIVE:
       load_remembered_settings(&vals);
-      confirmed = temperature_dialog(drawable, precision ? &*precision : nullptr, &vals);
+      load_remembered_sample_size(&sample_size);
+      confirmed =
+          temperature_dialog(drawable, precision ? &*precision : nullptr, &vals, &sample_size);
       break;
     case GIMP_RUN_NONINTERACTIVE:
       vals = request.settings;
@@ -61,7 +65,11 @@ Outcome run_on_drawable(const RunRequest& request) {
     else
       render_drawable(drawable, vals);
     gimp_displays_flush();
-    if (request.run_mode == GIMP_RUN_INTERACTIVE) store_remembered_settings(vals);
+    // As GIMP 3 keeps its auxiliary arguments: with the confirmed values.
+    if (request.run_mode == GIMP_RUN_INTERACTIVE) {
+      store_remembered_settings(vals);
+      store_remembered_sample_size(sample_size);
+    }
   }
   gimp_drawable_detach(drawable);
   return {GIMP_PDB_SUCCESS, {}};
