@@ -8,6 +8,7 @@
 
 #include "core/controls.h"
 #include "core/gimp3_dialog_texts.h"
+#include "core/neutral_controls.h"
 #include "gimp3/light_rows.h"
 #include "gimp3/picker.h"
 #include "gimp3/preview.h"
@@ -110,6 +111,22 @@ void centre_until_scrolled(GtkWidget* area, GdkRectangle* /*allocation*/, Centri
   centring->height = height;
 }
 
+// The picker's "Sample average" toggle and its radius in one row, as
+// GIMP's color picker has them; the radius greyed out while the toggle is
+// off.
+GtkWidget* make_sample_row(GimpProcedureDialog* dialog, GimpProcedureConfig* config) {
+  gimp_procedure_dialog_get_widget(dialog, SAMPLE_AVERAGE_NAME, G_TYPE_NONE);
+  GtkWidget* radius = gimp_procedure_dialog_get_spin_scale(dialog, SAMPLE_RADIUS_NAME, 1.0);
+  gtk_widget_set_hexpand(radius, TRUE);
+  gimp_procedure_dialog_set_sensitive(dialog, SAMPLE_RADIUS_NAME, TRUE, G_OBJECT(config),
+                                      SAMPLE_AVERAGE_NAME, FALSE);
+  GtkWidget* row = gimp_procedure_dialog_fill_box(dialog, "sample-row", SAMPLE_AVERAGE_NAME,
+                                                  SAMPLE_RADIUS_NAME, nullptr);
+  gtk_orientable_set_orientation(GTK_ORIENTABLE(row), GTK_ORIENTATION_HORIZONTAL);
+  gtk_box_set_spacing(GTK_BOX(row), 12);
+  return row;
+}
+
 }  // namespace
 
 bool temperature_dialog(GimpProcedure* procedure, GimpProcedureConfig* config,
@@ -143,6 +160,7 @@ bool temperature_dialog(GimpProcedure* procedure, GimpProcedureConfig* config,
   SettingLine* line = make_setting_line(procedure_dialog, config);
   GtkBox* content = GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog)));
   gtk_box_pack_start(content, make_light_rows(procedure_dialog, line), FALSE, FALSE, 0);
+  gtk_box_pack_start(content, make_sample_row(procedure_dialog, config), FALSE, FALSE, 0);
   gtk_box_pack_start(content, line->label, FALSE, FALSE, 0);
   add_neutral_controls(procedure_dialog, drawable, GIMP_PREVIEW(preview), line);
   // Every change of a value redraws the preview with the config as it then

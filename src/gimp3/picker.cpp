@@ -10,6 +10,7 @@
 #include "shell/neutral_log.h"
 #include "shell/refusals.h"
 #include "shell/remaining_cast.h"
+#include "shell/sample_size.h"
 
 namespace {
 
@@ -38,8 +39,18 @@ std::string apply_cast(NeutralControls* controls, const Cast& cast, NeutralSetti
   return line;
 }
 
+// The radius the dialog's "Sample average" row asks for: 0, one pixel,
+// while it is off.
+int chosen_radius(const SettingLine* line) {
+  gboolean average = TRUE;
+  gint radius = RADIUS_DEFAULT;
+  g_object_get(line->config, SAMPLE_AVERAGE_NAME, &average, SAMPLE_RADIUS_NAME, &radius, nullptr);
+  return sampled_radius({average ? 1 : 0, radius});
+}
+
 void pick_at(NeutralControls* controls, int x, int y) {
-  const CastSample sample = sample_drawable(controls->drawable, x, y, RADIUS_DEFAULT);
+  const CastSample sample =
+      sample_drawable(controls->drawable, x, y, chosen_radius(controls->line));
   if (sample.pixels == 0) {
     const char* message = nothing_to_sample_refusal().message;
     say(controls->line, message);

@@ -2,6 +2,7 @@
 #include "gimp3/procedure.h"
 
 #include "core/controls.h"
+#include "core/neutral_controls.h"
 #include "gimp3/run.h"
 
 GimpProcedure* create_temperature_procedure(GimpPlugIn* plug_in) {
@@ -30,5 +31,13 @@ GimpProcedure* create_temperature_procedure(GimpPlugIn* plug_in) {
   gimp_procedure_add_int_argument(procedure, e.name, _(e.label), _(e.blurb),
                                   static_cast<gint>(e.lower), static_cast<gint>(e.upper),
                                   static_cast<gint>(e.default_value), G_PARAM_READWRITE);
+  // The picker's sample size: auxiliary, so that GIMP keeps it with the
+  // confirmed values while the arguments scripts pass stay the three.
+  // Off, the picker reads one pixel; on, it starts at 7 x 7 as before.
+  gimp_procedure_add_boolean_aux_argument(procedure, SAMPLE_AVERAGE_NAME, _(SAMPLE_AVERAGE_LABEL),
+                                          _(SAMPLE_AVERAGE_TOOLTIP), TRUE, G_PARAM_READWRITE);
+  gimp_procedure_add_int_aux_argument(procedure, SAMPLE_RADIUS_NAME, _(SAMPLE_RADIUS_LABEL),
+                                      _(SAMPLE_AVERAGE_TOOLTIP), SAMPLE_RADIUS_MIN, RADIUS_MAX,
+                                      RADIUS_DEFAULT, G_PARAM_READWRITE);
   return procedure;
 }
