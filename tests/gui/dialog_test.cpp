@@ -7,7 +7,8 @@
 // the Light rows setting them for a photo lit by a black body, and Auto
 // leaving them on a layer of one colour no light gives; on an image above
 // 8 bits, the preview showing the adjusted picture, Auto and one undo
-// step. One GIMP session.
+// step; the picker reading one pixel or the square its sample size asks
+// for. One GIMP session.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -30,6 +31,7 @@
 #include "locales.h"
 #include "neutral_search.h"
 #include "pointer_cursor.h"
+#include "shell/sample_size.h"
 #include "trace_blocks.h"
 #include "x_session.h"
 
@@ -158,6 +160,22 @@ const Rgb CARD = lit_greys::lit_grey(128, LIT_KELVIN);
 const TemperatureVals LIT_BEFORE = {0.2, 45, 6};
 const Rgb ONE_COLOUR = {90, 140, 60};
 const char DAYLIGHT_FIELD[] = "6504";  // daylight, D65, as the kelvin fields show it
+
+// The picker's sample size: a layer whose left half is one colour (found on
+// a screenshot) and whose right half has stripes one pixel high of two
+// other greys cast apart, where one pixel and the square around it call
+// for different settings. Each run opens on the settings below (the
+// preview shows the layer as it is) and a stored sample size; the test
+// picks in the stripes and confirms.
+constexpr int STRIPES_WIDTH = 120, STRIPES_HEIGHT = 90;
+const Rgb STRIPES_SOLID = cast_grey(0.2, 40);
+const Rgb STRIPES_EVEN = cast_grey(0.5, 30), STRIPES_ODD = cast_grey(-0.5, 70);
+const TemperatureVals SAMPLE_BEFORE = {0.0, 30, 0};
+struct SampleCase {
+  const char* name;
+  SampleSize stored;  // what the run opens with, and confirms
+};
+const SampleCase SAMPLE_CASES[] = {{"one-pixel", {0, 2}}, {"averaged", {1, 2}}};
 
 // The splash at LIT_WIDTH x LIT_HEIGHT (ImageMagick reads it), lit, with the
 // card, as a PPM file GIMP loads.
@@ -300,10 +318,53 @@ CHART_FILLS
     (save-u16 layer "high-undone")
     (emit "dirty-high-undone" (car (gimp-image-is-dirty image)))
     (gimp-display-delete display)))
+(define (stored-sample) (cadr (gimp-procedural-db-get-data "quorvant-temperature-sample")))
+(define (sample-case name sample-size)
+  (gimp-procedural-db-set-data "quorvant-temperature" 16 SAMPLE_BEFORE)
+  (gimp-procedural-db-set-data "quorvant-temperature-sample" 8 sample-size)
+  (let* ((image (car (gimp-image-new STRIPES_WIDTH STRIPES_HEIGHT RGB)))
+         (layer (car (gimp-layer-new image STRIPES_WIDTH STRIPES_HEIGHT RGBA-IMAGE "stripes" 100
+                                     LAYER-MODE-NORMAL))))
+    (gimp-image-insert-layer image layer 0 0)
+STRIPES_FILLS
+    (gimp-selection-none image)
+    (gimp-image-clean-all image)
+    (save-raw image layer "stripes")
+    (quorvant-temperature RUN-INTERACTIVE image layer 0 30 0)
+    (emit (string-append "stored-" name) (stored))
+    (emit (string-append "sample-" name) (stored-sample))
+    (gimp-image-delete image)))
+SAMPLE_CASES
 )SCHEME";
 
 std::string colour_list(const Rgb& c) {
   return std::to_string(c[0]) + " " + std::to_string(c[1]) + " " + std::to_string(c[2]);
+}
+
+std::vector<unsigned char> sample_block(const SampleSize& size) {
+  std::vector<unsigned char> bytes(sizeof size);
+  std::memcpy(bytes.data(), &size, sizeof size);
+  return bytes;
+}
+
+std::string fill_selection(const Rgb& c) {
+  return "    (gimp-context-set-foreground '(" + colour_list(c) +
+         "))\n    (gimp-edit-fill layer FILL-FOREGROUND)\n";
+}
+
+// The solid left half, the even rows of the right half, then its odd rows.
+std::string stripes_fills() {
+  const int half = STRIPES_WIDTH / 2;
+  const auto rectangle = [](const char* op, int x, int y, int w, int h) {
+    return std::string("    (gimp-image-select-rectangle image ") + op + " " + std::to_string(x) +
+           " " + std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h) + ")\n";
+  };
+  std::string fills =
+      rectangle("CHANNEL-OP-REPLACE", 0, 0, half, STRIPES_HEIGHT) + fill_selection(STRIPES_SOLID) +
+      rectangle("CHANNEL-OP-REPLACE", half, 0, half, STRIPES_HEIGHT) + fill_selection(STRIPES_EVEN);
+  for (int y = 1; y < STRIPES_HEIGHT; y += 2)
+    fills += rectangle(y == 1 ? "CHANNEL-OP-REPLACE" : "CHANNEL-OP-ADD", half, y, half, 1);
+  return fills + fill_selection(STRIPES_ODD);
 }
 
 std::string script_body(const std::string& lit_picture) {
@@ -334,6 +395,15 @@ std::string script_body(const std::string& lit_picture) {
   replace("LIT_HEIGHT", std::to_string(LIT_HEIGHT));
   replace("LIT_BEFORE", scheme_bytes(stored_block(LIT_BEFORE)));
   replace("ONE_COLOUR", colour_list(ONE_COLOUR));
+  replace("STRIPES_FILLS", stripes_fills());
+  replace("STRIPES_WIDTH", std::to_string(STRIPES_WIDTH));
+  replace("STRIPES_HEIGHT", std::to_string(STRIPES_HEIGHT));
+  replace("SAMPLE_BEFORE", scheme_bytes(stored_block(SAMPLE_BEFORE)));
+  std::string cases;
+  for (const SampleCase& c : SAMPLE_CASES)
+    cases += std::string("(sample-case \"") + c.name + "\" " +
+             scheme_bytes(sample_block(c.stored)) + ")\n";
+  replace("SAMPLE_CASES", cases);
   return body;
 }
 
@@ -403,6 +473,13 @@ struct Observations {
   Steady steady_green, steady_refusal, steady_light, steady_declined;
   // The picker's button off and on, in pictures of the dialog.
   Screenshot picker_off, picker_on;
+  // The sample size runs, in SAMPLE_CASES' order: whether the solid half
+  // was found and a pick made in the stripes, and the pick's debug line.
+  struct SampleRun {
+    bool appeared = false, solid_found = false;
+    std::string picked_line;
+  };
+  SampleRun sample_runs[std::size(SAMPLE_CASES)];
   GimpBatchResult gimp;
 };
 
@@ -610,6 +687,27 @@ void pick_patches(const XServer& x, Observations* seen, const std::string& windo
   seen->cursor_off = cursor_at({target_at.first + 1, target_at.second});
 }
 
+// Each sample size run: the pick a column of the stripes beyond the solid
+// half's middle, then OK.
+void drive_sample_size(const XServer& x, Observations* seen, const std::string& profile) {
+  int picker_ons = 2, picks = 4;  // the chart's run had the picker on once, picked thrice
+  for (Observations::SampleRun& run : seen->sample_runs) {
+    const std::string window = wait_for_window(x, "^Temperature$", 120);
+    run.appeared = !window.empty();
+    if (!run.appeared) return;
+    const Screenshot shot = screenshot(x, window, profile + "/sample.png");
+    const std::pair<int, int> solid = find_colour(shot, STRIPES_SOLID);
+    run.solid_found = solid.first >= 0;
+    if (run.solid_found) {
+      press_keys(x, "alt+g");
+      wait_for_output(profile, "picker on", picker_ons++, 30);
+      click(x, window, {solid.first + STRIPES_WIDTH / 2, solid.second});
+      run.picked_line = wait_for_output(profile, "picked (", picks++, 30);
+    }
+    close_dialog(x, "alt+o");
+  }
+}
+
 // As the preview should show the high-precision layer: the cast grey at the
 // remembered settings, drawn at 8 bits (within a level of the exact path).
 Rgb shown_before_auto() {
@@ -814,6 +912,7 @@ void drive(const XServer& x, Observations* seen, const std::string& profile,
   drive_picker(x, seen, profile);
   drive_light_rows(x, seen, profile);
   drive_high_precision(x, seen, profile);
+  drive_sample_size(x, seen, profile);
 }
 
 class Dialog_ : public ::testing::Test {
@@ -1008,7 +1107,8 @@ TEST_F(Dialog_, ThePickerSetsTheSettingThatMakesTheClickedPatchGrey) {
   EXPECT_EQ(stored("stored-picked"), stored_block(chosen));
   // Where the clicks landed, in the layer, though the preview was scrolled.
   const std::vector<Picked> lines = picked_lines(seen->gimp.output);
-  ASSERT_EQ(lines.size(), 3u) << seen->gimp.output;
+  // The chart's three, then one for each sample size run.
+  ASSERT_EQ(lines.size(), 3u + std::size(SAMPLE_CASES)) << seen->gimp.output;
   EXPECT_TRUE(inside(lines[0], GREEN)) << lines[0].x << ", " << lines[0].y;
   EXPECT_TRUE(inside(lines[1], WHITE)) << lines[1].x << ", " << lines[1].y;
   EXPECT_TRUE(inside(lines[2], TARGET)) << lines[2].x << ", " << lines[2].y;
@@ -1017,6 +1117,50 @@ TEST_F(Dialog_, ThePickerSetsTheSettingThatMakesTheClickedPatchGrey) {
   EXPECT_EQ(lines[2].remaining, "");
   std::cout << "scroll clicks before the target showed: " << seen->scroll_clicks
             << "\npicker screenshot: " << profile << "/picker.png\n";
+}
+
+// With "Sample average" off the picker reads the clicked pixel, on it
+// averages the square of the radius; each choice comes back from its own
+// stored block, is kept there on OK, and leaves the settings' block as it
+// was, 16 bytes of the picked setting.
+TEST_F(Dialog_, ThePickerReadsOnePixelOrTheSquareTheSampleSizeAsks) {
+  const Fixture stripes{STRIPES_WIDTH, STRIPES_HEIGHT, 4, [] {
+                          const std::string bytes = read_file(profile_dir() + "/stripes.raw");
+                          return std::vector<unsigned char>(bytes.begin(), bytes.end());
+                        }()};
+  ASSERT_EQ(stripes.bytes.size(), size_t(STRIPES_WIDTH) * STRIPES_HEIGHT * 4);
+  const std::vector<Picked> lines = picked_lines(seen->gimp.output);
+  for (size_t i = 0; i < std::size(SAMPLE_CASES); ++i) {
+    const SampleCase& c = SAMPLE_CASES[i];
+    SCOPED_TRACE(c.name);
+    const Observations::SampleRun& run = seen->sample_runs[i];
+    ASSERT_TRUE(run.appeared);
+    ASSERT_TRUE(run.solid_found) << "the layer's solid half never showed: " << profile
+                                 << "/sample.png";
+    ASSERT_FALSE(run.picked_line.empty()) << seen->gimp.output;
+    ASSERT_GE(lines.size(), 3 + i + 1) << seen->gimp.output;
+    const Picked& picked = lines[3 + i];
+    // Within the stripes, the square too.
+    ASSERT_GE(picked.x, STRIPES_WIDTH / 2 + c.stored.radius) << picked.x;
+    ASSERT_LT(picked.x, STRIPES_WIDTH - c.stored.radius) << picked.x;
+    ASSERT_GE(picked.y, c.stored.radius) << picked.y;
+    ASSERT_LT(picked.y, STRIPES_HEIGHT - c.stored.radius) << picked.y;
+    // Worked out here from the layer's bytes: the one pixel, or the square.
+    const auto expected_with = [&](int radius) {
+      const ExpectedCast cast =
+          mean_cast(stripes.bytes, STRIPES_WIDTH, STRIPES_HEIGHT, 4, picked.x, picked.y, radius);
+      return brute_force_setting(cast.u, cast.v, SAMPLE_BEFORE.angle);
+    };
+    const ExpectedSetting one_pixel = expected_with(0), square = expected_with(c.stored.radius);
+    // The fixture tells the two apart.
+    ASSERT_NE(one_pixel.hundredths, square.hundredths);
+    const ExpectedSetting want = c.stored.average ? square : one_pixel;
+    EXPECT_EQ(picked.temperature, two_decimals(want.temperature()));
+    EXPECT_EQ(picked.angle, std::to_string(want.angle));
+    EXPECT_EQ(stored(std::string("sample-") + c.name), sample_block(c.stored));
+    EXPECT_EQ(stored(std::string("stored-") + c.name),
+              stored_block({want.temperature(), want.angle, SAMPLE_BEFORE.exposure}));
+  }
 }
 
 // The preview's own cursor says it can be dragged; the picker's crosshair
@@ -1049,8 +1193,9 @@ TEST_F(Dialog_, APickOfClippedPixelsOrBesideTheImageChangesNothing) {
             "and nothing was changed.");
   EXPECT_EQ(seen->after_white.temperature, seen->after_green.temperature);
   EXPECT_EQ(seen->after_white.angle, seen->after_green.angle);
-  // The click in the margin: no line, nothing moved.
-  EXPECT_EQ(lines.size(), 3u);
+  // The click in the margin: no line (the chart's three, then the sample
+  // size runs' one each), nothing moved.
+  EXPECT_EQ(lines.size(), 3u + std::size(SAMPLE_CASES));
   EXPECT_EQ(seen->after_outside.temperature, seen->after_target.temperature);
   EXPECT_EQ(seen->after_outside.angle, seen->after_target.angle);
 }
