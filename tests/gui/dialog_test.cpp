@@ -173,9 +173,15 @@ const Rgb STRIPES_EVEN = cast_grey(0.5, 30), STRIPES_ODD = cast_grey(-0.5, 70);
 const TemperatureVals SAMPLE_BEFORE = {0.0, 30, 0};
 struct SampleCase {
   const char* name;
-  SampleSize stored;  // what the run opens with, and confirms
+  SampleSize stored;  // what the script stores before the run
+  SampleSize used;    // what the dialog takes from it, and OK stores
 };
-const SampleCase SAMPLE_CASES[] = {{"one-pixel", {0, 2}}, {"averaged", {1, 2}}};
+const SampleCase SAMPLE_CASES[] = {
+    {"one-pixel", {0, 2}, {0, 2}},
+    {"averaged", {1, 2}, {1, 2}},
+    // Out of range: the dialog opens at 7 x 7, and OK stores that.
+    {"refused", {7, 99}, DEFAULT_SAMPLE_SIZE},
+};
 
 // The splash at LIT_WIDTH x LIT_HEIGHT (ImageMagick reads it), lit, with the
 // card, as a PPM file GIMP loads.
@@ -1121,8 +1127,9 @@ TEST_F(Dialog_, ThePickerSetsTheSettingThatMakesTheClickedPatchGrey) {
 
 // With "Sample average" off the picker reads the clicked pixel, on it
 // averages the square of the radius; each choice comes back from its own
-// stored block, is kept there on OK, and leaves the settings' block as it
-// was, 16 bytes of the picked setting.
+// stored block (one out of range leaves the 7 x 7 square), is kept there
+// on OK, and leaves the settings' block as it was, 16 bytes of the picked
+// setting.
 TEST_F(Dialog_, ThePickerReadsOnePixelOrTheSquareTheSampleSizeAsks) {
   const Fixture stripes{STRIPES_WIDTH, STRIPES_HEIGHT, 4, [] {
                           const std::string bytes = read_file(profile_dir() + "/stripes.raw");
@@ -1141,23 +1148,23 @@ TEST_F(Dialog_, ThePickerReadsOnePixelOrTheSquareTheSampleSizeAsks) {
     ASSERT_GE(lines.size(), 3 + i + 1) << seen->gimp.output;
     const Picked& picked = lines[3 + i];
     // Within the stripes, the square too.
-    ASSERT_GE(picked.x, STRIPES_WIDTH / 2 + c.stored.radius) << picked.x;
-    ASSERT_LT(picked.x, STRIPES_WIDTH - c.stored.radius) << picked.x;
-    ASSERT_GE(picked.y, c.stored.radius) << picked.y;
-    ASSERT_LT(picked.y, STRIPES_HEIGHT - c.stored.radius) << picked.y;
+    ASSERT_GE(picked.x, STRIPES_WIDTH / 2 + c.used.radius) << picked.x;
+    ASSERT_LT(picked.x, STRIPES_WIDTH - c.used.radius) << picked.x;
+    ASSERT_GE(picked.y, c.used.radius) << picked.y;
+    ASSERT_LT(picked.y, STRIPES_HEIGHT - c.used.radius) << picked.y;
     // Worked out here from the layer's bytes: the one pixel, or the square.
     const auto expected_with = [&](int radius) {
       const ExpectedCast cast =
           mean_cast(stripes.bytes, STRIPES_WIDTH, STRIPES_HEIGHT, 4, picked.x, picked.y, radius);
       return brute_force_setting(cast.u, cast.v, SAMPLE_BEFORE.angle);
     };
-    const ExpectedSetting one_pixel = expected_with(0), square = expected_with(c.stored.radius);
+    const ExpectedSetting one_pixel = expected_with(0), square = expected_with(c.used.radius);
     // The fixture tells the two apart.
     ASSERT_NE(one_pixel.hundredths, square.hundredths);
-    const ExpectedSetting want = c.stored.average ? square : one_pixel;
+    const ExpectedSetting want = c.used.average ? square : one_pixel;
     EXPECT_EQ(picked.temperature, two_decimals(want.temperature()));
     EXPECT_EQ(picked.angle, std::to_string(want.angle));
-    EXPECT_EQ(stored(std::string("sample-") + c.name), sample_block(c.stored));
+    EXPECT_EQ(stored(std::string("sample-") + c.name), sample_block(c.used));
     EXPECT_EQ(stored(std::string("stored-") + c.name),
               stored_block({want.temperature(), want.angle, SAMPLE_BEFORE.exposure}));
   }
