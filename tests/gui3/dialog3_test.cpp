@@ -9,7 +9,8 @@
 // grey lit by a black body and on a layer of a colour no light gives; the
 // preview of a 16-bit image; the Light rows (a light chosen, an intended
 // temperature typed, Reset, Escape and OK); then settings, some values at
-// their defaults, confirmed and brought back from what GIMP stored. Then
+// their defaults, confirmed and brought back from what GIMP stored; the
+// picker reading one pixel or the square its sample size asks for. Then
 // the dialog and its Help in German and in Dutch, a session each.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -104,6 +105,39 @@ const StoredCase CONFIRMED_AND_STORED[] = {
 
 // 160 x 135: smaller than the preview's area.
 NeutralChart small_chart() { return make_neutral_chart(4, 3, 2, 1, 0, 2, -0.25, 50); }
+
+// The picker's sample size: a layer smaller than the preview's area whose
+// left half is one colour (found on the screen) and whose right half has
+// stripes one pixel high of two greys cast apart, where one pixel and the
+// square around it call for different settings. Each run starts from the
+// last values GIMP keeps, written here with the sample size of the case
+// (as a dialog confirmed with it leaves them); the test picks in the
+// stripes and confirms.
+constexpr int STRIPES_WIDTH = 120, STRIPES_HEIGHT = 90;
+const TemperatureVals SAMPLE_BEFORE = {0.0, 30, 0};
+struct SampleCase {
+  const char* name;
+  bool average;
+  int radius;
+};
+const SampleCase SAMPLE_CASES[] = {{"sample-one-pixel", false, 2}, {"sample-averaged", true, 2}};
+
+Fixture stripes_image() {
+  const auto cast = [](double temperature, int angle) {
+    const uint8_t grey[3] = {128, 128, 128};
+    std::array<uint8_t, 3> c{};
+    transform_pixel(grey, c.data(), make_chroma_shift(angle), temperature, 0);
+    return c;
+  };
+  const auto solid = cast(0.2, 40), even = cast(0.5, 30), odd = cast(-0.5, 70);
+  Fixture f{STRIPES_WIDTH, STRIPES_HEIGHT, 3, {}};
+  for (int y = 0; y < STRIPES_HEIGHT; ++y)
+    for (int x = 0; x < STRIPES_WIDTH; ++x) {
+      const auto& c = x < STRIPES_WIDTH / 2 ? solid : y % 2 ? odd : even;
+      f.bytes.insert(f.bytes.end(), c.begin(), c.end());
+    }
+  return f;
+}
 namespace ref = light_reference;
 
 // A level as a camera balanced for daylight records it under a black body
@@ -284,6 +318,19 @@ STORED_CASES
   (emit "dirty-undone" (gimp-image-is-dirty image))
   (gimp-display-delete display)
   (signal "undone.done"))
+
+; The sample size runs, each once the test has written the last values.
+(define (sample-case name)
+  (wait-for (string-append name ".ready"))
+  (let* ((image (gimp-file-load RUN-NONINTERACTIVE (string-append qt-dir "/stripes.png")))
+         (layer (vector-ref (gimp-image-get-layers image) 0)))
+    (emit (string-append "answer-" name)
+          (car (try (lambda ()
+                      (quorvant-temperature #:run-mode RUN-INTERACTIVE #:image image
+                                            #:drawables (vector layer))))))
+    (gimp-image-delete image)
+    (signal (string-append name ".done"))))
+SAMPLE_CASES
 )SCHEME";
 
 std::string script_body() {
@@ -309,6 +356,10 @@ std::string script_body() {
   replace("PHOTO_HEIGHT", std::to_string(PHOTO_HEIGHT));
   replace("PHOTO", std::string("\"") + PHOTO + "\"");
   replace("SMALL_CHART", "(string-append qt-dir \"/small-chart.png\")");
+  std::string sample_cases;
+  for (const SampleCase& c : SAMPLE_CASES)
+    sample_cases += std::string("(sample-case \"") + c.name + "\")\n";
+  replace("SAMPLE_CASES", sample_cases);
   replace("CHART", "(string-append qt-dir \"/chart.png\")");
   std::string stored_cases;
   for (const StoredCase& c : CONFIRMED_AND_STORED)
@@ -326,6 +377,14 @@ struct Dialog {
 
 // One of CONFIRMED_AND_STORED: the dialog confirmed, what GIMP stored then,
 // and the next dialog.
+// One of SAMPLE_CASES: its dialog, whether the pick was made, the pick's
+// debug line and the profile's last-values file after OK.
+struct SampleSeen {
+  Dialog dialog;
+  bool clicked = false;
+  std::string picked_line, last;
+};
+
 struct StoredSeen {
   Dialog confirming, reopened;
   std::string last;      // the profile's last-values file after OK
@@ -388,6 +447,7 @@ struct Observations {
   std::array<std::string, 3> after_declined;
   bool declined_said = false;
   LightSeen light;
+  std::array<SampleSeen, std::size(SAMPLE_CASES)> samples;
   std::string stopped_at;  // the wait that timed out, when one did
   Gimp3GuiResult gimp;
 };
@@ -841,6 +901,56 @@ bool drive_stored(const XServer& x, const Gimp3Gui& gimp, Observations* seen,
 
 // Returns false when a dialog or a run's end did not come: GIMP is then
 // still waiting for something and must be stopped.
+// The latest line of the plug-in's that starts with `text`.
+std::string last_said(const std::string& profile, const std::string& text) {
+  const std::string errors = read_file(profile + "/stderr.txt");
+  const size_t at = errors.rfind(text);
+  if (at == std::string::npos) return "";
+  return errors.substr(at, errors.find('\n', at) - at);
+}
+
+// Each sample size run: the last values written, the dialog's preview
+// found on the screen, a pick in the stripes, OK.
+bool drive_sample_size(const XServer& x, const Gimp3Gui& gimp, Observations* seen,
+                       const std::string& profile) {
+  const Fixture shown{STRIPES_WIDTH, STRIPES_HEIGHT, 3,
+                      expected_bytes(stripes_image(), SAMPLE_BEFORE)};
+  constexpr int FOUND_X = 20, FOUND_Y = 20;  // in the solid half
+  for (size_t i = 0; i < std::size(SAMPLE_CASES); ++i) {
+    const SampleCase& c = SAMPLE_CASES[i];
+    SampleSeen& got = seen->samples[i];
+    std::ofstream(gui3_last_values_path(profile))
+        << "(temperature " << SAMPLE_BEFORE.temperature << ")\n(angle " << SAMPLE_BEFORE.angle
+        << ")\n(exposure " << SAMPLE_BEFORE.exposure << ")\n(sample-average "
+        << (c.average ? "yes" : "no") << ")\n(sample-radius " << c.radius << ")\n";
+    std::ofstream(profile + "/" + c.name + ".ready").close();
+    std::string window;
+    got.dialog = open_dialog(x, gimp, &window);
+    if (!got.dialog.appeared) return stopped(seen, c.name);
+    const std::string shot = profile + "/screen.png";
+    std::pair<int, int> at{-1, -1};
+    for (int k = 0; k < 20 && at.first < 0; ++k) {
+      run_on_display(x, "import -window root '" + shot + "'");
+      at = on_screen(read_screenshot(shot), shown, FOUND_X, FOUND_Y);
+    }
+    if (at.first >= 0) {
+      focus_window(x, window);
+      press_keys(x, "alt+g");
+      const size_t picks = times_said(profile, "picked (");
+      run_on_display(x, "xdotool mousemove --sync " +
+                            std::to_string(at.first - FOUND_X + STRIPES_WIDTH * 3 / 4) + " " +
+                            std::to_string(at.second - FOUND_Y + STRIPES_HEIGHT / 2) + " click 1");
+      got.clicked = wait_for_said(profile, "picked (", picks);
+      got.picked_line = last_said(profile, "picked (");
+    }
+    close_dialog(x, window, "alt+o");
+    if (!wait_for_file(profile + "/" + c.name + ".done", 60))
+      return stopped(seen, std::string(c.name) + ".done");
+    got.last = last_values_now(profile);
+  }
+  return true;
+}
+
 bool drive(const XServer& x, const Gimp3Gui& gimp, Observations* seen, const std::string& profile,
            const StubBrowser& browser) {
   std::string window;
@@ -911,7 +1021,8 @@ bool drive(const XServer& x, const Gimp3Gui& gimp, Observations* seen, const std
     }
   }
   std::ofstream(profile + "/undo.pressed").close();
-  return wait_for_file(profile + "/undone.done", 60);
+  if (!wait_for_file(profile + "/undone.done", 60)) return false;
+  return drive_sample_size(x, gimp, seen, profile);
 }
 
 // The values a last-values file holds, as GIMP's config serialisation
@@ -947,6 +1058,7 @@ class Dialog3 : public ::testing::Test {
     profile = make_gui3_profile();
     write_png(chart().image, profile + "/chart.png");
     write_png(small_chart().image, profile + "/small-chart.png");
+    write_png(stripes_image(), profile + "/stripes.png");
     const XServer x = start_xvfb(SCREEN);
     const int window_manager = start_window_manager(x);
     const Gimp3Gui gimp = start_gimp3_gui(script_body(), x.display, profile);
@@ -1367,6 +1479,54 @@ TEST_F(Dialog3, SixteenBitPreviewShowsItsOwnResultAtDisplayPrecision) {
 }
 
 // A text as a C string literal would write it, for the report.
+// With "Sample average" off the picker reads the clicked pixel, on it
+// averages the square of the radius, as GIMP brings the choice back from
+// the last values; OK keeps it there, beside the three settings.
+TEST_F(Dialog3, ThePickerReadsOnePixelOrTheSquareTheSampleSizeAsks) {
+  const Fixture stripes = stripes_image();
+  static const std::regex line(
+      "picked \\((\\d+), (\\d+)\\): temperature (-?[0-9.]+), angle (\\d+);");
+  for (size_t i = 0; i < std::size(SAMPLE_CASES); ++i) {
+    const SampleCase& c = SAMPLE_CASES[i];
+    const SampleSeen& got = seen->samples[i];
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(got.dialog.appeared);
+    ASSERT_TRUE(got.clicked) << "no pick: " << got.picked_line;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(got.picked_line, m, line)) << got.picked_line;
+    const int px = std::stoi(m[1]), py = std::stoi(m[2]);
+    // Within the stripes, the square too.
+    ASSERT_GE(px, STRIPES_WIDTH / 2 + c.radius);
+    ASSERT_LT(px, STRIPES_WIDTH - c.radius);
+    ASSERT_GE(py, c.radius);
+    ASSERT_LT(py, STRIPES_HEIGHT - c.radius);
+    // Worked out here from the layer's bytes: the one pixel, or the square.
+    const auto expected_with = [&](int radius) {
+      const ExpectedCast cast =
+          mean_cast(stripes.bytes, STRIPES_WIDTH, STRIPES_HEIGHT, 3, px, py, radius);
+      return brute_force_setting(cast.u, cast.v, SAMPLE_BEFORE.angle);
+    };
+    const ExpectedSetting one_pixel = expected_with(0), square = expected_with(c.radius);
+    ASSERT_NE(one_pixel.hundredths, square.hundredths) << "the fixture tells them apart";
+    const ExpectedSetting want = c.average ? square : one_pixel;
+    char temperature[16];
+    std::snprintf(temperature, sizeof temperature, "%.2f", want.temperature());
+    EXPECT_EQ(m[3].str(), temperature);
+    EXPECT_EQ(m[4].str(), std::to_string(want.angle));
+    EXPECT_EQ(one(std::string("answer-") + c.name), "ok");
+    TemperatureVals stored{};
+    ASSERT_TRUE(parse_last_values(got.last, &stored)) << got.last;
+    EXPECT_EQ(stored.angle, want.angle) << got.last;
+    EXPECT_NEAR(stored.temperature, want.temperature(), 1e-9) << got.last;
+    EXPECT_EQ(stored.exposure, SAMPLE_BEFORE.exposure) << got.last;
+    EXPECT_NE(got.last.find(std::string("(sample-average ") + (c.average ? "yes" : "no") + ")"),
+              std::string::npos)
+        << got.last;
+    EXPECT_NE(got.last.find("(sample-radius " + std::to_string(c.radius) + ")"), std::string::npos)
+        << got.last;
+  }
+}
+
 std::string escaped(const std::string& text) {
   std::string out;
   for (const char c : text) {
