@@ -71,8 +71,8 @@ std::string uppercase_md5(const std::string& data) {
   return text;
 }
 
-// The extended part in portions of at most 60,000 bytes, as Part 3 of the
-// XMP specification lays them out.
+// The extended part in portions of at most 60,000 bytes, as Adobe's rules
+// for XMP in files lay them out.
 std::string extension_segments(const std::string& extended) {
   const std::string guid = uppercase_md5(extended);
   std::string segments;

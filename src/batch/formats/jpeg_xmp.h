@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// XMP in a JPEG, as the XMP specification (Part 3) places it: the packet in
+// XMP in a JPEG, as Adobe's rules for XMP in files place it: the packet in
 // an APP1 segment headed "http://ns.adobe.com/xap/1.0/", and, where it is
 // too large for one segment, an extended part in APP1 segments headed
 // "http://ns.adobe.com/xmp/extension/", each with the extended part's GUID

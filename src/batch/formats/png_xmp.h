@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // XMP in a PNG: a text chunk with the keyword "XML:com.adobe.xmp", iTXt as
-// the XMP specification has it, or the tEXt and zTXt some writers use,
-// before the image data or after it.
+// Adobe's rules for XMP in files have it, or the tEXt and zTXt some writers
+// use, before the image data or after it.
 #pragma once
 
 #include <string>
